@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks; each prints its measures and its ratio against the bare
+# operation it is compared with. Benchmarks never decide whether the tests pass.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/paquets.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+for b in build/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b" "$@"
+done

@@ -1,0 +1,112 @@
+#include "commandes/arguments.hpp"
+
+#include <limits>
+
+#include <fmt/format.h>
+
+namespace poste {
+
+namespace {
+
+std::string decrire(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.dump());
+    case Json::value_t::number_float: return fmt::format("floating point `{}`", v.dump());
+    case Json::value_t::string: return fmt::format("string {}", v.dump());
+    case Json::value_t::array: return "a sequence";
+    case Json::value_t::object: return "a map";
+    default: return "an unsupported value";
+  }
+}
+
+Resultat<void> attendu(std::string_view quoi, const Json& v) {
+  return echec(fmt::format("invalid type: {}, expected {}", decrire(v), quoi));
+}
+
+Resultat<void> verifier_chaine(const Json& v) {
+  if (v.is_string()) return {};
+  return attendu("a string", v);
+}
+
+Resultat<void> verifier_chaine_ou_nul(const Json& v) {
+  if (v.is_string() || v.is_null()) return {};
+  return attendu("a string or null", v);
+}
+
+Resultat<void> verifier_u32(const Json& v) {
+  if (v.is_number_unsigned()) {
+    if (v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) return {};
+    return echec(fmt::format("invalid value: integer `{}`, expected u32", v.dump()));
+  }
+  if (v.is_number_integer()) {
+    const auto n = v.get<std::int64_t>();
+    if (n >= 0 && n <= std::numeric_limits<std::uint32_t>::max()) return {};
+    return echec(fmt::format("invalid value: integer `{}`, expected u32", v.dump()));
+  }
+  return attendu("u32", v);
+}
+
+Resultat<void> verifier_quelconque(const Json&) { return {}; }
+
+Resultat<void> verifier_portee(const Json& v) {
+  if (!v.is_object()) return attendu("struct Portee", v);
+  for (const char* champ : {"userId", "espace"}) {
+    auto it = v.find(champ);
+    if (it == v.end()) return echec(fmt::format("missing field `{}`", champ));
+    if (!it->is_string()) {
+      return echec(fmt::format("invalid type: {}, expected a string for field `{}`", decrire(*it), champ));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+namespace types {
+const TypeArgument chaine{"string", verifier_chaine};
+const TypeArgument chaine_ou_nul{"string or null", verifier_chaine_ou_nul};
+const TypeArgument entier_u32{"u32", verifier_u32};
+const TypeArgument quelconque{"any value", verifier_quelconque};
+const TypeArgument portee{"Portee", verifier_portee};
+}  // namespace types
+
+Resultat<void> verifier_argument(std::string_view commande, const Argument& a, const Json& arguments) {
+  if (!arguments.is_object()) {
+    return echec(fmt::format("invalid args for command `{}`: the arguments must be a JSON object", commande));
+  }
+  auto it = arguments.find(std::string(a.cle));
+  if (it == arguments.end()) {
+    return echec(fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", a.cle,
+                             commande, commande, a.cle));
+  }
+  if (auto r = a.type->verifier(*it); !r) {
+    return echec(fmt::format("invalid args `{}` for command `{}`: {}", a.cle, commande, r.error()));
+  }
+  return {};
+}
+
+const Json& Arguments::valeur(std::string_view cle) const { return objet_.at(std::string(cle)); }
+
+const std::string& Arguments::chaine(std::string_view cle) const {
+  return valeur(cle).get_ref<const std::string&>();
+}
+
+std::optional<std::string> Arguments::chaine_ou_nul(std::string_view cle) const {
+  const Json& v = valeur(cle);
+  if (v.is_null()) return std::nullopt;
+  return v.get<std::string>();
+}
+
+std::uint32_t Arguments::entier_u32(std::string_view cle) const {
+  return static_cast<std::uint32_t>(valeur(cle).get<std::int64_t>());
+}
+
+Portee Arguments::portee(std::string_view cle) const {
+  const Json& v = valeur(cle);
+  return Portee{v.at("userId").get<std::string>(), v.at("espace").get<std::string>()};
+}
+
+}  // namespace poste

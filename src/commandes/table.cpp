@@ -1,0 +1,31 @@
+#include "commandes/table.hpp"
+
+#include <algorithm>
+
+#include "base/base.hpp"
+
+namespace poste {
+
+namespace {
+
+// Never fails: a view of the Base that holds the lock only to copy two values.
+Reponse base_etat(Contexte& contexte, const Arguments&) { return contexte.base.etat().en_json(); }
+
+}  // namespace
+
+const std::vector<Commande>& table_des_commandes() {
+  using namespace types;
+  static const std::vector<Commande> table = {
+      // Local database
+      {"base_etat", {}, Fil::Principal, base_etat},
+  };
+  return table;
+}
+
+const Commande* trouver_commande(std::string_view nom) {
+  const auto& table = table_des_commandes();
+  auto it = std::ranges::find(table, nom, &Commande::nom);
+  return it == table.end() ? nullptr : &*it;
+}
+
+}  // namespace poste

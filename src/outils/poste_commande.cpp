@@ -1,0 +1,67 @@
+// poste-commande: runs one station command against the station's data folder, through the same
+// table, permission check and argument conversion as the windows, for tests, benchmarks and
+// support.
+//
+//   poste-commande [--fenetre LABEL] COMMANDE [ARGUMENTS_JSON | -]
+//
+// Prints the JSON answer on standard output and exits 0, or the failure text on standard error and
+// exits 1. Usage errors exit 2. "-" reads the arguments from standard input.
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "commandes/repartiteur.hpp"
+#include "journaux.hpp"
+#include "preparation.hpp"
+
+namespace {
+
+constexpr const char* USAGE = "usage : poste-commande [--fenetre LIBELLE] COMMANDE [ARGUMENTS_JSON | -]\n";
+
+int erreur_usage(const std::string& texte) {
+  std::cerr << texte << '\n' << USAGE;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string fenetre = "main";
+  std::size_t i = 0;
+  if (i < args.size() && args[i] == "--fenetre") {
+    if (i + 1 >= args.size()) return erreur_usage("--fenetre attend un libellé de fenêtre.");
+    fenetre = args[i + 1];
+    i += 2;
+  }
+  if (i >= args.size()) return erreur_usage("commande manquante.");
+  const std::string commande = args[i++];
+  std::string texte = "{}";
+  if (i < args.size()) texte = args[i++];
+  if (i < args.size()) return erreur_usage("trop d'arguments.");
+  if (texte == "-") texte.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+
+  auto arguments = poste::Json::parse(texte, nullptr, false);
+  if (arguments.is_discarded()) return erreur_usage("ARGUMENTS_JSON n'est pas un JSON valide.");
+
+  poste::journal::installer_journal(poste::journal::Sortie::ErreurStandard);
+  auto preparation = poste::preparer_poste();
+  if (!preparation) {
+    std::cerr << "échec du démarrage du poste Quillmark : " << preparation.error() << '\n';
+    return 1;
+  }
+  poste::Contexte contexte{*preparation->base, preparation->dossier_donnees, preparation->dossier_coffre,
+                           preparation->dossier_local, nullptr};
+  poste::Executeurs executeurs([](poste::Executeurs::Tache t) { t(); }, 2, 2);
+  poste::Repartiteur repartiteur(contexte, executeurs);
+
+  auto reponse = repartiteur.appeler_et_attendre(fenetre, commande, std::move(arguments));
+  if (!reponse) {
+    std::cerr << reponse.error() << '\n';
+    return 1;
+  }
+  std::cout << reponse->dump() << '\n';
+  return 0;
+}

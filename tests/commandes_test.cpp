@@ -1,0 +1,118 @@
+// The command surface: names, permission sets and argument conversion, through the real table and
+// dispatcher, and poste-commande's own contract.
+#include <gtest/gtest.h>
+
+#include "commandes/permissions.hpp"
+#include "commandes/repartiteur.hpp"
+#include "support/poste_essai.hpp"
+
+using poste::Json;
+
+namespace {
+
+TEST(SurfaceDeCommandes, NomInconnuOuMalEcritRefuse) {
+  essai::PosteEssai p;
+  for (const char* nom : {"base_etats", "Base_etat", "", " base_etat"}) {
+    auto r = p.appeler(nom);
+    ASSERT_FALSE(r) << nom;
+    EXPECT_NE(r.error().find("not found"), std::string::npos) << r.error();
+  }
+}
+
+TEST(SurfaceDeCommandes, PermissionsParFenetre) {
+  essai::PosteEssai p;
+  EXPECT_TRUE(p.appeler("base_etat", Json::object(), "main"));
+  for (const char* fenetre : {"demarrage", "afficheur", "inconnue"}) {
+    auto r = p.appeler("base_etat", Json::object(), fenetre);
+    ASSERT_FALSE(r) << fenetre;
+    EXPECT_NE(r.error().find("not allowed"), std::string::npos) << r.error();
+  }
+  EXPECT_TRUE(poste::faculte_permise("demarrage", poste::Faculte::VersionApplication));
+  EXPECT_FALSE(poste::faculte_permise("afficheur", poste::Faculte::VersionApplication));
+  EXPECT_TRUE(poste::faculte_permise("afficheur", poste::Faculte::Evenements));
+  EXPECT_FALSE(poste::faculte_permise("demarrage", poste::Faculte::Ouvreur));
+  EXPECT_TRUE(poste::faculte_permise("main", poste::Faculte::Ouvreur));
+}
+
+TEST(SurfaceDeCommandes, ConversionDesArguments) {
+  const poste::Argument portee{"portee", &poste::types::portee};
+  const poste::Argument limite{"limite", &poste::types::entier_u32};
+  const poste::Argument cle{"cle", &poste::types::chaine};
+  const poste::Argument ecran{"ecran", &poste::types::chaine_ou_nul};
+  struct Cas {
+    poste::Argument argument;
+    Json arguments;
+    bool accepte;
+  };
+  const Cas cas[] = {
+      {limite, {{"limite", 0}}, true},
+      {limite, {{"limite", 4294967295u}}, true},
+      {limite, {{"limite", 4294967296u}}, false},
+      {limite, {{"limite", -1}}, false},
+      {limite, {{"limite", "10"}}, false},
+      {limite, {{"limite", 1.5}}, false},
+      {limite, Json::object(), false},
+      {portee, {{"portee", {{"userId", "u"}, {"espace", "personnel"}}}}, true},
+      {portee, {{"portee", {{"userId", "u"}, {"espace", "e"}, {"autre", 1}}}}, true},
+      {portee, {{"portee", {{"userId", "u"}}}}, false},
+      {portee, {{"portee", {{"userId", 3}, {"espace", "e"}}}}, false},
+      {portee, {{"portee", "u"}}, false},
+      {cle, {{"cle", "a"}}, true},
+      {cle, {{"cle", nullptr}}, false},
+      {ecran, {{"ecran", nullptr}}, true},
+      {ecran, {{"ecran", "DUMMY1"}}, true},
+      {ecran, {{"ecran", 1}}, false},
+  };
+  for (const auto& c : cas) {
+    const std::vector<poste::Argument> declares{c.argument};
+    auto r = poste::convertir_arguments("essai_commande", declares, c.arguments);
+    EXPECT_EQ(static_cast<bool>(r), c.accepte) << c.arguments.dump();
+    if (!r) {
+      EXPECT_NE(r.error().find(std::string("`") + std::string(c.argument.cle) + "`"), std::string::npos) << r.error();
+      EXPECT_NE(r.error().find("`essai_commande`"), std::string::npos) << r.error();
+    }
+  }
+}
+
+TEST(SurfaceDeCommandes, ArgumentsQuiNeSontPasUnObjet) {
+  essai::PosteEssai p;
+  EXPECT_TRUE(p.appeler("base_etat", nullptr));
+  EXPECT_FALSE(p.appeler("base_etat", Json::array()));
+  EXPECT_FALSE(p.appeler("base_etat", "x"));
+}
+
+TEST(SurfaceDeCommandes, ChaqueCommandeDeLaTableEstUnique) {
+  std::set<std::string_view> vus;
+  for (const auto& c : poste::table_des_commandes()) EXPECT_TRUE(vus.insert(c.nom).second) << c.nom;
+}
+
+TEST(PosteCommande, RepondEtSortAvecLesBonsCodes) {
+  essai::DossierTemporaire racine;
+  auto ok = essai::lancer_poste_commande(racine.chemin(), {"base_etat"});
+  EXPECT_EQ(ok.code, 0) << ok.erreur;
+  EXPECT_EQ(ok.sortie, "{\"durable\":true,\"incident\":null}\n");
+
+  auto stdin_ok = essai::lancer_poste_commande(racine.chemin(), {"base_etat", "-"}, "{}");
+  EXPECT_EQ(stdin_ok.code, 0) << stdin_ok.erreur;
+
+  auto refus = essai::lancer_poste_commande(racine.chemin(), {"--fenetre", "afficheur", "base_etat"});
+  EXPECT_EQ(refus.code, 1);
+  EXPECT_TRUE(refus.sortie.empty());
+  EXPECT_NE(refus.erreur.find("not allowed"), std::string::npos);
+
+  for (const auto& usage : std::vector<std::vector<std::string>>{
+           {}, {"--fenetre"}, {"base_etat", "{pas du json"}, {"base_etat", "{}", "en trop"}}) {
+    EXPECT_EQ(essai::lancer_poste_commande(racine.chemin(), usage).code, 2);
+  }
+}
+
+TEST(PosteCommande, DossierDeDonneesIntrouvable) {
+  essai::DossierTemporaire racine;
+  // A data folder that cannot be created: its parent is a plain file.
+  essai::ecrire_fichier(racine / "data", "pas un dossier");
+  auto r = essai::lancer_poste_commande(racine.chemin(), {"base_etat"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.erreur.find("échec du démarrage du poste Quillmark"), std::string::npos) << r.erreur;
+}
+
+}  // namespace
