@@ -4,6 +4,17 @@
 
 #include "base/base.hpp"
 
+// Offline sales queue, snapshots
+
+// Print settings, printing, drawer
+
+// Cashiers, vault, identity
+
+// Copies, station backup, workspace backup files, logs
+
+// Opening screen, customer display
+
+
 namespace poste {
 
 namespace {
@@ -18,6 +29,17 @@ const std::vector<Commande>& table_des_commandes() {
   static const std::vector<Commande> table = {
       // Local database
       {"base_etat", {}, Fil::Principal, base_etat},
+
+      // Offline sales queue, snapshots
+
+      // Print settings, printing, drawer
+
+      // Cashiers, vault, identity
+
+      // Copies, station backup, workspace backup files, logs
+
+      // Opening screen, customer display
+
   };
   return table;
 }
