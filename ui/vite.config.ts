@@ -10,6 +10,7 @@ const ici = dirname(fileURLToPath(import.meta.url));
 
 export default defineConfig({
   plugins: [preact()],
+  envPrefix: ['VITE_', 'POSTE_'],
   base: '/',
   build: {
     outDir: 'dist',

@@ -1,0 +1,58 @@
+// The blocked station: revoked remotely, or its version no longer accepted.
+import { useState } from 'preact/hooks';
+import { dansCoquille } from '../../pont/pont';
+import { deconnecter, espaceCourant, evaluerEspace } from '../etat';
+import type { VerdictPoste } from '../espaces/signalement';
+
+export const MAJ_HORS_POSTE = 'Les mises à jour ne s\'installent que dans l\'application du poste.';
+export const MAJ_INDISPONIBLE = 'Les mises à jour ne peuvent pas encore être installées depuis ce poste.';
+
+export function textesBlocage(v: Extract<VerdictPoste, { statut: 'revoque' | 'mise_a_jour' }>) {
+  if (v.statut === 'revoque') {
+    return {
+      surTitre: 'Poste retiré',
+      titre: "Ce poste n'est plus autorisé.",
+      texte: v.motif
+        ? `Le responsable de l'espace l'a retiré : « ${v.motif} ». Lui seul peut le remettre en service, depuis Quillmark web → Paramètres → Postes de caisse.`
+        : "Le responsable de l'espace l'a retiré. Lui seul peut le remettre en service, depuis Quillmark web → Paramètres → Postes de caisse.",
+    };
+  }
+  return {
+    surTitre: 'Mise à jour obligatoire',
+    titre: 'Cette version du poste n\'est plus acceptée.',
+    texte: v.versionMinimale
+      ? `Installez la version ${v.versionMinimale} ou plus récente pour reprendre la caisse. Les ventes en attente sont gardées.`
+      : 'Installez la dernière version pour reprendre la caisse. Les ventes en attente sont gardées.',
+  };
+}
+
+export function PosteBloque({ verdict }: { verdict: Extract<VerdictPoste, { statut: 'revoque' | 'mise_a_jour' }> }) {
+  const [verification, setVerification] = useState(false);
+  const [erreur, setErreur] = useState<string | null>(null);
+  const t = textesBlocage(verdict);
+  const verifier = async () => {
+    const e = espaceCourant.value;
+    if (!e) return;
+    setVerification(true);
+    await evaluerEspace(e).finally(() => setVerification(false));
+  };
+  return (
+    <div class="carte bloque">
+      <p class="sur-titre">{t.surTitre}</p>
+      <h2>{t.titre}</h2>
+      <p>{t.texte}</p>
+      <div class="rangee">
+        {verdict.statut === 'mise_a_jour' && (
+          <button type="button" class="principal" onClick={() => setErreur(dansCoquille() ? MAJ_INDISPONIBLE : MAJ_HORS_POSTE)}>
+            Installer la mise à jour
+          </button>
+        )}
+        <button type="button" disabled={verification} onClick={() => void verifier()}>
+          {verification ? 'Vérification auprès de Quillmark…' : 'Vérifier à nouveau'}
+        </button>
+        <button type="button" onClick={() => void deconnecter()}>Changer de compte</button>
+      </div>
+      {erreur && <p class="erreur" role="alert">{erreur}</p>}
+    </div>
+  );
+}
