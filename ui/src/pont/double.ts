@@ -1,0 +1,195 @@
+// A stand-in for the station's shell, behind the same contract as `window.__QUILLMARK__`: it keeps a
+// roster with PINs, a vault and snapshots in memory, and records every command, event, log line and
+// opened address. Unit tests install it in their fake window; browser tests pass the function to the
+// page as an init script, so its body refers to nothing outside itself. Its state survives a page
+// reload (session storage), as the station's does.
+
+export interface CaissierDouble {
+  userId: string;
+  nom: string;
+  pin?: string | null;
+  essais?: number;
+}
+
+export interface OptionsDouble {
+  caissiers?: CaissierDouble[];
+  coffre?: Record<string, string>;
+  instantanes?: Record<string, unknown>;
+  identite?: { id: string; nom?: string };
+  version?: string;
+  liens?: string[];
+  fenetre?: string;
+  /** Commands that fail, with their text. */
+  echecs?: Record<string, string>;
+}
+
+export interface EtatDouble {
+  appels: { commande: string; args: Record<string, unknown> }[];
+  emissions: { fenetre: string; evenement: string; charge: unknown }[];
+  journal: { niveau: string; message: string }[];
+  ouverts: string[];
+  caissiers: { userId: string; nom: string; pin: string | null; essais: number }[];
+  coffre: Record<string, string>;
+  instantanes: Record<string, unknown>;
+}
+
+export interface CommandeDouble {
+  etat(): EtatDouble;
+  declencher(evenement: string, charge?: unknown): void;
+  oublierEtat(): void;
+}
+
+declare global {
+  interface Window {
+    __DOUBLE__?: CommandeDouble;
+  }
+}
+
+export function installerCoquilleDouble(options: OptionsDouble): void {
+  const CLE = '__quillmark_double__';
+  let etat: EtatDouble | null = null;
+  try {
+    const brut = sessionStorage.getItem(CLE);
+    etat = brut ? (JSON.parse(brut) as EtatDouble) : null;
+  } catch {
+    etat = null;
+  }
+  const neuf = (): EtatDouble => ({
+    appels: [],
+    emissions: [],
+    journal: [],
+    ouverts: [],
+    caissiers: (options.caissiers ?? []).map((c) => ({ userId: c.userId, nom: c.nom, pin: c.pin ?? null, essais: c.essais ?? 0 })),
+    coffre: { ...(options.coffre ?? {}) },
+    instantanes: { ...(options.instantanes ?? {}) },
+  });
+  let e: EtatDouble = etat ?? neuf();
+  const sauver = () => {
+    try {
+      sessionStorage.setItem(CLE, JSON.stringify(e));
+    } catch {
+      // memory only
+    }
+  };
+  const ecouteurs = new Map<string, Set<(charge: unknown) => void>>();
+  const texte = (a: Record<string, unknown>, cle: string): string => {
+    const v = a[cle];
+    if (typeof v !== 'string') throw `invalid args \`${cle}\` for command`;
+    return v;
+  };
+  const trouver = (userId: string) => e.caissiers.find((c) => c.userId === userId);
+  const corps: Record<string, (a: Record<string, unknown>) => unknown> = {
+    caissiers_lister: () => e.caissiers.map((c) => ({ userId: c.userId, nom: c.nom, aUnPin: c.pin !== null, bloque: c.essais >= 5 })),
+    caissier_connecte: (a) => {
+      const userId = texte(a, 'userId');
+      const ancien = trouver(userId);
+      e.caissiers = e.caissiers.filter((c) => c.userId !== userId);
+      e.caissiers.unshift({ userId, nom: texte(a, 'nom'), pin: ancien?.pin ?? null, essais: 0 });
+      return null;
+    },
+    caissier_definir_pin: (a) => {
+      const pin = texte(a, 'pin');
+      if (!/^[0-9]{4,6}$/.test(pin)) throw 'Le code PIN doit compter de 4 à 6 chiffres.';
+      const c = trouver(texte(a, 'userId'));
+      if (!c) throw 'Caissier inconnu sur ce poste.';
+      c.pin = pin;
+      c.essais = 0;
+      return null;
+    },
+    caissier_verifier_pin: (a) => {
+      const c = trouver(texte(a, 'userId'));
+      const pin = texte(a, 'pin');
+      if (!c) return { verdict: 'inconnu' };
+      if (c.pin === null) return { verdict: 'sansPin' };
+      if (c.essais >= 5) return { verdict: 'bloque' };
+      if (c.pin === pin) {
+        c.essais = 0;
+        return { verdict: 'correct' };
+      }
+      c.essais += 1;
+      return c.essais >= 5 ? { verdict: 'bloque' } : { verdict: 'incorrect', essaisRestants: 5 - c.essais };
+    },
+    caissier_oublier: (a) => {
+      const userId = texte(a, 'userId');
+      e.caissiers = e.caissiers.filter((c) => c.userId !== userId);
+      return null;
+    },
+    coffre_lire: (a) => e.coffre[texte(a, 'cle')] ?? null,
+    coffre_ecrire: (a) => {
+      e.coffre[texte(a, 'cle')] = texte(a, 'valeur');
+      return null;
+    },
+    coffre_effacer: (a) => {
+      delete e.coffre[texte(a, 'cle')];
+      return null;
+    },
+    instantane_enregistrer: (a) => {
+      e.instantanes[`${texte(a, 'userId')}|${texte(a, 'cle')}`] = a.contenu;
+      return null;
+    },
+    instantane_lire: (a) => e.instantanes[`${texte(a, 'userId')}|${texte(a, 'cle')}`] ?? null,
+    poste_identite: () => options.identite ?? { id: '7d0c5a1e-3f2b-4c59-9a51-2f1e8d6b4c10', nom: 'Poste essai' },
+    demarrage_termine: () => null,
+    base_etat: () => ({ durable: true, incident: null }),
+  };
+  window.__QUILLMARK__ = {
+    fenetre: options.fenetre ?? 'main',
+    async invoke<T>(commande: string, args: Record<string, unknown> = {}): Promise<T> {
+      e.appels.push({ commande, args });
+      sauver();
+      const echec = options.echecs?.[commande];
+      if (echec !== undefined) throw echec;
+      const f = corps[commande];
+      if (!f) throw `command ${commande} not found`;
+      const r = f(args);
+      sauver();
+      return (r ?? null) as T;
+    },
+    async listen<T>(evenement: string, gestionnaire: (charge: T) => void) {
+      const g = gestionnaire as (charge: unknown) => void;
+      let s = ecouteurs.get(evenement);
+      if (!s) ecouteurs.set(evenement, (s = new Set()));
+      s.add(g);
+      return () => {
+        ecouteurs.get(evenement)?.delete(g);
+      };
+    },
+    async emit(fenetre: string, evenement: string, charge?: unknown) {
+      e.emissions.push({ fenetre, evenement, charge: charge ?? null });
+      sauver();
+    },
+    async version() {
+      return options.version ?? '0.1.15';
+    },
+    async journal(niveau, message) {
+      e.journal.push({ niveau, message });
+      sauver();
+    },
+    async ouvrir(url: string) {
+      e.ouverts.push(url);
+      sauver();
+    },
+    async redemarrer() {},
+    async permissionNotifications() {
+      return 'granted' as const;
+    },
+    async notifier() {},
+    async liensDeLancement() {
+      return options.liens ?? [];
+    },
+  };
+  window.__DOUBLE__ = {
+    etat: () => e,
+    declencher(evenement, charge) {
+      ecouteurs.get(evenement)?.forEach((g) => g(charge));
+    },
+    oublierEtat() {
+      e = neuf();
+      try {
+        sessionStorage.removeItem(CLE);
+      } catch {
+        // memory only
+      }
+    },
+  };
+}

@@ -1,0 +1,41 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { installerNavigateurFactice } from '../essai/navigateurFactice';
+import { installerCoquilleDouble } from './double';
+import { adresseExterneAcceptee, dansCoquille, ecouter, emettre, HORS_COQUILLE, invoke, journal, ouvrir, version } from './pont';
+
+beforeEach(installerNavigateurFactice);
+
+describe('hors de la coquille', () => {
+  it('refuse les commandes avec sa phrase et dégrade les autres services sans erreur', async () => {
+    expect(dansCoquille()).toBe(false);
+    await expect(invoke('caissiers_lister')).rejects.toThrow(HORS_COQUILLE);
+    expect(await version()).toBeNull();
+    const arreter = await ecouter('demarrage-ecoute', () => {});
+    arreter();
+    await emettre('demarrage', 'demarrage-etape', 'session');
+    expect(() => journal('info', 'rien')).not.toThrow();
+  });
+});
+
+describe('dans la coquille', () => {
+  beforeEach(() => installerCoquilleDouble({ caissiers: [{ userId: 'a', nom: 'Awa', pin: '1234' }], echecs: { tiroir_ouvrir: 'Aucun tiroir configuré.' } }));
+
+  it('passe les arguments nommés et rend le résultat', async () => {
+    expect(await invoke('caissier_verifier_pin', { userId: 'a', pin: '1234' })).toEqual({ verdict: 'correct' });
+    expect(window.__DOUBLE__!.etat().appels.at(-1)).toEqual({ commande: 'caissier_verifier_pin', args: { userId: 'a', pin: '1234' } });
+  });
+
+  it("transforme le refus textuel de la station en Error portant le texte inchangé", async () => {
+    const e = await invoke('tiroir_ouvrir').catch((x: unknown) => x);
+    expect(e).toBeInstanceOf(Error);
+    expect((e as Error).message).toBe('Aucun tiroir configuré.');
+  });
+
+  it("n'ouvre que des adresses web ou mail", async () => {
+    await expect(ouvrir('javascript:alert(1)')).rejects.toThrow();
+    await ouvrir('https://quillmark.example/aide');
+    expect(window.__DOUBLE__!.etat().ouverts).toEqual(['https://quillmark.example/aide']);
+    expect(adresseExterneAcceptee('file:///etc/passwd')).toBe(false);
+    expect(adresseExterneAcceptee('mailto:aide@quillmark.example')).toBe(true);
+  });
+});
