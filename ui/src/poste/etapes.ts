@@ -20,7 +20,7 @@ function envoyer(etape: Etape): void {
 /** Records a step; steps never go back, and nothing is sent once reporting is finished. */
 export function signalerEtape(etape: Etape): void {
   if (termine) return;
-  if (ETAPES.indexOf(etape) < ETAPES.indexOf(etapeOuverture.value)) return;
+  if (ETAPES.indexOf(etape) <= ETAPES.indexOf(etapeOuverture.value)) return;
   etapeOuverture.value = etape;
   envoyer(etape);
 }

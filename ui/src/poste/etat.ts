@@ -88,7 +88,9 @@ async function lireEspaces(userId: string): Promise<Espace[]> {
       .eq('user_id', userId)
       .order('created_at');
     if (!serviceJoignable.value) requete = requete.retry(false);
-    const { data, error } = await requete;
+    const { data, error, status } = await requete;
+    // Status 0 is a request that never got an answer: the service is unreachable.
+    serviceJoignable.value = status !== 0;
     if (!error) {
       const liste = espacesDepuisAdhesions(userId, data ?? []);
       if (dansCoquille()) invoke('instantane_enregistrer', { userId, cle: 'espaces', contenu: liste }).catch(() => {});
@@ -96,6 +98,7 @@ async function lireEspaces(userId: string): Promise<Espace[]> {
     }
     erreur = error.message;
   } catch (e) {
+    serviceJoignable.value = false;
     erreur = message(e);
   }
   if (dansCoquille()) {
@@ -160,7 +163,7 @@ export async function evaluerEspace(espace: Espace, encore: () => boolean = () =
   const user = utilisateur.value;
   if (!user) return;
   const e = ++evaluation;
-  const [plateforme, verdict] = await Promise.all([verifierPlateforme(client, user.id, espace), signalerPoste(client, espace)]);
+  const [plateforme, verdict] = await Promise.all([verifierPlateforme(client, user.id, espace, serviceJoignable.value), signalerPoste(client, espace)]);
   if (e !== evaluation || !encore()) return;
   espaceCourant.value = espace;
   if (plateforme.etat === 'maintenance') etat.value = { nom: 'maintenance', message: plateforme.message };

@@ -58,13 +58,11 @@ export function FormulaireConnexion({ surRetour }: { surRetour?: () => void }) {
         Adresse e-mail
         <input type="email" name="email" autocomplete="username" required value={email} onInput={(e) => setEmail(e.currentTarget.value)} />
       </label>
-      <label>
-        Mot de passe
-        <span class="rangee">
-          <input type={visible ? 'text' : 'password'} name="password" autocomplete="current-password" required value={motDePasse} onInput={(e) => setMotDePasse(e.currentTarget.value)} />
-          <button type="button" onClick={() => setVisible(!visible)}>{visible ? 'Masquer le mot de passe' : 'Afficher le mot de passe'}</button>
-        </span>
-      </label>
+      <label for="connexion-mot-de-passe">Mot de passe</label>
+      <span class="rangee">
+        <input id="connexion-mot-de-passe" type={visible ? 'text' : 'password'} name="password" autocomplete="current-password" required value={motDePasse} onInput={(e) => setMotDePasse(e.currentTarget.value)} />
+        <button type="button" onClick={() => setVisible(!visible)}>{visible ? 'Masquer le mot de passe' : 'Afficher le mot de passe'}</button>
+      </span>
       <button type="submit" class="principal" disabled={occupe}>Se connecter</button>
       <button type="button" onClick={() => void google.lancer()}>Continuer avec Google</button>
       {(erreur ?? google.erreur.value) && <p class="erreur" role="alert">{erreur ?? google.erreur.value}</p>}

@@ -27,12 +27,13 @@ export function decisionPlateforme(l: LecturesPlateforme, espace: Espace): Resul
   return { etat: 'poste' };
 }
 
-export async function verifierPlateforme(client: SupabaseClient, userId: string, espace: Espace): Promise<ResultatPlateforme> {
+/** `joignable` false skips the client's retries when the service is already known to be away. */
+export async function verifierPlateforme(client: SupabaseClient, userId: string, espace: Espace, joignable = true): Promise<ResultatPlateforme> {
   try {
     const [profil, statut, admin] = await Promise.all([
-      client.from('business_profiles').select('id').eq('user_id', userId).maybeSingle(),
+      client.from('business_profiles').select('id').eq('user_id', userId).retry(joignable).maybeSingle(),
       client.rpc('platform_public_status'),
-      client.from('platform_admins').select('user_id').eq('user_id', userId).maybeSingle(),
+      client.from('platform_admins').select('user_id').eq('user_id', userId).retry(joignable).maybeSingle(),
     ]);
     return decisionPlateforme(
       {

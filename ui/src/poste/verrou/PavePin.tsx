@@ -1,7 +1,7 @@
 // The PIN pad: keys 1 to 9, erase, 0; six dots, the first four marked as required. The physical
 // keyboard works too. Input is ignored while a check runs.
 
-import { useEffect } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { ajouterChiffre, effacerChiffre, PIN_MAX, PIN_MIN, pinComplet, toucheClavier } from './pave';
 
 interface Props {
@@ -13,19 +13,28 @@ interface Props {
 }
 
 export function PavePin({ saisie, surSaisie, surValider, occupe, libelleValider }: Props) {
-  useEffect(() => {
+  // Keys may arrive faster than renders: the handler works on the latest input, not a render's copy.
+  const courant = useRef({ saisie, surSaisie, surValider, occupe });
+  courant.current = { saisie, surSaisie, surValider, occupe };
+
+  // Installed as soon as the pad is on screen, so the first key is never lost.
+  useLayoutEffect(() => {
     const surTouche = (e: KeyboardEvent) => {
       const t = toucheClavier(e.key);
-      if (!t || occupe) return;
+      const c = courant.current;
+      if (!t || c.occupe) return;
       if (e.target instanceof HTMLInputElement) return;
       e.preventDefault();
-      if (t.type === 'chiffre') surSaisie(ajouterChiffre(saisie, t.chiffre));
-      else if (t.type === 'effacer') surSaisie(effacerChiffre(saisie));
-      else if (pinComplet(saisie)) surValider(saisie);
+      if (t.type === 'valider') {
+        if (pinComplet(c.saisie)) c.surValider(c.saisie);
+        return;
+      }
+      c.saisie = t.type === 'chiffre' ? ajouterChiffre(c.saisie, t.chiffre) : effacerChiffre(c.saisie);
+      c.surSaisie(c.saisie);
     };
     window.addEventListener('keydown', surTouche);
     return () => window.removeEventListener('keydown', surTouche);
-  }, [saisie, occupe, surSaisie, surValider]);
+  }, []);
 
   const touche = (c: string) => (
     <button type="button" class="pave-touche" disabled={occupe} onClick={() => surSaisie(ajouterChiffre(saisie, c))}>

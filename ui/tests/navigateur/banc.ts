@@ -1,0 +1,121 @@
+// The bench of the browser tests: the stand-in service on a free loopback port, the interface built
+// for it into a temporary folder and served by a small static server, and Chromium. Each test gets a
+// fresh browser context (empty storage), with the shell double installed when it asks for one.
+
+import { createServer, type Server } from 'node:http';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, extname, join, normalize, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import type { AddressInfo } from 'node:net';
+import { build } from 'vite';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { installerCoquilleDouble, type OptionsDouble, type EtatDouble } from '../../src/pont/double';
+
+const ui = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const dossierService = process.env.SERVICE_ESSAI_DIR ?? resolve(ui, '../service-essai');
+export const serviceDisponible = existsSync(join(dossierService, 'src/index.ts')) && existsSync(join(dossierService, 'node_modules'));
+
+const TYPES: Record<string, string> = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.woff': 'font/woff',
+  '.woff2': 'font/woff2',
+};
+
+/** The subset of the stand-in's handle the tests use. */
+export interface Service {
+  url: string;
+  reglages: { clePublique: string; compteGoogle: string };
+  pannes: unknown;
+  changerPannes(p: Record<string, unknown>): unknown;
+  effacerPannes(): unknown;
+  injoignable(ms?: number): Promise<void>;
+  joignable(): Promise<void>;
+  arreter(): Promise<void>;
+  reinitialiser(): void;
+  base: { inserer(table: string, ligne: Record<string, unknown>): Record<string, unknown> };
+}
+
+export interface Banc {
+  service: Service | null;
+  comptes: Record<string, { id: string; email: string; motDePasse: string; nom: string }>;
+  demo: Record<string, unknown>;
+  adresse: string;
+  navigateur: Browser;
+  arreter(): Promise<void>;
+}
+
+function servirDossier(dossier: string): Promise<Server> {
+  const serveur = createServer((req, res) => {
+    const chemin = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+    const fichier = normalize(join(dossier, chemin === '/' ? 'index.html' : chemin));
+    if (!fichier.startsWith(dossier) || !existsSync(fichier) || !statSync(fichier).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });
+    res.end(readFileSync(fichier));
+  });
+  return new Promise((r) => serveur.listen(0, '127.0.0.1', () => r(serveur)));
+}
+
+export async function monterBanc(): Promise<Banc> {
+  let service: Service | null = null;
+  let comptes: Banc['comptes'] = {};
+  let demo: Record<string, unknown> = {};
+  if (serviceDisponible) {
+    const module = (await import(pathToFileURL(join(dossierService, 'src/index.ts')).href)) as {
+      demarrerServiceEssai(o?: Record<string, unknown>): Promise<Service>;
+      COMPTES: Banc['comptes'];
+      DEMO: Record<string, unknown>;
+    };
+    service = await module.demarrerServiceEssai({});
+    comptes = module.COMPTES;
+    demo = module.DEMO;
+  }
+  const sortie = mkdtempSync(join(tmpdir(), 'quillmark-ui-'));
+  process.env.POSTE_SERVICE_URL = service?.url ?? 'http://127.0.0.1:9';
+  process.env.POSTE_SERVICE_CLE = service?.reglages.clePublique ?? 'cle-publique-essai';
+  process.env.POSTE_SITE_URL = 'http://127.0.0.1:9/site';
+  await build({ root: ui, configFile: join(ui, 'vite.config.ts'), logLevel: 'warn', build: { outDir: sortie, emptyOutDir: true } });
+  const serveur = await servirDossier(sortie);
+  const adresse = `http://127.0.0.1:${(serveur.address() as AddressInfo).port}`;
+  const navigateur = await chromium.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  return {
+    service,
+    comptes,
+    demo,
+    adresse,
+    navigateur,
+    async arreter() {
+      await navigateur.close();
+      await new Promise((r) => serveur.close(r));
+      await service?.arreter();
+      rmSync(sortie, { recursive: true, force: true });
+    },
+  };
+}
+
+/** A fresh context; with `double`, the page runs as if inside the shell. */
+export async function ouvrirContexte(banc: Banc, double?: OptionsDouble): Promise<BrowserContext> {
+  const contexte = await banc.navigateur.newContext({ locale: 'fr-FR' });
+  contexte.setDefaultTimeout(15_000);
+  if (double) await contexte.addInitScript(installerCoquilleDouble, double);
+  return contexte;
+}
+
+export async function etatDouble(page: Page): Promise<EtatDouble> {
+  return page.evaluate(() => window.__DOUBLE__!.etat());
+}
+
+export async function commandes(page: Page, nom?: string) {
+  const e = await etatDouble(page);
+  return e.appels.filter((a) => nom === undefined || a.commande === nom);
+}

@@ -1,0 +1,223 @@
+// The pages in Chromium: the opening page with the shell double, and the till against the stand-in
+// service (sign-in, workspace chooser, check-in verdicts, lock and PIN, cashier switch, offline
+// start), with a shell double that records every command.
+
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { commandes, etatDouble, monterBanc, ouvrirContexte, serviceDisponible, type Banc } from './banc';
+
+let banc: Banc;
+
+beforeAll(async () => {
+  banc = await monterBanc();
+});
+afterAll(async () => {
+  await banc?.arreter();
+});
+
+describe("page d'ouverture", () => {
+  it('montre la version, écoute les étapes et ignore ce qui n’en est pas une', async () => {
+    const contexte = await ouvrirContexte(banc, { fenetre: 'demarrage', version: '0.1.15' });
+    const page = await contexte.newPage();
+    await page.goto(`${banc.adresse}/demarrage.html`);
+    await page.waitForSelector('html[data-pret]');
+    await page.getByText('Version 0.1.15').waitFor();
+    await expect.poll(async () => (await etatDouble(page)).emissions).toContainEqual({ fenetre: 'main', evenement: 'demarrage-ecoute', charge: null });
+    expect(await page.textContent('.ouverture-etape')).toContain('Démarrage du poste');
+
+    await page.evaluate(() => window.__DOUBLE__!.declencher('demarrage-etape', 'verrou'));
+    await page.getByText('Vérification des caissiers').waitFor();
+    expect(await page.getAttribute('[role=progressbar]', 'aria-valuenow')).toBe('40');
+    await page.evaluate(() => window.__DOUBLE__!.declencher('demarrage-etape', 3));
+    await page.evaluate(() => window.__DOUBLE__!.declencher('demarrage-etape', 'fini'));
+    expect(await page.textContent('.ouverture-etape')).toContain('Vérification des caissiers');
+
+    await page.evaluate(() => window.__DOUBLE__!.declencher('demarrage-etape', 'pret'));
+    await page.getByText('Votre poste est prêt').waitFor();
+    expect(await page.getAttribute('[role=progressbar]', 'aria-valuenow')).toBe('100');
+    await contexte.close();
+  });
+});
+
+describe.skipIf(!serviceDisponible)('poste de caisse contre le service d’essai', () => {
+  beforeEach(() => {
+    banc.service!.effacerPannes();
+  });
+
+  async function seConnecter(page: Page, email: string, motDePasse: string) {
+    await page.getByLabel('Adresse e-mail').fill(`  ${email} `);
+    await page.getByLabel('Mot de passe', { exact: true }).fill(motDePasse);
+    await page.getByRole('button', { name: 'Se connecter', exact: true }).click();
+  }
+
+  async function tillOuvert(page: Page) {
+    const contexte = page.context();
+    void contexte;
+    await page.goto(`${banc.adresse}/index.html`);
+  }
+
+  async function taperPin(page: Page, pin: string) {
+    for (const c of pin) await page.keyboard.press(c);
+    await page.keyboard.press('Enter');
+  }
+
+  it('connecte le propriétaire, ouvre son seul espace et rend la main à la station', async () => {
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    const { proprietaire } = banc.comptes as Record<string, { id: string; email: string; motDePasse: string; nom: string }>;
+    await seConnecter(page, proprietaire!.email, 'mauvais');
+    await page.getByText('Identifiants invalides.').waitFor();
+    await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
+    await page.getByText('Maquis Le Baobab').waitFor();
+    await page.getByText('En ligne').waitFor();
+    await expect.poll(() => commandes(page, 'caissier_connecte')).toEqual([
+      { commande: 'caissier_connecte', args: { userId: proprietaire!.id.toLowerCase(), nom: proprietaire!.nom } },
+    ]);
+    const etat = await etatDouble(page);
+    const etapes = etat.emissions.filter((e) => e.evenement === 'demarrage-etape').map((e) => e.charge);
+    expect(etapes.slice(0, 3)).toEqual(['interface', 'session', 'verrou']);
+    expect(etapes.at(-1)).toBe('pret');
+    await expect.poll(() => commandes(page, 'demarrage_termine')).toHaveLength(1);
+    // The session lives in the vault, not in the page's storage.
+    expect(etat.coffre['quillmark-poste-session']).toContain(proprietaire!.id);
+    expect(await page.evaluate(() => localStorage.getItem('quillmark-poste-session'))).toBeNull();
+    await contexte.close();
+  });
+
+  it('demande le comptoir quand il y a deux organisations, et garde le choix', async () => {
+    const { gerant } = banc.comptes as Record<string, { id: string; email: string; motDePasse: string }>;
+    banc.service!.base.inserer('organization_members', { organization_id: banc.demo.organisationVoisine, user_id: gerant!.id, role: 'sales' });
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    await seConnecter(page, gerant!.email, gerant!.motDePasse);
+    await page.getByText('Quel comptoir tenez-vous ?').waitFor();
+    const boutons = await page.locator('.espaces button').allTextContents();
+    expect(boutons.at(-1)).toBe('Espace personnel');
+    expect(boutons).toHaveLength(3);
+    await page.getByRole('button', { name: 'Maquis Le Baobab' }).click();
+    await page.getByText('Changer d\'espace').waitFor();
+    expect(await page.evaluate(() => localStorage.getItem('quillmark-poste-espace'))).toBe(banc.demo.organisation);
+    await page.reload();
+    await page.getByText('Changer d\'espace').waitFor();
+    await page.getByRole('button', { name: 'Changer d\'espace' }).click();
+    await page.getByText('Quel comptoir tenez-vous ?').waitFor();
+    await contexte.close();
+  });
+
+  it('bloque un poste retiré, exige une mise à jour, affiche la maintenance', async () => {
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    await page.clock.install();
+    await tillOuvert(page);
+    const { proprietaire } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
+    await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
+    await page.getByText('En ligne').waitFor();
+
+    // The check-in of every five minutes finds the station revoked.
+    banc.service!.changerPannes({ posteRevoque: { motif: 'Caisse volée', poste: null } });
+    await page.clock.fastForward(300_000);
+    await page.getByText("Ce poste n'est plus autorisé.").waitFor();
+    await page.getByText('« Caisse volée »', { exact: false }).waitFor();
+
+    banc.service!.changerPannes({ posteRevoque: null, versionMinimale: '9.0.0' });
+    await page.getByRole('button', { name: 'Vérifier à nouveau' }).click();
+    await page.getByText('Installez la version 9.0.0 ou plus récente pour reprendre la caisse. Les ventes en attente sont gardées.').waitFor();
+
+    banc.service!.changerPannes({ versionMinimale: null, maintenance: { message: 'Migration de la base, retour à 14 h.' } });
+    await page.getByRole('button', { name: 'Vérifier à nouveau' }).click();
+    await page.getByText('Le service est en pause.').waitFor();
+    await page.getByText('Migration de la base, retour à 14 h.').waitFor();
+
+    banc.service!.effacerPannes();
+    await page.getByRole('button', { name: 'Réessayer' }).click();
+    await page.getByText('Changer de caissier').waitFor();
+    await contexte.close();
+  });
+
+  it('verrouille, crée le PIN, change de caissier par PIN et revient', async () => {
+    const { proprietaire, caissier } = banc.comptes as Record<string, { id: string; email: string; motDePasse: string; nom: string }>;
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
+    await page.getByRole('button', { name: 'Changer de caissier' }).click();
+
+    // No PIN yet: creation, two different entries, then twice the same one.
+    await page.getByText(`Votre code PIN, ${proprietaire!.nom}`).waitFor();
+    await taperPin(page, '1111');
+    await page.getByText('Tapez-le une seconde fois.').waitFor();
+    await taperPin(page, '2222');
+    await page.getByText('Les deux codes diffèrent. Recommencez.').waitFor();
+    await taperPin(page, '2468');
+    await page.getByText('Tapez-le une seconde fois.').waitFor();
+    await taperPin(page, '2468');
+    await page.getByText('Poste verrouillé').waitFor();
+    await page.getByText('Session en cours').waitFor();
+
+    // Wrong then right PIN for the current cashier: the lock simply opens.
+    await page.getByRole('button', { name: /Awa Ndong/ }).click();
+    await taperPin(page, '0000');
+    await page.getByText('Code incorrect. 4 essais avant blocage.').waitFor();
+    await taperPin(page, '2468');
+    await page.getByText('Poste verrouillé').waitFor({ state: 'detached' });
+
+    // Lock again; another cashier signs in with the password and sets a PIN.
+    await page.getByRole('button', { name: 'Changer de caissier' }).click();
+    await page.getByRole('button', { name: 'Se connecter avec un mot de passe' }).click();
+    await seConnecter(page, caissier!.email, caissier!.motDePasse);
+    await page.getByText(/Bienvenue au comptoir, Junior\./).waitFor();
+    await taperPin(page, '1357');
+    await taperPin(page, '1357');
+    await page.getByText("C'est noté.").waitFor();
+    await page.getByRole('button', { name: 'Continuer' }).click();
+    await page.getByRole('button', { name: "J'ai compris, au comptoir" }).click();
+    await page.getByText('Changer de caissier').waitFor();
+    expect(await page.evaluate((id) => localStorage.getItem(`quillmark-poste:caissiere-accueillie:${id}`), caissier!.id.toLowerCase())).not.toBeNull();
+
+    // Switch to the owner by PIN: the sessions are swapped and the page reloads, unlocked.
+    await page.getByRole('button', { name: 'Changer de caissier' }).click();
+    await page.getByRole('button', { name: /Awa Ndong/ }).click();
+    await Promise.all([page.waitForEvent('load'), taperPin(page, '2468')]);
+    await page.getByRole('button', { name: 'Changer de caissier' }).waitFor();
+    expect(await page.locator('.barre').textContent()).toContain('Awa Ndong');
+    const coffre = (await etatDouble(page)).coffre;
+    expect(coffre['quillmark-poste-session']).toContain(proprietaire!.id);
+    expect(coffre[`quillmark-poste-session-c-${caissier!.id.toLowerCase()}`]).toContain(caissier!.id);
+    expect((await etatDouble(page)).journal).toContainEqual({
+      niveau: 'info',
+      message: `changement de caissier : ${caissier!.id.toLowerCase()} -> ${proprietaire!.id.toLowerCase()}`,
+    });
+
+    // And back to the cashier.
+    await page.getByRole('button', { name: 'Changer de caissier' }).click();
+    await page.getByRole('button', { name: /Junior Ella/ }).click();
+    await Promise.all([page.waitForEvent('load'), taperPin(page, '1357')]);
+    await page.getByRole('button', { name: 'Changer de caissier' }).waitFor();
+    expect(await page.locator('.barre').textContent()).toContain('Junior Ella');
+
+    // A plain restart with cashiers holding PINs opens locked.
+    await page.reload();
+    await page.getByText('Poste verrouillé').waitFor();
+    await contexte.close();
+  });
+
+  it('redémarre hors ligne sur le dernier espace, depuis la session gardée et les instantanés', async () => {
+    const { proprietaire } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
+    await page.getByText('En ligne').waitFor();
+    await banc.service!.injoignable();
+    try {
+      await page.reload();
+      await page.getByText('Hors ligne').waitFor({ timeout: 60_000 });
+      expect(await page.locator('.barre').textContent()).toContain('Maquis Le Baobab');
+    } finally {
+      await banc.service!.joignable();
+    }
+    await contexte.close();
+  });
+});
