@@ -6,7 +6,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { dansCoquille, ecouter, emettre, version as lireVersion } from '../pont/pont';
 import { AffichageEtape } from './AffichageEtape';
 import { estEtape, EVENEMENT_ECOUTE, EVENEMENT_ETAPE, type Etape } from './etapes';
-import { refuserMenuContextuel } from '../theme/theme';
+import { initialiserTheme, refuserMenuContextuel } from '../theme/theme';
 import '../theme/base.css';
 
 function Ouverture() {
@@ -38,4 +38,5 @@ function Ouverture() {
 }
 
 refuserMenuContextuel();
+initialiserTheme();
 render(<Ouverture />, document.getElementById('app')!);

@@ -85,6 +85,45 @@ describe.skipIf(!serviceDisponible)('poste de caisse contre le service d’essai
     await contexte.close();
   });
 
+  it('connecte par Google via le navigateur du système et le lien quillmark:, puis déconnecte', async () => {
+    const { proprietaire } = banc.comptes as Record<string, { id: string; email: string }>;
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    await page.getByRole('button', { name: 'Continuer avec Google' }).click();
+    await page.getByText('Terminez la connexion dans votre navigateur…').waitFor();
+    const [adresse] = (await etatDouble(page)).ouverts;
+    expect(adresse).toMatch(new RegExp(`^${banc.service!.url}/auth/v1/authorize\\?`));
+    expect(new URL(adresse!).searchParams.get('prompt')).toBe('select_account');
+
+    // A forged return is refused; the system browser's real return signs in.
+    await page.evaluate(() => window.__DOUBLE__!.declencher('deep-link://new-url', ['quillmark://auth/callback?code=court']));
+    await page.getByText('Le retour Google est invalide. Relancez la connexion depuis le poste.').waitFor();
+    await page.getByRole('button', { name: 'Continuer avec Google' }).click();
+    await page.getByText('Terminez la connexion dans votre navigateur…').waitFor();
+    const derniere = (await etatDouble(page)).ouverts.at(-1)!;
+    const reponse = await fetch(derniere, { redirect: 'manual' });
+    const code = new URL(reponse.headers.get('location')!).searchParams.get('code');
+    await page.evaluate((c) => window.__DOUBLE__!.declencher('deep-link://new-url', [`quillmark://auth/callback?code=${c}`]), code);
+    await page.getByText('Maquis Le Baobab').waitFor();
+    await expect.poll(async () => (await commandes(page, 'caissier_connecte')).length).toBe(1);
+
+    await page.getByRole('button', { name: 'Se déconnecter' }).click();
+    await page.getByLabel('Adresse e-mail').waitFor();
+    const id = proprietaire!.id.toLowerCase();
+    const cles = [`quillmark-poste-session-c-${id}`, 'quillmark-poste-session'];
+    const suivies = (await commandes(page)).filter(
+      (a) => a.commande === 'caissier_oublier' || (a.commande === 'coffre_effacer' && cles.includes(String(a.args.cle))),
+    );
+    expect(suivies).toEqual([
+      { commande: 'caissier_oublier', args: { userId: id } },
+      { commande: 'coffre_effacer', args: { cle: `quillmark-poste-session-c-${id}` } },
+      { commande: 'coffre_effacer', args: { cle: 'quillmark-poste-session' } },
+    ]);
+    expect((await etatDouble(page)).coffre['quillmark-poste-session']).toBeUndefined();
+    await contexte.close();
+  });
+
   it('demande le comptoir quand il y a deux organisations, et garde le choix', async () => {
     const { gerant } = banc.comptes as Record<string, { id: string; email: string; motDePasse: string }>;
     banc.service!.base.inserer('organization_members', { organization_id: banc.demo.organisationVoisine, user_id: gerant!.id, role: 'sales' });
