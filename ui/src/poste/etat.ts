@@ -12,7 +12,7 @@ import { computed, effect, signal } from '@preact/signals';
 import { isAuthRetryableFetchError, type Session, type SupabaseClient } from '@supabase/supabase-js';
 import { dansCoquille, invoke, journaliser, type CaissierConnu } from '../pont/pont';
 import { effacerLocal, effacerSession, ecrireLocal, lireLocal, lireSession } from '../theme/stockage';
-import { lireSessionStockee } from './hote/coffre';
+import { CLE_SESSION, lireSessionStockee, stockageSession } from './hote/coffre';
 import {
   choisirEspace,
   CLE_ESPACE,
@@ -193,17 +193,23 @@ export async function deconnecter(): Promise<void> {
   effacerLocal(CLE_ESPACE);
   const user = utilisateur.value;
   if (user && dansCoquille()) {
-    try {
-      await invoke('caissier_oublier', { userId: idMinuscule(user) });
-      await invoke('coffre_effacer', { cle: cleCopie(user.id) });
-    } catch {
-      // Forgetting the cashier is best effort; the sign-out goes on.
-    }
+    // Each step is best effort; the sign-out goes on whatever they answer.
+    await invoke('caissier_oublier', { userId: idMinuscule(user) }).catch(() => {});
+    await invoke('coffre_effacer', { cle: cleCopie(user.id) }).catch(() => {});
   }
+  let refus: unknown = null;
   try {
-    await client.auth.signOut();
-  } catch {
-    // The local session is removed by the client even when the service cannot be told.
+    refus = (await client.auth.signOut()).error;
+  } catch (e) {
+    refus = e;
+  }
+  if (refus) {
+    // The client keeps its session when the service cannot be told (offline): the stored session
+    // is removed here and the page starts again without it, so a signed-out account stays out.
+    client.auth.stopAutoRefresh();
+    await stockageSession().removeItem(CLE_SESSION).catch(() => {});
+    window.location.reload();
+    return;
   }
   modeVerrou.value = 'ouvert';
   await appliquerSession(null);

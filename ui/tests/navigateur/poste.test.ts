@@ -254,6 +254,10 @@ describe.skipIf(!serviceDisponible)('poste de caisse contre le service d’essai
       await page.reload();
       await page.getByText('Hors ligne').waitFor({ timeout: 60_000 });
       expect(await page.locator('.barre').textContent()).toContain('Maquis Le Baobab');
+      // Signing out without the service still removes the stored session.
+      await page.getByRole('button', { name: 'Se déconnecter' }).click();
+      await page.getByLabel('Adresse e-mail').waitFor({ timeout: 60_000 });
+      expect((await etatDouble(page)).coffre['quillmark-poste-session']).toBeUndefined();
     } finally {
       await banc.service!.joignable();
     }
