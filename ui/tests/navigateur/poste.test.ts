@@ -242,6 +242,45 @@ describe.skipIf(!serviceDisponible)('poste de caisse contre le service d’essai
     await contexte.close();
   });
 
+  it('ouvre sur les caissiers du poste sans session, bloque au cinquième code faux, et le mot de passe débloque', async () => {
+    const { caissier, gerant } = banc.comptes as Record<string, { id: string; email: string; motDePasse: string; nom: string }>;
+    const contexte = await ouvrirContexte(banc, {
+      caissiers: [
+        { userId: caissier!.id.toLowerCase(), nom: caissier!.nom, pin: '1357' },
+        { userId: gerant!.id.toLowerCase(), nom: gerant!.nom, pin: '8642' },
+      ],
+    });
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    await page.getByText('Poste verrouillé').waitFor();
+
+    // The right PIN of a cashier whose session copy is gone.
+    await page.getByRole('button', { name: /Paul Mba/ }).click();
+    await taperPin(page, '8642');
+    await page.getByText("Ce poste n'a plus votre session : reconnectez-vous avec votre mot de passe.").waitFor();
+    await page.getByRole('button', { name: 'Revenir aux caissiers' }).click();
+
+    await page.getByRole('button', { name: /Junior Ella/ }).click();
+    for (const restants of [4, 3, 2]) {
+      await taperPin(page, '0000');
+      await page.getByText(`Code incorrect. ${restants} essais avant blocage.`).waitFor();
+    }
+    await taperPin(page, '0000');
+    await page.getByText('Code incorrect. 1 essai avant blocage.').waitFor();
+    await taperPin(page, '0000');
+    await page.getByText('Code PIN bloqué après cinq essais. Le mot de passe du compte le débloque.').waitFor();
+    expect(await page.locator('.pave').count()).toBe(0);
+    await page.getByRole('button', { name: 'Revenir aux caissiers' }).click();
+    await page.getByText('PIN bloqué').waitFor();
+
+    await page.getByRole('button', { name: 'Se connecter avec un mot de passe' }).click();
+    await seConnecter(page, caissier!.email, caissier!.motDePasse);
+    await page.getByText('Changer de caissier').waitFor();
+    const roster = (await etatDouble(page)).caissiers.find((c) => c.userId === caissier!.id.toLowerCase());
+    expect(roster?.essais).toBe(0);
+    await contexte.close();
+  });
+
   it('redémarre hors ligne sur le dernier espace, depuis la session gardée et les instantanés', async () => {
     const { proprietaire } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
     const contexte = await ouvrirContexte(banc, {});
