@@ -30,7 +30,16 @@ export function repondrePreflight(req: IncomingMessage, res: ServerResponse) {
   res.end();
 }
 
+const dejaLus = new WeakMap<IncomingMessage, Buffer>();
+
+/** Reads the body now (a slowed answer still acts on a request whose caller gave up, as a real server does). */
+export async function prelire(req: IncomingMessage) {
+  dejaLus.set(req, await lireCorps(req));
+}
+
 export async function lireCorps(req: IncomingMessage): Promise<Buffer> {
+  const lu = dejaLus.get(req);
+  if (lu) return lu;
   const morceaux: Buffer[] = [];
   let taille = 0;
   for await (const m of req) {

@@ -10,7 +10,7 @@ import { Authentification } from './auth.ts';
 import { Base, type Ligne } from './base.ts';
 import { ajouterProduits, DEMO, semerDemo } from './demo.ts';
 import { ErreurService } from './erreurs.ts';
-import { entetesCors, envoyer, lireJson, repondrePreflight } from './http.ts';
+import { entetesCors, envoyer, lireJson, prelire, repondrePreflight } from './http.ts';
 import { pannesVides, type Pannes } from './pannes.ts';
 import { appelant } from './portee.ts';
 import { routeTable, unSeul, veutObjet } from './postgrest/rest.ts';
@@ -179,7 +179,10 @@ export class ServiceEssai {
       if (req.method === 'OPTIONS') return repondrePreflight(req, res);
       for (const [k, v] of Object.entries(entetesCors(req))) res.setHeader(k, v);
       const lenteur = this.pannes.lenteur;
-      if (lenteur && (!lenteur.chemin || chemin.startsWith(lenteur.chemin))) await attendre(lenteur.ms);
+      if (lenteur && (!lenteur.chemin || chemin.startsWith(lenteur.chemin))) {
+        await prelire(req);
+        await attendre(lenteur.ms);
+      }
       const entetes = entetesCors(req);
       const publique = chemin === '/auth/v1/authorize' || chemin.startsWith('/storage/v1/object/public/');
       if (!publique && !this.cleValide(req, params)) {

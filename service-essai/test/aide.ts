@@ -15,11 +15,24 @@ function memoire() {
   };
 }
 
+const ouverts = new Set<SupabaseClient>();
+
+/** Closes every client's realtime socket (else their reconnection timers keep the test process alive). */
+export async function fermerClients() {
+  for (const c of ouverts) {
+    await c.removeAllChannels();
+    c.realtime.disconnect();
+  }
+  ouverts.clear();
+}
+
 export function client(service: ServiceEssai): SupabaseClient {
-  return createClient(service.url, service.reglages.clePublique, {
+  const c = createClient(service.url, service.reglages.clePublique, {
     auth: { flowType: 'pkce', storageKey: 'quillmark-poste-session', storage: memoire(), autoRefreshToken: false, detectSessionInUrl: false, persistSession: true },
     realtime: { transport: WebSocket as never },
   });
+  ouverts.add(c);
+  return c;
 }
 
 export async function connecte(service: ServiceEssai, compte: CompteDemo): Promise<SupabaseClient> {
