@@ -1,9 +1,10 @@
 // /auth/v1: password, refresh and PKCE grants, the Google authorisation (no real provider: it
 // answers straight back with a code for the configured account), user, logout and health.
-// Owns the sessions, refresh tokens and PKCE flows, kept in memory.
+// Sessions and refresh tokens (under their SHA-256) live in the base, so a saved data set keeps
+// them; PKCE flows live here only.
 import { createHash, randomBytes, randomUUID } from 'node:crypto';
 import type { IncomingMessage, ServerResponse } from 'node:http';
-import type { Base, Utilisateur } from './base.ts';
+import type { Base, SessionAuth, Utilisateur } from './base.ts';
 import { envoyer, lireJson } from './http.ts';
 import { signer, verifier } from './jwt.ts';
 import { hacher, verifierMotDePasse } from './mots-de-passe.ts';
@@ -12,8 +13,8 @@ import type { Reglages } from './reglages.ts';
 const VERSION_API = { 'X-Supabase-Api-Version': '2024-01-01' };
 const DUREE_FLUX_MS = 5 * 60 * 1000;
 
-interface Session { id: string; userId: string; revoquee: boolean; methode: string; creeLe: number }
-interface JetonRafraichissement { sessionId: string; utilise: boolean }
+type Session = SessionAuth;
+const empreinte = (jeton: string) => createHash('sha256').update(jeton).digest('base64url');
 interface FluxPkce { userId: string; defi: string; methode: string; creeLe: number }
 
 export interface Autorisation { provider: string; redirect_to: string; prompt: string | null; params: Record<string, string> }
@@ -28,8 +29,8 @@ export function envoyerErreurAuth(res: ServerResponse, e: ErreurAuth, entetes: R
 }
 
 export class Authentification {
-  private readonly sessions = new Map<string, Session>();
-  private readonly jetons = new Map<string, JetonRafraichissement>();
+  private get sessions() { return this.base.sessions; }
+  private get jetons() { return this.base.jetons; }
   private readonly flux = new Map<string, FluxPkce>();
   /** Authorisation requests received, newest last (what a test checks, e.g. the prompt passed through). */
   readonly autorisations: Autorisation[] = [];
@@ -134,12 +135,24 @@ export class Authentification {
       }
       case 'refresh_token': {
         const jeton = typeof c.refresh_token === 'string' ? c.refresh_token : '';
-        const r = this.jetons.get(jeton);
+        const r = jeton ? this.jetons.get(empreinte(jeton)) : undefined;
         const s = r && this.sessions.get(r.sessionId);
         if (!r || !s || s.revoquee) throw new ErreurAuth(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
-        if (r.utilise) throw new ErreurAuth(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
+        const u = this.base.utilisateurs.get(s.userId)!;
+        if (r.utilise) {
+          // A retry of a refresh whose answer was lost, within the interval: the token issued then
+          // (never used since) gives way to a new one.
+          const suivant = r.suivant ? this.jetons.get(r.suivant) : undefined;
+          if (!suivant || suivant.utilise || Date.now() - r.utiliseLe >= this.reglages.reutilisationJeton * 1000) {
+            throw new ErreurAuth(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
+          }
+          this.jetons.delete(r.suivant!);
+        }
+        const reponse = this.reponseSession(u, s);
         r.utilise = true;
-        return this.reponseSession(this.base.utilisateurs.get(s.userId)!, s);
+        r.utiliseLe = r.utiliseLe || Date.now();
+        r.suivant = empreinte(reponse.refresh_token);
+        return reponse;
       }
       case 'pkce': {
         const code = typeof c.auth_code === 'string' ? c.auth_code : '';
@@ -191,7 +204,7 @@ export class Authentification {
     const maintenant = Math.floor(Date.now() / 1000);
     const expire = maintenant + this.reglages.dureeJeton;
     const rafraichissement = randomBytes(18).toString('base64url');
-    this.jetons.set(rafraichissement, { sessionId: s.id, utilise: false });
+    this.jetons.set(empreinte(rafraichissement), { sessionId: s.id, utilise: false, utiliseLe: 0, suivant: null });
     const utilisateur = this.utilisateurPublic(u, s.methode);
     const access = signer({
       iss: `${this.adresse()}/auth/v1`, sub: u.id, aud: 'authenticated', exp: expire, iat: maintenant,

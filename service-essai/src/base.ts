@@ -26,16 +26,24 @@ export interface Changement {
 
 export interface Fichier { type: string; octets: Buffer; maj: string }
 
+export interface SessionAuth { id: string; userId: string; revoquee: boolean; methode: string; creeLe: number }
+/** A refresh token, kept under the SHA-256 of its value. */
+export interface JetonRafraichissement { sessionId: string; utilise: boolean; utiliseLe: number; suivant: string | null }
+
 interface Instantane {
   tables: Record<string, Ligne[]>;
   utilisateurs: Utilisateur[];
   fichiers?: Record<string, { type: string; base64: string; maj: string }>;
+  sessions?: SessionAuth[];
+  jetons?: Record<string, JetonRafraichissement>;
 }
 
 export class Base {
   readonly tables = new Map<string, Ligne[]>();
   readonly utilisateurs = new Map<string, Utilisateur>();
   readonly fichiers = new Map<string, Fichier>();
+  readonly sessions = new Map<string, SessionAuth>();
+  readonly jetons = new Map<string, JetonRafraichissement>();
   private readonly abonnes = new Set<(c: Changement) => void>();
   private annulations: (() => void)[] | null = null;
   private enAttente: Changement[] = [];
@@ -169,6 +177,8 @@ export class Base {
       tables: Object.fromEntries(this.tables),
       utilisateurs: [...this.utilisateurs.values()],
       fichiers,
+      sessions: [...this.sessions.values()],
+      jetons: Object.fromEntries(this.jetons),
     };
   }
 
@@ -177,6 +187,10 @@ export class Base {
     this.utilisateurs.clear();
     for (const u of i.utilisateurs) this.utilisateurs.set(u.id, u);
     this.fichiers.clear();
+    this.sessions.clear();
+    for (const s of i.sessions ?? []) this.sessions.set(s.id, s);
+    this.jetons.clear();
+    for (const [empreinte, j] of Object.entries(i.jetons ?? {})) this.jetons.set(empreinte, j);
     for (const [cle, f] of Object.entries(i.fichiers ?? {})) {
       this.fichiers.set(cle, { type: f.type, octets: Buffer.from(f.base64, 'base64'), maj: f.maj });
     }

@@ -12,6 +12,8 @@ export interface Reglages {
   jetonAdmin: string;
   /** Lifetime of an access token, in seconds. */
   dureeJeton: number;
+  /** Seconds during which a just-used refresh token still answers (a lost answer retried), as GoTrue's reuse interval. */
+  reutilisationJeton: number;
   /** JSON file the data set is loaded from and saved to, if any. */
   fichierDonnees: string | null;
   /** E-mail of the account a Google sign-in resolves to (no real provider here). */
@@ -26,6 +28,7 @@ export const REGLAGES_PAR_DEFAUT: Reglages = {
   secretJwt: 'secret-jwt-essai-quillmark-poste-a-changer-hors-essai',
   jetonAdmin: 'jeton-admin-essai',
   dureeJeton: 3600,
+  reutilisationJeton: 10,
   fichierDonnees: null,
   compteGoogle: 'proprietaire@maquis-essai.cm',
   redirectionsPermises: ['https://', 'http://127.0.0.1', 'http://localhost', 'quillmark:'],

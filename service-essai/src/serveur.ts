@@ -62,7 +62,7 @@ export class ServiceEssai {
   }
 
   private ecouter(port: number): Promise<void> {
-    const serveur = createServer((req, res) => void this.traiter(req, res));
+    const serveur = createServer((req, res) => { this.traiter(req, res).catch(() => res.destroy()); });
     serveur.on('connection', (s) => { this.connexions.add(s); s.on('close', () => this.connexions.delete(s)); });
     serveur.on('upgrade', (req, socket, tete) => {
       const url = new URL(req.url ?? '/', 'http://127.0.0.1');

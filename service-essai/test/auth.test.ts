@@ -30,15 +30,26 @@ describe('mot de passe', () => {
     }
   });
 
-  test('le rafraîchissement tourne les jetons et refuse un jeton déjà servi', async () => {
+  test('le rafraîchissement tourne les jetons ; un jeton servi ne vaut plus passé le délai de reprise', async () => {
     const c = await connecte(service, caissiere);
     const avant = (await c.auth.getSession()).data.session!;
     const { data, error } = await c.auth.refreshSession();
     assert.equal(error, null);
     assert.notEqual(data.session?.refresh_token, avant.refresh_token);
     assert.equal(data.user?.id, caissiere.id);
-    const rejoue = await client(service).auth.refreshSession({ refresh_token: avant.refresh_token });
-    assert.equal(rejoue.error?.code, 'refresh_token_already_used');
+    // A retry of a refresh whose answer was lost still gets a session; the token lost with the
+    // first answer no longer counts.
+    const reprise = await client(service).auth.refreshSession({ refresh_token: avant.refresh_token });
+    assert.equal(reprise.error, null);
+    const perdu = await client(service).auth.refreshSession({ refresh_token: data.session!.refresh_token });
+    assert.equal(perdu.error?.code, 'refresh_token_not_found');
+    service.reglages.reutilisationJeton = 0;
+    try {
+      const rejoue = await client(service).auth.refreshSession({ refresh_token: avant.refresh_token });
+      assert.equal(rejoue.error?.code, 'refresh_token_already_used');
+    } finally {
+      service.reglages.reutilisationJeton = 10;
+    }
   });
 
   test('la déconnexion ferme la session côté service', async () => {
