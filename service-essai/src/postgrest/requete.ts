@@ -17,7 +17,7 @@ export interface Niveau { conditions: Condition[]; colonnesFiltrees: string[]; t
 
 export interface Requete { elements: Element[]; niveaux: Map<string, Niveau> }
 
-const RESERVES = new Set(['select', 'order', 'limit', 'offset', 'on_conflict', 'columns']);
+const RESERVES = new Set(['select', 'order', 'limit', 'offset', 'on_conflict', 'columns', 'apikey']);
 
 const erreurAnalyse = (quoi: string, details: string) =>
   new ErreurService('PGRST100', `"failed to parse ${quoi}"`, 400, details);
