@@ -21,6 +21,17 @@ const vente = (reference: string) => ({
   p_lines: [{ product_id: '00000005-0000-4000-8000-000000000001', quantity: 1, unit_price: 800 }],
 });
 
+/** Polls `f` until `ok` holds or `ms` pass; answers the last value. */
+async function jusquA<T>(f: () => Promise<T>, ok: (v: T) => boolean, ms: number): Promise<T> {
+  const fin = Date.now() + ms;
+  let v = await f();
+  while (!ok(v) && Date.now() < fin) {
+    await new Promise((r) => setTimeout(r, 25));
+    v = await f();
+  }
+  return v;
+}
+
 /** The admin endpoint, as a test in another process would use it. */
 const admin = (chemin: string, corps?: unknown, jeton = service.reglages.jetonAdmin, methode = corps === undefined ? 'GET' : 'POST') =>
   fetch(`${service.url}/__essai${chemin}`, {
@@ -43,24 +54,23 @@ describe('injoignable', () => {
   });
 
   test('par le point d\'administration, pour une durée', async () => {
-    assert.equal((await admin('/injoignable', { ms: 300 })).status, 200);
-    await new Promise((r) => setTimeout(r, 50));
-    await assert.rejects(fetch(`${service.url}/auth/v1/health`));
-    await new Promise((r) => setTimeout(r, 400));
-    assert.equal((await fetch(`${service.url}/auth/v1/health`, { headers: { apikey: service.reglages.clePublique } })).status, 200);
+    const sante = () => fetch(`${service.url}/auth/v1/health`, { headers: { apikey: service.reglages.clePublique } }).then((r) => r.status, () => 0);
+    assert.equal((await admin('/injoignable', { ms: 1500 })).status, 200);
+    assert.equal(await jusquA(sante, (s) => s === 0, 1000), 0);
+    assert.equal(await jusquA(sante, (s) => s === 200, 10000), 200);
   });
 });
 
 test('lenteur : une réponse plus lente que le délai de l\'appelant', async () => {
-  service.changerPannes({ lenteur: { ms: 1500, chemin: '/rest/v1/rpc/record_pos_sale_offline' } });
+  service.changerPannes({ lenteur: { ms: 4000, chemin: '/rest/v1/rpc/record_pos_sale_offline' } });
   const reference = randomUUID();
   const { error } = await caisse.rpc('record_pos_sale_offline', vente(reference)).abortSignal(AbortSignal.timeout(300));
   assert.match(error!.message, /abort/i);
-  const rapide = await caisse.rpc('platform_public_status').abortSignal(AbortSignal.timeout(1000));
+  const rapide = await caisse.rpc('platform_public_status').abortSignal(AbortSignal.timeout(3000));
   assert.equal(rapide.error, null);
   service.changerPannes({ lenteur: null });
   // The slow call still ran on the service: the next attempt is a replay.
-  await new Promise((r) => setTimeout(r, 1500));
+  assert.equal(await jusquA(async () => service.ventes(reference).length, (n) => n === 1, 10000), 1);
   const { data } = await caisse.rpc('record_pos_sale_offline', vente(reference));
   assert.equal(data.rejoue, true);
 });

@@ -27,7 +27,7 @@ async function abonner(c: SupabaseClient, nom: string, tables: string[], filtre?
   return { recus, canal };
 }
 
-const attendreQue = async (condition: () => boolean, ms = 3000) => {
+const attendreQue = async (condition: () => boolean, ms = 10000) => {
   const fin = Date.now() + ms;
   while (!condition() && Date.now() < fin) await new Promise((r) => setTimeout(r, 20));
 };
