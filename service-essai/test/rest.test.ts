@@ -115,6 +115,18 @@ test('lecture par plages de 1000 : 2000 produits donnent trois plages, la derni�
   }
 });
 
+test('en-tête Range, comme l\'envoient les clients qui n\'utilisent pas offset', async () => {
+  const jeton = (await caisse.auth.getSession()).data.session!.access_token;
+  const cas: [string, number, string][] = [['0-9', 10, '0-9/40'], ['35-49', 5, '35-39/40'], ['40-49', 0, '*/40']];
+  for (const [plage, lignes, contentRange] of cas) {
+    const r = await fetch(`${service.url}/rest/v1/products?select=id&order=name`, {
+      headers: { apikey: service.reglages.clePublique, authorization: `Bearer ${jeton}`, range: plage, prefer: 'count=exact' },
+    });
+    assert.equal((await r.json()).length, lignes, plage);
+    assert.equal(r.headers.get('content-range'), contentRange, plage);
+  }
+});
+
 describe('écritures', () => {
   test('disposition d\'accueil : mise à jour sans effet, insertion, mise à jour, suppression', async () => {
     const cible = () => caisse.from('poste_accueil_dispositions').update({ disposition: { tuiles: ['caisse'] } })
