@@ -92,8 +92,8 @@ export class Authentification {
         this.autoriser(res, params, entetes);
         return undefined;
       case 'GET /user': {
-        const { utilisateur } = this.exigerSession(req);
-        return this.utilisateurPublic(utilisateur, this.sessions.get(this.exigerSession(req).sessionId)!.methode);
+        const { utilisateur, sessionId } = this.exigerSession(req);
+        return this.utilisateurPublic(utilisateur, this.sessions.get(sessionId)!.methode);
       }
       case 'POST /logout': {
         const { utilisateur, sessionId } = this.exigerSession(req);

@@ -28,6 +28,12 @@ export const DEMO = {
   entrepot: ident(3, 1),
   entrepotBar: ident(3, 2),
   listeHappyHour: ident(4, 1),
+  /** A few named rows for tests: a beer with its crate, a dish with a side option, a client. */
+  produits: {
+    regab: ident(5, 1), casierRegab: ident(7, 1), pouletBraise: ident(5, 26), alloco: ident(5, 34),
+    optionAlloco: ident(9, 2),
+  },
+  clientHotel: ident(10, 1),
   comptes: COMPTES,
 };
 

@@ -4,12 +4,8 @@ import { after, before, describe, test } from 'node:test';
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { caissiere, caissier, connecte, DEMO, demarrerServiceEssai, gerant, personnel, voisin, type ServiceEssai } from './aide.ts';
 
-const REGAB = '00000005-0000-4000-8000-000000000001';
-const CASIER_REGAB = '00000007-0000-4000-8000-000000000001';
-const POULET = '00000005-0000-4000-8000-00000000001a';
-const OPTION_ALLOCO = '00000009-0000-4000-8000-000000000002';
-const ALLOCO = '00000005-0000-4000-8000-000000000022';
-const HOTEL = '0000000a-0000-4000-8000-000000000001';
+const { regab: REGAB, casierRegab: CASIER_REGAB, pouletBraise: POULET, optionAlloco: OPTION_ALLOCO, alloco: ALLOCO } = DEMO.produits;
+const HOTEL = DEMO.clientHotel;
 
 let service: ServiceEssai;
 let caisse: SupabaseClient;
