@@ -84,24 +84,15 @@ function completerGauche(texte: string, largeur: number): string {
 
 /**
  * A label and a value on w columns, the value flush right on the label's last line; a value of
- * w − 1 characters or more goes on its own line. Leading blanks of the label are an indent kept
- * on every label line (wrapping alone would trim them).
+ * w − 1 characters or more goes on its own line, padded to the right edge.
  */
 export function deuxColonnes(libelle: string, valeur: string, largeur: number): string[] {
   const w = Math.max(1, Math.floor(largeur));
   const v = preparerTexte(valeur).trim();
-  const prepare = preparerTexte(libelle);
-  const retrait = /^ */.exec(prepare)?.[0] ?? '';
-  const indenter = (largeurLibelle: number) => {
-    const place = largeurLibelle - retrait.length;
-    if (retrait === '' || place < 1) return envelopper(prepare, largeurLibelle);
-    return envelopper(prepare, place).map((l) => retrait + l);
-  };
   const lv = longueur(v);
-  if (lv >= w - 1) return [...indenter(w), completerGauche(v, w)];
+  if (lv >= w - 1) return [...envelopper(libelle, w), completerGauche(v, w)];
   const largeurLibelle = w - lv - 1;
-  const lignes = indenter(largeurLibelle);
+  const lignes = envelopper(libelle, largeurLibelle);
   const derniere = lignes.pop() ?? '';
   return [...lignes, `${completerDroite(derniere, largeurLibelle)} ${v}`];
 }
-
