@@ -181,7 +181,7 @@ export function notificationRefus(vente: Pick<VenteEnFile, 'reference' | 'numero
   const detail =
     motif === ''
       ? 'À régulariser dans la file des ventes hors ligne.'
-      : `${motif.replace(/[.!]$/, '')}. À régulariser dans la file.`;
+      : `${motif.replace(/[.!]$/, '').trimEnd()}. À régulariser dans la file.`;
   return {
     cle: `refus:${vente.reference}`,
     famille: 'caisse',
