@@ -18,3 +18,50 @@ export function correspond(requete: string, champs: ReadonlyArray<string | numbe
 export function filtrer<T>(lignes: readonly T[], requete: string, champs: (ligne: T) => ReadonlyArray<string | number | null | undefined>): T[] {
   return lignes.filter((l) => correspond(requete, champs(l)));
 }
+
+/** French lower case, for the counter's plain containment searches. */
+const minuscules = (t: string) => t.toLocaleLowerCase('fr-FR');
+
+/**
+ * The counter's product search: French case-insensitive containment in the name or the SKU, or a
+ * barcode equal to the product's or one of its packagings'.
+ */
+export function produitCorrespond(
+  produit: { name: string; sku?: string | null; barcode?: string | null; packagings: ReadonlyArray<{ barcode?: string | null }> },
+  texte: string,
+): boolean {
+  const t = texte.trim();
+  if (t === '') return true;
+  const q = minuscules(t);
+  return (
+    minuscules(produit.name).includes(q) ||
+    (!!produit.sku && minuscules(produit.sku).includes(q)) ||
+    produit.barcode === t ||
+    produit.packagings.some((e) => e.barcode === t)
+  );
+}
+
+/** What Enter adds: the product whose barcode is the text, else the packaging; null without an exact match. */
+export function parCodeBarres<P extends { barcode?: string | null; packagings: ReadonlyArray<E> }, E extends { barcode?: string | null }>(
+  produits: readonly P[],
+  texte: string,
+): { produit: P; emballage: E | null } | null {
+  const t = texte.trim();
+  if (t === '') return null;
+  const produit = produits.find((p) => p.barcode === t);
+  if (produit) return { produit, emballage: null };
+  for (const p of produits) {
+    const emballage = p.packagings.find((e) => e.barcode === t);
+    if (emballage) return { produit: p, emballage };
+  }
+  return null;
+}
+
+/** The client search: containment in the name, or in the phone with blanks ignored. */
+export function clientCorrespond(client: { name: string; phone?: string | null }, texte: string): boolean {
+  const t = texte.trim();
+  if (t === '') return true;
+  if (minuscules(client.name).includes(minuscules(t))) return true;
+  const chiffres = t.replace(/\s+/g, '');
+  return chiffres !== '' && (client.phone ?? '').replace(/\s+/g, '').includes(chiffres);
+}
