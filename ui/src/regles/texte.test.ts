@@ -10,7 +10,7 @@ describe('preparerTexte', () => {
     ['Attendez\u2026', 'Attendez...'],
     ['a\tb', 'a b'],
     ['ligne 1\nligne 2', 'ligne 1\nligne 2'],
-    ['a\u0000b\u0007c\u007fd\rE', 'abcdE'],
+    ['a\u0000b\u0007c\u007fd\rE\u0085F', 'abcdEF'],
     ['Œuf à 2,50 € ✓', 'Œuf à 2,50 € ✓'],
   ])('%j → %j', (entree, attendu) => {
     expect(preparerTexte(entree)).toBe(attendu);

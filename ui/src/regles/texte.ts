@@ -18,13 +18,16 @@ const REMPLACEMENTS: Readonly<Record<string, string>> = {
   '\t': ' ',
 };
 
-/** Applied to every text before wrapping. Keeps line feeds. */
+/**
+ * Applied to every text before wrapping. Keeps line feeds; drops the other control characters
+ * (C0, DEL and C1), which the printer would drop too but wrapping would count.
+ */
 export function preparerTexte(texte: string): string {
   let resultat = '';
   for (const c of texte) {
     const remplacement = REMPLACEMENTS[c];
     if (remplacement !== undefined) resultat += remplacement;
-    else if (c === '\n' || (c >= ' ' && c !== '\u007f')) resultat += c;
+    else if (c === '\n' || (c >= ' ' && !(c >= '\u007f' && c <= '\u009f'))) resultat += c;
   }
   return resultat;
 }

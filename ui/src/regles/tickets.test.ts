@@ -137,14 +137,19 @@ describe('ticketDeCaisse', () => {
     expect(ticketDeCaisse(donnees, { colonnes: 48, devise: 'XAF', couper: false, fuseau: 'UTC' }, true)).toEqual(attendu);
   });
 
+  it('writes euros with two decimals and plain spaces', () => {
+    const blocs = ticketDeCaisse({ ...provisoire32, numero: '1' }, { colonnes: 48, devise: 'EUR', couper: true, fuseau: 'UTC' }).blocs;
+    expect(blocs).toContainEqual(g(col('TOTAL', '1 253 000,00 €', 48)));
+  });
+
   it('reprints the same sale after synchronisation with the prefix and without the warning', () => {
     const blocs = ticketDeCaisse({ ...provisoire32, numero: '000777' }, { colonnes: 32, devise: 'XAF', couper: true, fuseau: 'UTC' }).blocs;
     expect(blocs.slice(0, 4)).toEqual([titre('CHEZ ADA'), c('Libreville'), c('Ticket T-000777'), c('14/12/2026 09:07')]);
   });
 
   it('keeps every text line within the roll and the station limits', () => {
-    for (const colonnes of [32, 48] as const) {
-      for (const bloc of ticketDeCaisse(provisoire32, { colonnes, devise: 'XAF', couper: true }).blocs) {
+    for (const [colonnes, devise] of [[32, 'XAF'], [48, 'XAF'], [32, 'EUR'], [48, 'XOF']] as const) {
+      for (const bloc of ticketDeCaisse(provisoire32, { colonnes, devise, couper: true }).blocs) {
         if (bloc.type !== 'texte') continue;
         expect(Array.from(bloc.texte).length).toBeLessThanOrEqual(colonnes);
         expect(bloc.texte).not.toMatch(/[\u00a0\u202f]/);
