@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   changerTaille,
   deplacerTuile,
+  faceSynchro,
   dispositionParDefaut,
   masquerTuile,
   noteTuilesFermees,
@@ -84,5 +85,16 @@ describe('texts', () => {
     expect(texteFenetresOuvertes(0)).toBe('Touchez une tuile pour ouvrir une fenêtre');
     expect(texteFenetresOuvertes(1)).toBe('1 fenêtre ouverte · leur état est conservé');
     expect(texteFenetresOuvertes(3)).toBe('3 fenêtres ouvertes · leur état est conservé');
+  });
+});
+
+describe('synchro tile', () => {
+  it.each<[boolean, number, number, string]>([
+    [true, 3, 1, '1 à régulariser'],
+    [false, 3, 0, '3 en attente'],
+    [true, 0, 0, 'En ligne'],
+    [false, 0, 0, 'Hors ligne'],
+  ])('online %s, %d waiting, %d refused → %s', (enLigne, attente, refus, attendu) => {
+    expect(faceSynchro(enLigne, attente, refus)).toBe(attendu);
   });
 });

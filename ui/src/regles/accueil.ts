@@ -160,3 +160,13 @@ export function texteFenetresOuvertes(n: number): string {
   const s = n > 1 ? 's' : '';
   return `${n} fenêtre${s} ouverte${s} · leur état est conservé`;
 }
+
+/** The `synchro` tile's face: refused sales first, then waiting ones, then the network state. */
+export function faceSynchro(enLigne: boolean, enAttente: number, refusees: number): string {
+  if (refusees > 0) return `${refusees} à régulariser`;
+  if (enAttente > 0) return `${enAttente} en attente`;
+  return enLigne ? 'En ligne' : 'Hors ligne';
+}
+
+/** The `synchro` tile is marked in alert when offline or when sales are refused. */
+export const synchroEnAlerte = (enLigne: boolean, refusees: number): boolean => !enLigne || refusees > 0;

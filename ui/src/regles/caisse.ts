@@ -44,3 +44,36 @@ export function alerteVentesRefusees(n: number): string | null {
 
 /** "Clôturer la caisse" is refused while any sale of the scope waits. */
 export const clotureAutorisee = (enAttente: number): boolean => enAttente === 0;
+
+export interface RapportZ {
+  openingFloat: number;
+  ventesEspeces: number;
+  attenduEnCaisse: number;
+  compte: number | null;
+  ecart: number | null;
+  totalVentes: number;
+  nombreVentes: number;
+  annulations: number;
+  totalAnnulations: number;
+  parMoyenPaiement: Readonly<Record<'cash' | 'mobile_money' | 'card' | 'credit', number>>;
+}
+
+const LIBELLES_Z: ReadonlyArray<readonly ['cash' | 'mobile_money' | 'card' | 'credit', string]> = [
+  ['cash', 'Espèces'],
+  ['mobile_money', 'Mobile Money'],
+  ['card', 'Carte'],
+  ['credit', 'À crédit'],
+];
+
+/** The rows of the Z report as the closing window lists them (label, amount). */
+export function lignesRapportZ(r: RapportZ): Array<{ libelle: string; montant: number }> {
+  const lignes = [{ libelle: 'Fond de caisse', montant: r.openingFloat }];
+  for (const [moyen, libelle] of LIBELLES_Z) {
+    const montant = r.parMoyenPaiement[moyen] ?? 0;
+    if (montant > 0) lignes.push({ libelle, montant });
+  }
+  lignes.push({ libelle: `Ventes (${r.nombreVentes} ${r.nombreVentes > 1 ? 'tickets' : 'ticket'})`, montant: r.totalVentes });
+  if (r.annulations > 0) lignes.push({ libelle: `Annulations (${r.annulations})`, montant: r.totalAnnulations });
+  lignes.push({ libelle: 'Attendu dans le tiroir', montant: r.attenduEnCaisse });
+  return lignes;
+}
