@@ -9,6 +9,7 @@ describe('traduireMessageConnexion', () => {
     ['  INVALID   LOGIN credentials! ', 'Identifiants invalides.'],
     ['Auth session missing!', 'Votre session a expiré. Reconnectez-vous.'],
     ['Auth session missing', 'Votre session a expiré. Reconnectez-vous.'],
+    ['Invalid login credentials!!', 'Identifiants invalides.'],
     ['A user with this email address has already been registered', 'Un compte existe déjà avec cette adresse e-mail. Connectez-vous.'],
     ['Network connection lost.', 'Impossible de joindre le serveur. Vérifiez votre connexion, puis réessayez.'],
     ['Failed to fetch', 'Impossible de joindre le serveur. Vérifiez votre connexion, puis réessayez.'],

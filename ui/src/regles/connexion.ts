@@ -34,9 +34,9 @@ const TRADUCTIONS: ReadonlyArray<readonly [readonly string[], string]> = [
   ],
 ];
 
-/** Trimmed, blanks collapsed, one trailing "." or "!" removed, lower case. */
+/** Trimmed, blanks collapsed, trailing "." and "!" removed, lower case. */
 export function normaliserMessage(texte: string): string {
-  return texte.trim().replace(/\s+/g, ' ').replace(/[.!]$/, '').toLowerCase();
+  return texte.trim().replace(/\s+/g, ' ').replace(/[.!]+$/, '').toLowerCase();
 }
 
 const TABLE = new Map<string, string>(
@@ -64,3 +64,6 @@ export function traduireMessageConnexion(texte: string | null | undefined): stri
   }
   return brut;
 }
+
+/** The same translation under the name the sign-in screens use. */
+export const traduireErreurConnexion = traduireMessageConnexion;
