@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import {
+  alerteImprimanteChoisie,
   avertissementNature,
+  choisirRoute,
+  etatZone,
   classerImprimantes,
   decisionApresVente,
   descriptionImprimante,
@@ -75,5 +78,34 @@ describe('zoneImprimable', () => {
   ])('receipt printer %j, route %j → %s', (imprimante, route, attendu) => {
     const routesBons = route === undefined ? [] : [{ zoneId: 'z1', imprimante: route }];
     expect(zoneImprimable({ imprimante, routesBons }, 'z1')).toBe(attendu);
+  });
+});
+
+describe('printer window texts', () => {
+  const installees = [imp('EPSON'), imp('PDF', { nature: 'virtuelle' })];
+  it('alerts on a missing or unsuitable chosen printer', () => {
+    expect(alerteImprimanteChoisie('EPSON', installees)).toBeNull();
+    expect(alerteImprimanteChoisie(null, installees)).toBeNull();
+    expect(alerteImprimanteChoisie('Ancienne', installees)).toBe(
+      "L'imprimante « Ancienne » n'est plus installée dans Windows. Rebranchez-la ou choisissez-en une autre.",
+    );
+    expect(alerteImprimanteChoisie('PDF', installees)).toMatch(/^Imprimante virtuelle : aucun ticket ne sortira\. Le poste lui envoie/);
+  });
+
+  it.each<[string | null, string | null | undefined, string | null]>([
+    ['EPSON', null, 'CUI'],
+    [null, null, 'Aucune imprimante des tickets choisie.'],
+    ['EPSON', 'Ancienne', "Cette imprimante n'est plus installée dans Windows."],
+    [null, 'PDF', 'Imprimante virtuelle : aucun ticket ne sortira.'],
+    ['EPSON', undefined, null],
+  ])('zone status with receipt printer %j and route %j', (imprimante, route, attendu) => {
+    const routesBons = route === undefined ? [] : [{ zoneId: 'z', imprimante: route }];
+    expect(etatZone({ id: 'z', code: 'CUI' }, { imprimante, routesBons }, installees)).toBe(attendu);
+  });
+
+  it('replaces the route of a zone', () => {
+    const routes = [{ zoneId: 'a', imprimante: null }, { zoneId: 'b', imprimante: 'EPSON' }];
+    expect(choisirRoute(routes, 'a', { imprimante: 'Bar' })).toEqual([{ zoneId: 'b', imprimante: 'EPSON' }, { zoneId: 'a', imprimante: 'Bar' }]);
+    expect(choisirRoute(routes, 'b', null)).toEqual([{ zoneId: 'a', imprimante: null }]);
   });
 });

@@ -122,3 +122,46 @@ export const LARGEURS_ROULEAU: ReadonlyArray<{ largeur: 58 | 80; libelle: string
   { largeur: 58, libelle: '58 mm · 32 car.' },
   { largeur: 80, libelle: '80 mm · 48 car.' },
 ];
+
+/**
+ * The printer window's alert about the chosen printer: no longer installed, or a kind warning
+ * followed by the explanation; null when the choice is sound or no printer is chosen.
+ */
+export function alerteImprimanteChoisie(imprimante: string | null, installees: readonly ImprimanteInstallee[]): string | null {
+  if (imprimante === null) return null;
+  const trouvee = installees.find((i) => i.nom === imprimante);
+  if (!trouvee) {
+    return `L'imprimante « ${imprimante} » n'est plus installée dans Windows. Rebranchez-la ou choisissez-en une autre.`;
+  }
+  const avertissement = avertissementNature(trouvee);
+  if (avertissement === null) return null;
+  return `${avertissement} Le poste lui envoie les tickets dans le langage des imprimantes thermiques (ESC/POS) : une imprimante de bureau ou virtuelle les reçoit sans rien sortir, et l'essai paraît réussi. Choisissez l'imprimante de tickets.`;
+}
+
+/** The status line of a zone in the printer window; null when the zone has no route here. */
+export function etatZone(
+  zone: { id: string; code: string },
+  reglages: Pick<ReglagesImpression, 'imprimante' | 'routesBons'>,
+  installees: readonly ImprimanteInstallee[],
+): string | null {
+  const route = reglages.routesBons.find((r) => r.zoneId === zone.id);
+  if (!route) return null;
+  const nom = route.imprimante ?? reglages.imprimante;
+  if (nom === null) return 'Aucune imprimante des tickets choisie.';
+  const trouvee = installees.find((i) => i.nom === nom);
+  if (!trouvee) return 'Cette imprimante n\'est plus installée dans Windows.';
+  return avertissementNature(trouvee) ?? zone.code;
+}
+
+/**
+ * Routes after choosing for a zone: null removes its route (not on this station); otherwise the
+ * route names the printer, or null for the receipt printer.
+ */
+export function choisirRoute(
+  routes: readonly RouteBon[],
+  zoneId: string,
+  choix: { imprimante: string | null } | null,
+): RouteBon[] {
+  const autres = routes.filter((r) => r.zoneId !== zoneId);
+  return choix === null ? autres : [...autres, { zoneId, imprimante: choix.imprimante }];
+}
