@@ -229,3 +229,24 @@ export function donneesTicketEnregistre(
     tarif: s.price_list_label,
   };
 }
+
+/**
+ * "Annuler ce ticket" after a sale at the counter: only for a sale recorded online, in an
+ * organisation, for a cashier whose till allows cashiers to cancel.
+ */
+export function annulationAuComptoir(
+  venteId: string | null,
+  espace: { kind: 'org'; role: string } | { kind: 'personal' },
+  reglages: Pick<ReglagesCaisse, 'cashierCanVoid'>,
+): boolean {
+  return venteId !== null && espace.kind === 'org' && espace.role === 'cashier' && reglages.cashierCanVoid;
+}
+
+/** "Annuler ce ticket" in the journal: a completed sale, for every role but cashier, and cashiers when allowed. */
+export function annulationAuJournal(
+  statut: string,
+  role: string | null,
+  reglages: Pick<ReglagesCaisse, 'cashierCanVoid'>,
+): boolean {
+  return statut === 'completed' && (role !== 'cashier' || reglages.cashierCanVoid);
+}
