@@ -556,6 +556,38 @@ TEST(FileBase, MessagesDeLaBaseAvantToutAutre) {
   EXPECT_EQ(r.error(), "Base locale : no such table: ventes");
 }
 
+// A sale nested thousands of levels deep, well under the size limit, must be refused, not bring the
+// station down while it is written out or read back. Built from text: copying or comparing such a
+// value recurses too.
+std::string imbrication(std::size_t niveaux) { return std::string(niveaux, '[') + std::string(niveaux, ']'); }
+
+Json arguments_imbriques(const std::string& reference, std::size_t niveaux) {
+  return Json::parse(R"({"portee":{"userId":")" + CAISSIER + R"(","espace":"personnel"},"vente":{"reference":")" +
+                     reference + R"(","creeLe":"c","statut":"en_attente","lignes":[1],"note":)" +
+                     imbrication(niveaux) + "}}");
+}
+
+TEST(FileImbrication, UneVenteTropProfondeEstRefuseeSansArreterLePoste) {
+  essai::PosteEssai p;
+  attendre_echec(p.appeler("file_ajouter", arguments_imbriques("D-1", 100000)),
+                 "Vente invalide : imbrication trop profonde.");
+  attendre_echec(p.appeler("file_consigner", arguments_imbriques("D-1", 512)),  // 513 with the sale
+                 "Vente invalide : imbrication trop profonde.");
+  EXPECT_TRUE(lignes(p).empty());
+  // The sale and 511 levels in its note: 512 in all, accepted and read back.
+  attendre_nul(p.appeler("file_ajouter", arguments_imbriques("D-2", 511)));
+  auto lu = p.appeler("file_lire", {{"portee", portee()}});
+  ASSERT_TRUE(lu) << lu.error();
+  EXPECT_EQ(lu->size(), 1u);
+
+  // A stored row nested deeper (written by another hand) fails the read with a text.
+  sql(p, "INSERT INTO ventes VALUES ('D-3', '" + CAISSIER + "', 'personnel', 'c', 'en_attente', NULL, '" +
+             imbrication(100000) + "', 'e', 'm')");
+  auto r = p.appeler("file_lire", {{"portee", portee()}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "imbrication JSON trop profonde");
+}
+
 TEST(FilePosteCommande, UneVenteALaLimiteParLEntreeStandard) {
   essai::DossierTemporaire racine;
   // Sent indented and ASCII-escaped ("\u00e9"): the limit counts the station's compact UTF-8 text,

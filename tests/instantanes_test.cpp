@@ -173,6 +173,17 @@ TEST(Instantanes, TexteIllisibleOuBaseAbsente) {
   EXPECT_NE(r.error().find("parse error"), std::string::npos) << r.error();
   EXPECT_EQ(p.appeler("base_etat")->at("durable"), true);
 
+  // Deep nesting is refused on the way in and on the way out, without bringing the station down.
+  const std::string profond = std::string(100000, '[') + std::string(100000, ']');
+  auto e = p.appeler("instantane_enregistrer", Json::parse(R"({"userId":")" + UTILISATEUR +
+                                                           R"(","cle":"espaces","contenu":)" + profond + "}"));
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error(), "Instantané invalide : imbrication trop profonde.");
+  sql(p, "UPDATE instantanes SET contenu_json = '" + profond + "'");
+  r = lire(p, UTILISATEUR, "espaces");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "imbrication JSON trop profonde");
+
   poste::Base sans_connexion(std::nullopt, std::nullopt);
   poste::Contexte contexte{sans_connexion, p.donnees(), p.donnees(), std::nullopt, nullptr};
   const Json arguments{{"userId", "x"}, {"cle", "x"}, {"contenu", 1}};

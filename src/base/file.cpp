@@ -91,8 +91,7 @@ Resultat<VenteVerifiee> verifier_vente(const Json& vente) {
   auto lignes = vente.find("lignes");
   if (lignes == vente.end() || !lignes->is_array() || lignes->empty()) return echec(MSG_VENTE_SANS_LIGNE);
   auto texte = texte_compact(vente);
-  // A string that is not UTF-8 cannot be written as JSON: the sale is not a readable object.
-  if (!texte) return echec(MSG_VENTE_OBJET);
+  if (!texte) return echec(fmt::format("Vente invalide : {}.", texte.error()));
   if (texte->size() > TAILLE_MAX_VENTE) return echec(MSG_VENTE_TROP_GRANDE);
   return VenteVerifiee{*reference, *cree_le, *statut, std::move(*texte)};
 }

@@ -77,7 +77,8 @@ struct VenteVerifiee {
 
 // The sale checks, stopping at the first failure: object; reference present, a string, of the right
 // form; creeLe present, a string, at most 40 bytes; statut present, a string, one of the two queue
-// states; lignes a non-empty array; compact text at most 262144 bytes.
+// states; lignes a non-empty array; compact text at most 262144 bytes. Writing the text out also
+// refuses nesting deeper than 512 levels ("Vente invalide : imbrication trop profonde.").
 [[nodiscard]] Resultat<VenteVerifiee> verifier_vente(const Json& vente);
 
 // Command bodies (arguments as declared in the command table).

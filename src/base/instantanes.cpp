@@ -25,8 +25,7 @@ Reponse instantane_enregistrer(Contexte& contexte, const Arguments& arguments) {
     const std::string& cle = arguments.chaine("cle");
     if (!cle_instantane_valide(cle)) return echec(MSG_CLE_INSTANTANE);
     auto texte = texte_compact(arguments.valeur("contenu"));
-    // Only a string that is not UTF-8 cannot be written; such a snapshot could never be read back.
-    if (!texte) return echec(fmt::format("Instantané illisible : {}", texte.error()));
+    if (!texte) return echec(fmt::format("Instantané invalide : {}.", texte.error()));
     if (texte->size() > TAILLE_MAX_INSTANTANE) return echec(MSG_INSTANTANE_TROP_GRAND);
     auto requete = c.preparer(
         "INSERT INTO instantanes (user_id, cle, contenu_json, enregistre_le) "
