@@ -111,14 +111,14 @@ class Poste {
   }
 
   // Bulk rows written straight into the table in one transaction: set-up only.
-  void remplir(int nombre, const char* statut_sql) {
+  void remplir(int nombre, const char* statut_sql, const char* numero_sql) {
     auto r = poste::avec_base(*base_, [&](poste::sqlite::Connexion& c) -> poste::Resultat<bool> {
       auto t = poste::sqlite::Transaction::commencer(c);
       if (!t) return poste::echec(t.error().texte);
       Insertion insertion(c.brut(),
                           std::string("INSERT INTO ventes (reference, user_id, espace, cree_le, statut, "
                                       "numero_definitif, vente_json, enregistree_le, maj_le) VALUES (?1, ?2, ?3, ?4, ") +
-                              statut_sql + ", ?5, ?6, ?4, ?4)");
+                              statut_sql + ", " + numero_sql + ", ?6, ?4, ?4)");
       for (int i = 0; i < nombre; ++i) {
         const std::string ref = reference(1000000 + i);
         char quand[40];
@@ -197,7 +197,7 @@ void FileAjouter(benchmark::State& etat) {
 
 void FileLire10000(benchmark::State& etat) {
   Poste p("lire");
-  p.remplir(10000, "CASE WHEN ?5 % 10 = 0 THEN 'refusee' ELSE 'en_attente' END");
+  p.remplir(10000, "CASE WHEN ?5 % 10 = 0 THEN 'refusee' ELSE 'en_attente' END", "NULL");
   const Json arguments{{"portee", portee()}};
   for (auto _ : etat) {
     auto r = p.appeler("file_lire", arguments);
@@ -211,7 +211,8 @@ void FileLire10000(benchmark::State& etat) {
 
 void FileHistorique200Sur100000(benchmark::State& etat) {
   Poste p("historique");
-  p.remplir(100000, "CASE WHEN ?5 % 10 = 0 THEN 'retiree' ELSE 'synchronisee' END");
+  p.remplir(100000, "CASE WHEN ?5 % 10 = 0 THEN 'retiree' ELSE 'synchronisee' END",
+            "CASE WHEN ?5 % 10 = 0 THEN NULL ELSE ?5 END");
   const Json arguments{{"portee", portee()}, {"limite", 200}};
   for (auto _ : etat) {
     auto r = p.appeler("file_historique", arguments);

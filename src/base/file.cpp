@@ -12,6 +12,8 @@ namespace poste {
 
 namespace {
 
+// The station's time stamp, written by SQLite itself: UTC, milliseconds, final Z, so that stamps
+// compare as text.
 #define MAINTENANT "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')"
 
 bool chiffre_hexa(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -260,5 +262,7 @@ Reponse file_compter_par_espace(Contexte& contexte, const Arguments& arguments) 
     }
   });
 }
+
+#undef MAINTENANT
 
 }  // namespace poste
