@@ -14,7 +14,6 @@ import { installerCoquilleDouble, type OptionsDouble, type EtatDouble } from '..
 
 const ui = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const dossierService = process.env.SERVICE_ESSAI_DIR ?? resolve(ui, '../service-essai');
-export const serviceDisponible = existsSync(join(dossierService, 'src/index.ts')) && existsSync(join(dossierService, 'node_modules'));
 
 const TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
@@ -40,7 +39,7 @@ export interface Service {
 }
 
 export interface Banc {
-  service: Service | null;
+  service: Service;
   comptes: Record<string, { id: string; email: string; motDePasse: string; nom: string }>;
   demo: Record<string, unknown>;
   adresse: string;
@@ -63,22 +62,19 @@ function servirDossier(dossier: string): Promise<Server> {
 }
 
 export async function monterBanc(): Promise<Banc> {
-  let service: Service | null = null;
-  let comptes: Banc['comptes'] = {};
-  let demo: Record<string, unknown> = {};
-  if (serviceDisponible) {
-    const module = (await import(pathToFileURL(join(dossierService, 'src/index.ts')).href)) as {
-      demarrerServiceEssai(o?: Record<string, unknown>): Promise<Service>;
-      COMPTES: Banc['comptes'];
-      DEMO: Record<string, unknown>;
-    };
-    service = await module.demarrerServiceEssai({});
-    comptes = module.COMPTES;
-    demo = module.DEMO;
-  }
+  const entree = join(dossierService, 'src/index.ts');
+  if (!existsSync(entree)) throw new Error(`service d'essai introuvable : ${entree}`);
+  const module = (await import(pathToFileURL(entree).href)) as {
+    demarrerServiceEssai(o?: Record<string, unknown>): Promise<Service>;
+    COMPTES: Banc['comptes'];
+    DEMO: Record<string, unknown>;
+  };
+  const service = await module.demarrerServiceEssai({});
+  const comptes = module.COMPTES;
+  const demo = module.DEMO;
   const sortie = mkdtempSync(join(tmpdir(), 'quillmark-ui-'));
-  process.env.POSTE_SERVICE_URL = service?.url ?? 'http://127.0.0.1:9';
-  process.env.POSTE_SERVICE_CLE = service?.reglages.clePublique ?? 'cle-publique-essai';
+  process.env.POSTE_SERVICE_URL = service.url;
+  process.env.POSTE_SERVICE_CLE = service.reglages.clePublique;
   process.env.POSTE_SITE_URL = 'http://127.0.0.1:9/site';
   await build({ root: ui, configFile: join(ui, 'vite.config.ts'), logLevel: 'warn', build: { outDir: sortie, emptyOutDir: true } });
   const serveur = await servirDossier(sortie);
@@ -97,7 +93,7 @@ export async function monterBanc(): Promise<Banc> {
     async arreter() {
       await navigateur.close();
       await new Promise((r) => serveur.close(r));
-      await service?.arreter();
+      await service.arreter();
       rmSync(sortie, { recursive: true, force: true });
     },
   };

@@ -4,7 +4,7 @@
 
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { commandes, etatDouble, monterBanc, ouvrirContexte, serviceDisponible, type Banc } from './banc';
+import { commandes, etatDouble, monterBanc, ouvrirContexte, type Banc } from './banc';
 
 let banc: Banc;
 
@@ -39,9 +39,9 @@ describe("page d'ouverture", () => {
   });
 });
 
-describe.skipIf(!serviceDisponible)('poste de caisse contre le service d’essai', () => {
+describe('poste de caisse contre le service d’essai', () => {
   beforeEach(() => {
-    banc.service!.effacerPannes();
+    banc.service.effacerPannes();
   });
 
   async function seConnecter(page: Page, email: string, motDePasse: string) {
@@ -51,8 +51,6 @@ describe.skipIf(!serviceDisponible)('poste de caisse contre le service d’essai
   }
 
   async function tillOuvert(page: Page) {
-    const contexte = page.context();
-    void contexte;
     await page.goto(`${banc.adresse}/index.html`);
   }
 
@@ -93,7 +91,7 @@ describe.skipIf(!serviceDisponible)('poste de caisse contre le service d’essai
     await page.getByRole('button', { name: 'Continuer avec Google' }).click();
     await page.getByText('Terminez la connexion dans votre navigateur…').waitFor();
     const [adresse] = (await etatDouble(page)).ouverts;
-    expect(adresse).toMatch(new RegExp(`^${banc.service!.url}/auth/v1/authorize\\?`));
+    expect(adresse).toMatch(new RegExp(`^${banc.service.url}/auth/v1/authorize\\?`));
     expect(new URL(adresse!).searchParams.get('prompt')).toBe('select_account');
 
     // A forged return is refused; the system browser's real return signs in.
@@ -126,7 +124,7 @@ describe.skipIf(!serviceDisponible)('poste de caisse contre le service d’essai
 
   it('demande le comptoir quand il y a deux organisations, et garde le choix', async () => {
     const { gerant } = banc.comptes as Record<string, { id: string; email: string; motDePasse: string }>;
-    banc.service!.base.inserer('organization_members', { organization_id: banc.demo.organisationVoisine, user_id: gerant!.id, role: 'sales' });
+    banc.service.base.inserer('organization_members', { organization_id: banc.demo.organisationVoisine, user_id: gerant!.id, role: 'sales' });
     const contexte = await ouvrirContexte(banc, {});
     const page = await contexte.newPage();
     await tillOuvert(page);
@@ -155,21 +153,21 @@ describe.skipIf(!serviceDisponible)('poste de caisse contre le service d’essai
     await page.getByText('En ligne').waitFor();
 
     // The check-in of every five minutes finds the station revoked.
-    banc.service!.changerPannes({ posteRevoque: { motif: 'Caisse volée', poste: null } });
+    banc.service.changerPannes({ posteRevoque: { motif: 'Caisse volée', poste: null } });
     await page.clock.fastForward(300_000);
     await page.getByText("Ce poste n'est plus autorisé.").waitFor();
     await page.getByText('« Caisse volée »', { exact: false }).waitFor();
 
-    banc.service!.changerPannes({ posteRevoque: null, versionMinimale: '9.0.0' });
+    banc.service.changerPannes({ posteRevoque: null, versionMinimale: '9.0.0' });
     await page.getByRole('button', { name: 'Vérifier à nouveau' }).click();
     await page.getByText('Installez la version 9.0.0 ou plus récente pour reprendre la caisse. Les ventes en attente sont gardées.').waitFor();
 
-    banc.service!.changerPannes({ versionMinimale: null, maintenance: { message: 'Migration de la base, retour à 14 h.' } });
+    banc.service.changerPannes({ versionMinimale: null, maintenance: { message: 'Migration de la base, retour à 14 h.' } });
     await page.getByRole('button', { name: 'Vérifier à nouveau' }).click();
     await page.getByText('Le service est en pause.').waitFor();
     await page.getByText('Migration de la base, retour à 14 h.').waitFor();
 
-    banc.service!.effacerPannes();
+    banc.service.effacerPannes();
     await page.getByRole('button', { name: 'Réessayer' }).click();
     await page.getByText('Changer de caissier').waitFor();
     await contexte.close();
@@ -288,7 +286,7 @@ describe.skipIf(!serviceDisponible)('poste de caisse contre le service d’essai
     await tillOuvert(page);
     await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
     await page.getByText('En ligne').waitFor();
-    await banc.service!.injoignable();
+    await banc.service.injoignable();
     try {
       await page.reload();
       await page.getByText('Hors ligne').waitFor({ timeout: 60_000 });
@@ -298,7 +296,7 @@ describe.skipIf(!serviceDisponible)('poste de caisse contre le service d’essai
       await page.getByLabel('Adresse e-mail').waitFor({ timeout: 60_000 });
       expect((await etatDouble(page)).coffre['quillmark-poste-session']).toBeUndefined();
     } finally {
-      await banc.service!.joignable();
+      await banc.service.joignable();
     }
     await contexte.close();
   });

@@ -6,7 +6,7 @@ import { dansCoquille, ecouterLiens, journal, ouvrir } from '../../pont/pont';
 import { configuration, pageDuSite } from '../hote/config';
 import { apresConnexion } from '../etat';
 import { ConnexionGoogle } from './google';
-import { traduireErreurConnexion } from './traduction';
+import { traduireErreurConnexion } from '../../regles/connexion';
 
 let google: ConnexionGoogle | null = null;
 
