@@ -17,7 +17,7 @@ function texte(v: unknown): string {
 }
 
 export function configurationDepuis(env: Record<string, unknown>): Configuration {
-  const brut = (cle: string, defaut: string) => (cle in env ? texte(env[cle]) : defaut);
+  const brut = (cle: string, defaut: string) => (env[cle] !== undefined ? texte(env[cle]) : defaut);
   return {
     serviceUrl: brut('POSTE_SERVICE_URL', SERVICE_URL_DEFAUT).replace(/\/+$/, ''),
     serviceCle: brut('POSTE_SERVICE_CLE', SERVICE_CLE_DEFAUT),
@@ -25,7 +25,13 @@ export function configurationDepuis(env: Record<string, unknown>): Configuration
   };
 }
 
-export const configuration: Configuration = configurationDepuis(import.meta.env as Record<string, unknown>);
+// Each key is named so that only these three values are written into the build, never the rest of
+// the build machine's environment.
+export const configuration: Configuration = configurationDepuis({
+  POSTE_SERVICE_URL: import.meta.env.POSTE_SERVICE_URL,
+  POSTE_SERVICE_CLE: import.meta.env.POSTE_SERVICE_CLE,
+  POSTE_SITE_URL: import.meta.env.POSTE_SITE_URL,
+});
 
 /** An address on the maker's public web site ("/aide", "/auth/poste"…). */
 export function pageDuSite(chemin: string): string {
