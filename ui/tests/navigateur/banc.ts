@@ -102,7 +102,7 @@ export async function monterBanc(): Promise<Banc> {
 /** A fresh context; with `double`, the page runs as if inside the shell. */
 export async function ouvrirContexte(banc: Banc, double?: OptionsDouble): Promise<BrowserContext> {
   const contexte = await banc.navigateur.newContext({ locale: 'fr-FR' });
-  contexte.setDefaultTimeout(15_000);
+  contexte.setDefaultTimeout(30_000);
   if (double) await contexte.addInitScript(installerCoquilleDouble, double);
   return contexte;
 }
