@@ -39,6 +39,10 @@ Resultat<std::uint8_t> largeur(const Json& objet) {
   auto it = objet.find("largeur");
   if (it == objet.end()) return echec("missing field `largeur`");
   if (it->is_number_unsigned() && it->get<std::uint64_t>() <= 255) return static_cast<std::uint8_t>(it->get<std::uint64_t>());
+  if (it->is_number_integer() && !it->is_number_unsigned() && it->get<std::int64_t>() >= 0 &&
+      it->get<std::int64_t>() <= 255) {
+    return static_cast<std::uint8_t>(it->get<std::int64_t>());
+  }
   if (it->is_number_integer()) {
     return echec(fmt::format("invalid value: integer `{}`, expected u8 for field `largeur`", it->dump()));
   }
