@@ -141,6 +141,7 @@ DefaultShared No
   // This process and its children speak only to the private scheduler, with no client
   // configuration or default printer of the machine's.
   ::setenv("CUPS_SERVER", socket.c_str(), 1);
+  cupsSetServer(socket.c_str());  // this thread may have cached an earlier scheduler
   ::setenv("CUPS_SERVERROOT", (d / "client").c_str(), 1);
   ::unsetenv("PRINTER");
   ::unsetenv("LPDEST");
@@ -258,11 +259,18 @@ std::vector<TravailRecu> CupsEssai::recus(const std::string& nom) const {
   return travaux;
 }
 
-int CupsEssai::travaux_actifs(const std::string& nom) const {
+namespace {
+int compter_travaux(const std::string& nom, int lesquels) {
   cups_job_t* travaux = nullptr;
-  const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &travaux, nom.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+  const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &travaux, nom.c_str(), 0, lesquels);
+  if (n < 0) throw std::runtime_error(std::string("liste des travaux illisible : ") + cupsLastErrorString());
   cupsFreeJobs(n, travaux);
-  return std::max(n, 0);
+  return n;
 }
+}  // namespace
+
+int CupsEssai::travaux_actifs(const std::string& nom) const { return compter_travaux(nom, CUPS_WHICHJOBS_ACTIVE); }
+
+int CupsEssai::travaux_crees(const std::string& nom) const { return compter_travaux(nom, CUPS_WHICHJOBS_ALL); }
 
 }  // namespace essai

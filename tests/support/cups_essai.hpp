@@ -47,6 +47,8 @@ class CupsEssai {
   std::vector<TravailRecu> recus(const std::string& nom) const;
   // Jobs of this queue that have not left it (pending, held, processing, stopped).
   int travaux_actifs(const std::string& nom) const;
+  // Every job this queue ever had, finished ones included.
+  int travaux_crees(const std::string& nom) const;
 
   const std::filesystem::path& dossier() const { return dossier_.chemin(); }
 
