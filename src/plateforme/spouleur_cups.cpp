@@ -36,9 +36,15 @@ std::string texte_erreur(const char* texte, int statut) { return fmt::format("{}
 // The last libcups error of the calling thread.
 std::string texte_erreur_systeme() { return texte_erreur(cupsLastErrorString(), static_cast<int>(cupsLastError())); }
 
+// A scheduler that stops answering must not hold a print command much past the job watch's delay.
+constexpr int DELAI_CONNEXION_MS = 5000;
+constexpr double DELAI_REPONSE_S = 5.0;
+
 Resultat<PtrHttp> connecter() {
-  PtrHttp http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr));
+  PtrHttp http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, DELAI_CONNEXION_MS,
+                            nullptr));
   if (!http) return echec(texte_erreur(std::strerror(errno), IPP_STATUS_ERROR_SERVICE_UNAVAILABLE));
+  httpSetTimeout(http.get(), DELAI_REPONSE_S, nullptr, nullptr);
   return http;
 }
 
