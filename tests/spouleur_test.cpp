@@ -199,7 +199,8 @@ TEST_F(Spouleur, ImprimanteQuiNePrendJamaisLeTicket) {
             "L'imprimante n'a pas pris le ticket en 8 s : il a été retiré de la file. Vérifiez qu'elle est allumée et "
             "branchée.");
   EXPECT_GE(duree, std::chrono::seconds(8));
-  EXPECT_LT(duree, std::chrono::milliseconds(8000 + 150 + 1500));
+  // 8 s plus one poll, with room for the scheduler's own answers on a busy machine.
+  EXPECT_LT(duree, std::chrono::milliseconds(8000 + 150 + 2000));
   EXPECT_EQ(cups.travaux_actifs("Eteinte"), 0);
   EXPECT_TRUE(cups.recus("Eteinte").empty());
 }

@@ -12,8 +12,9 @@ namespace poste {
 
 namespace {
 
-// Arguments were checked by the command surface; reading again cannot fail.
-Document document_de(const Arguments& arguments) { return *lire_document_json(arguments.valeur("document")); }
+// Arguments were checked by the command surface; reading again cannot fail (if it did, value()
+// throws and the dispatcher answers an internal error).
+Document document_de(const Arguments& arguments) { return lire_document_json(arguments.valeur("document")).value(); }
 
 }  // namespace
 
@@ -30,8 +31,8 @@ Reponse impression_reglages_lire(Contexte& contexte, const Arguments&) {
 }
 
 Reponse impression_reglages_enregistrer(Contexte& contexte, const Arguments& arguments) {
-  const auto reglages = lire_reglages_json(arguments.valeur("reglages"));
-  if (auto r = enregistrer_reglages_impression(contexte.base, *reglages); !r) return std::unexpected(r.error());
+  const auto reglages = lire_reglages_json(arguments.valeur("reglages")).value();
+  if (auto r = enregistrer_reglages_impression(contexte.base, reglages); !r) return std::unexpected(r.error());
   return Json(nullptr);
 }
 

@@ -23,7 +23,8 @@ namespace {
 
 constexpr const char* CUPS_BIN = "/usr/lib/cups";
 
-// Runs a program with the process's environment; its output goes to `journal`.
+// Runs a program (absolute path: /usr/sbin is not always on PATH) with the process's environment;
+// its output goes to `journal`.
 int executer(const std::vector<std::string>& arguments, const fs::path& journal) {
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -36,7 +37,7 @@ int executer(const std::vector<std::string>& arguments, const fs::path& journal)
     std::vector<char*> argv;
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   int statut = 0;
@@ -135,7 +136,7 @@ DefaultShared No
     }
     const std::string conf = (d / "cupsd.conf").string();
     const std::string fichiers = (d / "cups-files.conf").string();
-    ::execlp("cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", fichiers.c_str(), static_cast<char*>(nullptr));
+    ::execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", fichiers.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   // This process and its children speak only to the private scheduler, with no client
@@ -168,7 +169,7 @@ CupsEssai::~CupsEssai() {
 fs::path CupsEssai::sorties(const std::string& nom) const { return dossier_.chemin() / "sorties" / nom; }
 
 void CupsEssai::lpadmin(const std::vector<std::string>& arguments) {
-  std::vector<std::string> commande{"lpadmin"};
+  std::vector<std::string> commande{"/usr/sbin/lpadmin"};
   commande.insert(commande.end(), arguments.begin(), arguments.end());
   if (executer(commande, dossier_.chemin() / "journaux" / "lpadmin.out") != 0) {
     throw std::runtime_error("lpadmin a échoué : " + lire_fichier(dossier_.chemin() / "journaux" / "lpadmin.out"));
@@ -235,13 +236,13 @@ void CupsEssai::definir_raisons(const std::string& nom, const std::vector<std::s
 void CupsEssai::definir_defaut(const std::string& nom) { lpadmin({"-d", nom}); }
 
 void CupsEssai::mettre_en_pause(const std::string& nom) {
-  if (executer({"cupsdisable", nom}, dossier_.chemin() / "journaux" / "lpadmin.out") != 0) {
+  if (executer({"/usr/sbin/cupsdisable", nom}, dossier_.chemin() / "journaux" / "lpadmin.out") != 0) {
     throw std::runtime_error("cupsdisable a échoué");
   }
 }
 
 void CupsEssai::refuser_travaux(const std::string& nom) {
-  if (executer({"cupsreject", nom}, dossier_.chemin() / "journaux" / "lpadmin.out") != 0) {
+  if (executer({"/usr/sbin/cupsreject", nom}, dossier_.chemin() / "journaux" / "lpadmin.out") != 0) {
     throw std::runtime_error("cupsreject a échoué");
   }
 }
