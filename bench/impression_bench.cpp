@@ -37,8 +37,12 @@ const poste::Document& document_600() {
           article.double_taille = true;
           doc.blocs.emplace_back(std::move(article));
           break;
-        case 3: doc.blocs.emplace_back(poste::Separateur{}); break;
-        default: doc.blocs.emplace_back(poste::Saut{}); break;
+        case 3:
+          doc.blocs.emplace_back(poste::Separateur{});
+          break;
+        default:
+          doc.blocs.emplace_back(poste::Saut{});
+          break;
       }
     }
     return doc;

@@ -66,14 +66,16 @@ TEST(Rendu, ExemplesOctetParOctet) {
       {"vide", document(Json::array()), 48,
        octets({0x1B, 0x40, 0x1B, 0x74, 0x13, 0x1B, 0x61, 0x00, 0x1B, 0x45, 0x00, 0x1D, 0x21, 0x00, 0x1B, 0x64, 0x04})},
       {"vide, tiroir et coupe", document(Json::array(), true, true), 48,
-       octets({0x1B, 0x40, 0x1B, 0x74, 0x13, 0x1B, 0x70, 0x00, 0x19, 0xFA, 0x1B, 0x61, 0x00, 0x1B, 0x45, 0x00, 0x1D,
-               0x21, 0x00, 0x1B, 0x64, 0x04, 0x1D, 0x56, 0x01})},
+       octets({0x1B, 0x40, 0x1B, 0x74, 0x13, 0x1B, 0x70, 0x00, 0x19, 0xFA, 0x1B, 0x61, 0x00,
+               0x1B, 0x45, 0x00, 0x1D, 0x21, 0x00, 0x1B, 0x64, 0x04, 0x1D, 0x56, 0x01})},
       {"Total à droite en gras",
        document(Json::array({{{"type", "texte"}, {"texte", "Total"}, {"alignement", "droite"}, {"gras", true}}})), 48,
-       debut + octets({0x1B, 0x61, 0x02, 0x1B, 0x45, 0x01, 0x1D, 0x21, 0x00, 0x54, 0x6F, 0x74, 0x61, 0x6C, 0x0A}) + fin},
+       debut + octets({0x1B, 0x61, 0x02, 0x1B, 0x45, 0x01, 0x1D, 0x21, 0x00, 0x54, 0x6F, 0x74, 0x61, 0x6C, 0x0A}) +
+           fin},
       {"texte vide", document(Json::array({texte("")})), 48, debut + neutre + "\n" + fin},
-      {"double centré", document(Json::array({{{"type", "texte"}, {"texte", "A"}, {"alignement", "centre"},
-                                               {"double", true}, {"gras", false}}})),
+      {"double centré",
+       document(Json::array(
+           {{{"type", "texte"}, {"texte", "A"}, {"alignement", "centre"}, {"double", true}, {"gras", false}}})),
        48, debut + octets({0x1B, 0x61, 0x01, 0x1B, 0x45, 0x00, 0x1D, 0x21, 0x11, 'A', 0x0A}) + fin},
       {"alignement nul", document(Json::array({{{"type", "texte"}, {"texte", "A"}, {"alignement", nullptr}}})), 48,
        debut + neutre + "A\n" + fin},
@@ -110,13 +112,15 @@ TEST(Cp858, ExemplesEtSubstitutions) {
       {"1\u202F000", "1 000"},
       {"a\u00A0b\u2007c\u2009d", "a b c d"},
       {"\u201Coui\u201D", "?oui?"},
-      {"a\tb\nc\rd\x7F" "e", "abcde"},
+      {"a\tb\nc\rd\x7F"
+       "e",
+       "abcde"},
       {"\u0085\u009F", ""},
       {"œ", "oe"},
       {"\u2013\u2014\u2212", "---"},
       {"l\u2019a\u2018", "l'a'"},
-      {"é è à ç ù É Ã ã °", octets({0x82, ' ', 0x8A, ' ', 0x85, ' ', 0x87, ' ', 0x97, ' ', 0x90, ' ', 0xC7, ' ', 0xC6,
-                                     ' ', 0xF8})},
+      {"é è à ç ù É Ã ã °",
+       octets({0x82, ' ', 0x8A, ' ', 0x85, ' ', 0x87, ' ', 0x97, ' ', 0x90, ' ', 0xC7, ' ', 0xC6, ' ', 0xF8})},
       {"…ſ日😀", "????"},
       {"\xC3(\xFF", "?(?"},  // invalid UTF-8
       {"", ""},
@@ -125,15 +129,14 @@ TEST(Cp858, ExemplesEtSubstitutions) {
 }
 
 TEST(Cp858, SignesLatin1ImprimesEnPointDInterrogation) {
-  for (const char* signe : {"¤", "¦", "§", "¨", "¬", "\u00AD", "®", "¯", "±", "³", "´", "¶", "¸", "¹", "¾", "Ð", "Þ", "ð",
-                            "÷", "þ"}) {
+  for (const char* signe :
+       {"¤", "¦", "§", "¨", "¬", "\u00AD", "®", "¯", "±", "³", "´", "¶", "¸", "¹", "¾", "Ð", "Þ", "ð", "÷", "þ"}) {
     EXPECT_EQ(converti(signe), "?") << signe;
   }
 }
 
 TEST(Cp858, LettresLatin1ConvertiesChacuneEnSonCode) {
-  const std::string lettres =
-      "¡¢£¥©ª«°²µ·º»¼½¿ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÑÒÓÔÕÖ×ØÙÚÛÜÝßàáâãäåæçèéêëìíîïñòóôõöøùúûüýÿ";
+  const std::string lettres = "¡¢£¥©ª«°²µ·º»¼½¿ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÑÒÓÔÕÖ×ØÙÚÛÜÝßàáâãäåæçèéêëìíîïñòóôõöøùúûüýÿ";
   const std::string sortie = converti(lettres);
   ASSERT_EQ(sortie.size(), 75u);
   std::array<bool, 256> vus{};
@@ -194,11 +197,13 @@ TEST(Document, LimitesAvantLesReglages) {
   const Cas cas[] = {
       {document(Json(std::vector<Json>(600, Json{{"type", "saut"}}))), nullptr},
       {document(Json(std::vector<Json>(601, Json{{"type", "saut"}}))), poste::MSG_DOCUMENT_TROP_LONG},
-      {document(Json::array({texte(std::string(256 * 2, 'x').replace(0, 512, [] {
-         std::string s;
-         for (int i = 0; i < 256; ++i) s += "é";
-         return s;
-       }()))})),
+      {document(Json::array({texte(std::string(256 * 2, 'x')
+                                       .replace(0, 512,
+                                                [] {
+                                                  std::string s;
+                                                  for (int i = 0; i < 256; ++i) s += "é";
+                                                  return s;
+                                                }()))})),
        nullptr},
       {document(Json::array({texte("a"), texte(std::string(257, 'x'))})), poste::MSG_LIGNE_TROP_LONGUE},
   };
@@ -209,9 +214,8 @@ TEST(Document, LimitesAvantLesReglages) {
   // The count comes first, and both checks run before the settings are read: with the base's lock
   // broken, a bad document still gets its own message.
   essai::PosteEssai p;
-  auto casse = poste::avec_base(p.base(), [](poste::sqlite::Connexion&) -> poste::Resultat<int> {
-    throw std::runtime_error("essai");
-  });
+  auto casse = poste::avec_base(
+      p.base(), [](poste::sqlite::Connexion&) -> poste::Resultat<int> { throw std::runtime_error("essai"); });
   ASSERT_FALSE(casse);
   std::vector<Json> blocs(601, texte(std::string(300, 'x')));
   for (const char* commande : {"imprimer", "imprimer_bon"}) {
@@ -230,8 +234,8 @@ TEST(Document, LimitesAvantLesReglages) {
 // ---------------------------------------------------------------- settings
 
 Json reglages_valides() {
-  return Json{{"imprimante", "Caisse"}, {"largeur", 80},       {"couper", true},
-              {"impressionAuto", false}, {"tiroirEspeces", true}, {"bonsAuto", false},
+  return Json{{"imprimante", "Caisse"},     {"largeur", 80},         {"couper", true},
+              {"impressionAuto", false},    {"tiroirEspeces", true}, {"bonsAuto", false},
               {"routesBons", Json::array()}};
 }
 
@@ -242,7 +246,8 @@ Json avec(Json base, const std::string& cle, Json valeur) {
 
 Json routes(std::size_t n, const std::string& prefixe = "a") {
   Json r = Json::array();
-  for (std::size_t i = 0; i < n; ++i) r.push_back(Json{{"zoneId", fmt::format("{}{:x}", prefixe, i)}, {"imprimante", nullptr}});
+  for (std::size_t i = 0; i < n; ++i)
+    r.push_back(Json{{"zoneId", fmt::format("{}{:x}", prefixe, i)}, {"imprimante", nullptr}});
   return r;
 }
 
@@ -319,11 +324,12 @@ TEST(Reglages, ValidationDansLOrdre) {
       {avec(reglages_valides(), "imprimante", " " + accents(255)), nullptr},
       {avec(reglages_valides(), "imprimante", accents(257)), poste::MSG_NOM_IMPRIMANTE_INVALIDE},
       {avec(reglages_valides(), "routesBons", routes(64)), nullptr},
-      {avec(avec(reglages_valides(), "routesBons", routes(65)), "routesBons", [] {
-         Json r = routes(65);
-         r[0]["zoneId"] = "";
-         return r;
-       }()),
+      {avec(avec(reglages_valides(), "routesBons", routes(65)), "routesBons",
+            [] {
+              Json r = routes(65);
+              r[0]["zoneId"] = "";
+              return r;
+            }()),
        poste::MSG_TROP_DE_ZONES},
       {avec(reglages_valides(), "routesBons",
             Json::array({{{"zoneId", "ab-12"}, {"imprimante", "B"}}, {{"zoneId", "AB-12"}, {"imprimante", nullptr}}})),
@@ -361,8 +367,8 @@ std::optional<std::string> texte_stocke(essai::PosteEssai& p) {
 
 void stocker(essai::PosteEssai& p, const std::string& texte) {
   auto r = poste::avec_base(p.base(), [&](poste::sqlite::Connexion& c) -> poste::Resultat<void> {
-    auto q = c.preparer(
-        "INSERT OR REPLACE INTO reglages_poste (cle, valeur_json, maj_le) VALUES ('impression', ?1, 'x')");
+    auto q =
+        c.preparer("INSERT OR REPLACE INTO reglages_poste (cle, valeur_json, maj_le) VALUES ('impression', ?1, 'x')");
     if (!q) return poste::echec(q.error().texte);
     q->lier(1, texte);
     if (auto e = q->executer(); !e) return poste::echec(e.error().texte);
@@ -371,7 +377,8 @@ void stocker(essai::PosteEssai& p, const std::string& texte) {
   ASSERT_TRUE(r) << r.error();
 }
 
-const char* DEFAUTS = R"({"imprimante":null,"largeur":80,"couper":true,"impressionAuto":false,"tiroirEspeces":true,"bonsAuto":false,"routesBons":[]})";
+const char* DEFAUTS =
+    R"({"imprimante":null,"largeur":80,"couper":true,"impressionAuto":false,"tiroirEspeces":true,"bonsAuto":false,"routesBons":[]})";
 
 TEST(Reglages, StockageEtRelecture) {
   essai::PosteEssai p;
@@ -380,9 +387,9 @@ TEST(Reglages, StockageEtRelecture) {
   EXPECT_EQ(r->dump(), DEFAUTS);
   EXPECT_FALSE(texte_stocke(p)) << "a read writes nothing";
 
-  const Json entree = Json::parse(
-      R"({"routesBons":[{"imprimante":"Cuisine","zoneId":"0a-1"},{"zoneId":"b2"}],"largeur":58,)"
-      R"("tiroirEspeces":false,"couper":false,"impressionAuto":true,"imprimante":"Caisse 1"})");
+  const Json entree =
+      Json::parse(R"({"routesBons":[{"imprimante":"Cuisine","zoneId":"0a-1"},{"zoneId":"b2"}],"largeur":58,)"
+                  R"("tiroirEspeces":false,"couper":false,"impressionAuto":true,"imprimante":"Caisse 1"})");
   ASSERT_TRUE(p.appeler("impression_reglages_enregistrer", Json{{"reglages", entree}}));
   const std::string compact =
       R"({"imprimante":"Caisse 1","largeur":58,"couper":false,"impressionAuto":true,"tiroirEspeces":false,)"
@@ -426,9 +433,8 @@ TEST(Reglages, ValeurStockeeInutilisableLueCommeLesDefauts) {
 
 TEST(Reglages, BaseIndisponible) {
   essai::PosteEssai p;
-  ASSERT_FALSE(poste::avec_base(p.base(), [](poste::sqlite::Connexion&) -> poste::Resultat<int> {
-    throw std::runtime_error("essai");
-  }));
+  ASSERT_FALSE(poste::avec_base(
+      p.base(), [](poste::sqlite::Connexion&) -> poste::Resultat<int> { throw std::runtime_error("essai"); }));
   for (const char* commande : {"impression_reglages_lire", "tiroir_ouvrir"}) {
     auto r = p.appeler(commande);
     ASSERT_FALSE(r);
@@ -451,8 +457,13 @@ TEST(Routage, ImprimanteDeZone) {
     std::optional<std::string> attendu;
   };
   const Cas cas[] = {
-      {"A", "z1", "B"},  {"A", "z2", "A"},          {"A", "z3", "A"}, {"A", "Z1", "A"},
-      {std::nullopt, "z1", "B"}, {std::nullopt, "z2", std::nullopt}, {std::nullopt, "z3", std::nullopt},
+      {"A", "z1", "B"},
+      {"A", "z2", "A"},
+      {"A", "z3", "A"},
+      {"A", "Z1", "A"},
+      {std::nullopt, "z1", "B"},
+      {std::nullopt, "z2", std::nullopt},
+      {std::nullopt, "z3", std::nullopt},
       {"A", "", "A"},
   };
   for (const auto& c : cas) {

@@ -14,8 +14,8 @@
 #include "support/cups_essai.hpp"
 #include "support/poste_essai.hpp"
 
-using poste::Json;
 using essai::ModeImprimante;
+using poste::Json;
 
 namespace {
 
@@ -77,18 +77,18 @@ TEST_F(Spouleur, RecuImprimeParPosteCommandeOctetPourOctet) {
                    {{"type", "texte"}, {"texte", "\u201Cmerci\u201D"}, {"alignement", nullptr}}}),
       true, true);
   const std::string attendu =
-      DEBUT + octets({0x1B, 0x70, 0x00, 0x19, 0xFA}) +                                         // drawer first
+      DEBUT + octets({0x1B, 0x70, 0x00, 0x19, 0xFA}) +                                             // drawer first
       octets({0x1B, 0x61, 0x01, 0x1B, 0x45, 0x01, 0x1D, 0x21, 0x11, 'C', 'a', 'f', 0x82, 0x0A}) +  // Café
-      "\n" +                                                                                   // saut
-      NEUTRE + std::string(32, '-') + "\n" +                                                   // 58 mm
+      "\n" +                                                                                       // saut
+      NEUTRE + std::string(32, '-') + "\n" +                                                       // 58 mm
       NEUTRE + octets({0x4F, 0x45, 0x75, 0x66, 0x20, 0x85, 0x20, 0x32, 0x2C, 0x35, 0x30, 0x20, 0xD5, 0x0A}) +
       octets({0x1B, 0x61, 0x02, 0x1B, 0x45, 0x01, 0x1D, 0x21, 0x00}) + "Total1 000 FCFA\n" +  //
-      NEUTRE + "?merci?\n" +                                                                   //
+      NEUTRE + "?merci?\n" +                                                                  //
       FIN + octets({0x1D, 0x56, 0x01});
 
   essai::DossierTemporaire racine;
-  auto s = essai::lancer_poste_commande(racine.chemin(),
-                                        {"impression_reglages_enregistrer", Json{{"reglages", reglages("Caisse", 58)}}.dump()});
+  auto s = essai::lancer_poste_commande(
+      racine.chemin(), {"impression_reglages_enregistrer", Json{{"reglages", reglages("Caisse", 58)}}.dump()});
   ASSERT_EQ(s.code, 0) << s.erreur;
   s = essai::lancer_poste_commande(racine.chemin(), {"imprimer", "-"}, Json{{"document", recu}}.dump());
   ASSERT_EQ(s.code, 0) << s.erreur;
@@ -208,7 +208,8 @@ TEST_F(Spouleur, ImprimanteQuiNePrendJamaisLeTicket) {
 TEST_F(Spouleur, BonsRoutesParZoneAvecRepli) {
   cups.ajouter_file("Caisse", ModeImprimante::Imprime);
   cups.ajouter_file("Cuisine", ModeImprimante::Imprime);
-  const Json routes = Json::array({{{"zoneId", "0a"}, {"imprimante", "Cuisine"}}, {{"zoneId", "0b"}, {"imprimante", nullptr}}});
+  const Json routes =
+      Json::array({{{"zoneId", "0a"}, {"imprimante", "Cuisine"}}, {{"zoneId", "0b"}, {"imprimante", nullptr}}});
   choisir(reglages("Caisse", 58, routes));
   const Json bon = document(Json::array({{{"type", "separateur"}}}), true);
   for (const char* zone : {"0a", "0b", "0c", "0A"}) {
@@ -273,7 +274,8 @@ TEST_F(Spouleur, ListeDesImprimantes) {
     {"nom":"Caisse","parDefaut":true,"empechement":null,"pilote":"EPSON TM-T20III Receipt","nature":"tickets"},
     {"nom":"Fichier","parDefaut":false,"empechement":null,"pilote":"Local Raw Printer","nature":"virtuelle"},
     {"nom":"Papier","parDefaut":false,"empechement":"plus de papier","pilote":"Local Raw Printer","nature":"inconnue"}
-  ])")) << r->dump(2);
+  ])"))
+      << r->dump(2);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "commandes/contexte.hpp"
 #include "commandes/arguments.hpp"
+#include "commandes/contexte.hpp"
 #include "impression/reglages.hpp"
 
 namespace poste {

@@ -29,13 +29,31 @@ void convertir_scalaire(char32_t c, std::string& sortie) {
     sortie.push_back(static_cast<char>(LATIN1[c - 0xA0]));
   } else {
     switch (c) {
-      case 0x2007: case 0x2009: case 0x202F: sortie.push_back(' '); break;
-      case 0x0152: sortie += "OE"; break;
-      case 0x0153: sortie += "oe"; break;
-      case 0x2013: case 0x2014: case 0x2212: sortie.push_back('-'); break;
-      case 0x2018: case 0x2019: sortie.push_back('\''); break;
-      case 0x20AC: sortie.push_back(static_cast<char>(0xD5)); break;
-      default: sortie.push_back('?');
+      case 0x2007:
+      case 0x2009:
+      case 0x202F:
+        sortie.push_back(' ');
+        break;
+      case 0x0152:
+        sortie += "OE";
+        break;
+      case 0x0153:
+        sortie += "oe";
+        break;
+      case 0x2013:
+      case 0x2014:
+      case 0x2212:
+        sortie.push_back('-');
+        break;
+      case 0x2018:
+      case 0x2019:
+        sortie.push_back('\'');
+        break;
+      case 0x20AC:
+        sortie.push_back(static_cast<char>(0xD5));
+        break;
+      default:
+        sortie.push_back('?');
     }
   }
 }

@@ -17,11 +17,11 @@ namespace poste {
 namespace {
 
 constexpr std::array<std::string_view, 4> PORTS_VIRTUELS = {"portprompt:", "nul:", "file:", "xpsport:"};
-constexpr std::array<std::string_view, 8> MOTS_PILOTE_VIRTUEL = {"pdf",     "onenote", "xps",     "fax",
-                                                                  "anydesk", "print to", "virtual", "fichier"};
+constexpr std::array<std::string_view, 8> MOTS_PILOTE_VIRTUEL = {"pdf",     "onenote",  "xps",     "fax",
+                                                                 "anydesk", "print to", "virtual", "fichier"};
 constexpr std::array<std::string_view, 16> MOTS_TICKETS = {
-    "receipt", "thermal", "thermique", "ticket", "escpos", "xprinter", "rongta", "bixolon",
-    "citizen", "sewoo",   "hprt",      "gprinter", "zjiang", "sunmi", "munbyn", "posiflex"};
+    "receipt", "thermal", "thermique", "ticket",   "escpos", "xprinter", "rongta", "bixolon",
+    "citizen", "sewoo",   "hprt",      "gprinter", "zjiang", "sunmi",    "munbyn", "posiflex"};
 constexpr std::array<std::string_view, 6> PREFIXES_MODELES = {"pos", "tm", "tsp", "srp", "ct", "rp"};
 
 // Unicode case mapping and letter classes from the C library's UTF-8 locale, which knows them
@@ -110,9 +110,12 @@ ImprimanteInstallee decrire(const plateforme::ImprimanteSysteme& systeme, const 
 
 std::string_view nom_nature(NatureImprimante nature) {
   switch (nature) {
-    case NatureImprimante::Tickets: return "tickets";
-    case NatureImprimante::Virtuelle: return "virtuelle";
-    case NatureImprimante::Inconnue: break;
+    case NatureImprimante::Tickets:
+      return "tickets";
+    case NatureImprimante::Virtuelle:
+      return "virtuelle";
+    case NatureImprimante::Inconnue:
+      break;
   }
   return "inconnue";
 }

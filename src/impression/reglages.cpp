@@ -38,7 +38,8 @@ Resultat<bool> booleen(const Json& objet, const char* cle, std::optional<bool> p
 Resultat<std::uint8_t> largeur(const Json& objet) {
   auto it = objet.find("largeur");
   if (it == objet.end()) return echec("missing field `largeur`");
-  if (it->is_number_unsigned() && it->get<std::uint64_t>() <= 255) return static_cast<std::uint8_t>(it->get<std::uint64_t>());
+  if (it->is_number_unsigned() && it->get<std::uint64_t>() <= 255)
+    return static_cast<std::uint8_t>(it->get<std::uint64_t>());
   if (it->is_number_integer() && !it->is_number_unsigned() && it->get<std::int64_t>() >= 0 &&
       it->get<std::int64_t>() <= 255) {
     return static_cast<std::uint8_t>(it->get<std::int64_t>());
@@ -80,9 +81,8 @@ Resultat<void> verifier_reglages(const Json& v) {
 
 Resultat<ReglagesImpression> lire_reglages_json(const Json& v) {
   if (!v.is_object()) return echec(type_invalide(v, "struct ReglagesImpression", ""));
-  if (auto r = cles_connues(v, {"imprimante", "largeur", "couper", "impressionAuto", "tiroirEspeces", "bonsAuto",
-                                "routesBons"},
-                            "");
+  if (auto r = cles_connues(
+          v, {"imprimante", "largeur", "couper", "impressionAuto", "tiroirEspeces", "bonsAuto", "routesBons"}, "");
       !r) {
     return std::unexpected(r.error());
   }

@@ -6,10 +6,10 @@ namespace poste {
 
 namespace {
 
-constexpr std::string_view INITIALISER{"\x1b\x40\x1b\x74\x13", 5};         // ESC @, ESC t 19
+constexpr std::string_view INITIALISER{"\x1b\x40\x1b\x74\x13", 5};  // ESC @, ESC t 19
 constexpr std::string_view STYLE_NEUTRE{"\x1b\x61\x00\x1b\x45\x00\x1d\x21\x00", 9};
-constexpr std::string_view AVANCE_QUATRE{"\x1b\x64\x04", 3};               // ESC d 4
-constexpr std::string_view COUPE_PARTIELLE{"\x1d\x56\x01", 3};             // GS V 1
+constexpr std::string_view AVANCE_QUATRE{"\x1b\x64\x04", 3};    // ESC d 4
+constexpr std::string_view COUPE_PARTIELLE{"\x1d\x56\x01", 3};  // GS V 1
 
 void style(const Texte& t, std::string& sortie) {
   const char prefixe[9] = {'\x1b', '\x61', static_cast<char>(t.alignement.value_or(Alignement::Gauche)),

@@ -60,10 +60,10 @@ Resultat<void> surveiller(plateforme::Imprimante& imprimante, std::uint32_t trav
     const auto ecoule = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - debut);
     if (ecoule >= DELAI_PRISE_EN_CHARGE) {
       imprimante.supprimer_travail(travail);
-      return echec(fmt::format(
-          "L'imprimante n'a pas pris le ticket en {} s : il a été retiré de la file. Vérifiez qu'elle est "
-          "allumée et branchée.",
-          DELAI_PRISE_EN_CHARGE.count()));
+      return echec(
+          fmt::format("L'imprimante n'a pas pris le ticket en {} s : il a été retiré de la file. Vérifiez qu'elle est "
+                      "allumée et branchée.",
+                      DELAI_PRISE_EN_CHARGE.count()));
     }
     std::this_thread::sleep_for(INTERVALLE_SURVEILLANCE);
   }

@@ -27,8 +27,8 @@ using PtrHttp = std::unique_ptr<http_t, FermeHttp>;
 using PtrIpp = std::unique_ptr<ipp_t, LibereIpp>;
 using PtrDestination = std::unique_ptr<cups_dest_t, LibereDestination>;
 
-constexpr const char* ATTRIBUTS_IMPRIMANTE[] = {"printer-name",          "printer-state",
-                                                "printer-state-reasons", "printer-is-accepting-jobs",
+constexpr const char* ATTRIBUTS_IMPRIMANTE[] = {"printer-name",           "printer-state",
+                                                "printer-state-reasons",  "printer-is-accepting-jobs",
                                                 "printer-make-and-model", "device-uri"};
 
 std::string texte_erreur(const char* texte, int statut) { return fmt::format("{} (cups error {})", texte, statut); }
@@ -41,8 +41,8 @@ constexpr int DELAI_CONNEXION_MS = 5000;
 constexpr double DELAI_REPONSE_S = 5.0;
 
 Resultat<PtrHttp> connecter() {
-  PtrHttp http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, DELAI_CONNEXION_MS,
-                            nullptr));
+  PtrHttp http(
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, DELAI_CONNEXION_MS, nullptr));
   if (!http) return echec(texte_erreur(std::strerror(errno), IPP_STATUS_ERROR_SERVICE_UNAVAILABLE));
   httpSetTimeout(http.get(), DELAI_REPONSE_S, nullptr, nullptr);
   return http;
@@ -155,11 +155,10 @@ Resultat<std::uint32_t> Imprimante::commencer_travail(const std::string& nom_doc
 Resultat<std::size_t> Imprimante::envoyer(std::uint32_t travail, std::string_view octets) {
   http_t* http = etat_->http.get();
   const int id = static_cast<int>(travail);
-  const bool envoye =
-      cupsStartDocument(http, etat_->nom.c_str(), id, etat_->nom_document.c_str(), CUPS_FORMAT_RAW, 1) ==
-          HTTP_STATUS_CONTINUE &&
-      cupsWriteRequestData(http, octets.data(), octets.size()) == HTTP_STATUS_CONTINUE &&
-      cupsFinishDocument(http, etat_->nom.c_str()) <= IPP_STATUS_OK_CONFLICTING;
+  const bool envoye = cupsStartDocument(http, etat_->nom.c_str(), id, etat_->nom_document.c_str(), CUPS_FORMAT_RAW,
+                                        1) == HTTP_STATUS_CONTINUE &&
+                      cupsWriteRequestData(http, octets.data(), octets.size()) == HTTP_STATUS_CONTINUE &&
+                      cupsFinishDocument(http, etat_->nom.c_str()) <= IPP_STATUS_OK_CONFLICTING;
   if (envoye) return octets.size();
   std::string texte = texte_erreur_systeme();
   supprimer_travail(travail);
@@ -247,17 +246,22 @@ std::uint32_t statut_travail_cups(int etat_travail_ipp, std::uint32_t imprimante
     return s;
   };
   switch (etat_travail_ipp) {
-    case IPP_JSTATE_HELD: return TRAVAIL_PAUSE;
-    case IPP_JSTATE_PROCESSING: return troubles();
+    case IPP_JSTATE_HELD:
+      return TRAVAIL_PAUSE;
+    case IPP_JSTATE_PROCESSING:
+      return troubles();
     case IPP_JSTATE_STOPPED: {
       std::uint32_t s = troubles();
       if (imprimante & IMPRIMANTE_PAUSE) s |= TRAVAIL_PAUSE;
       return s ? s : TRAVAIL_ERREUR;
     }
     case IPP_JSTATE_CANCELED:
-    case IPP_JSTATE_ABORTED: return TRAVAIL_SUPPRIME;
-    case IPP_JSTATE_COMPLETED: return TRAVAIL_TERMINE;
-    default: return 0;  // pending: waiting for its turn
+    case IPP_JSTATE_ABORTED:
+      return TRAVAIL_SUPPRIME;
+    case IPP_JSTATE_COMPLETED:
+      return TRAVAIL_TERMINE;
+    default:
+      return 0;  // pending: waiting for its turn
   }
 }
 

@@ -52,11 +52,16 @@ void ecrire(const fs::path& chemin, const std::string& texte) {
 
 const char* uri_mode(ModeImprimante mode) {
   switch (mode) {
-    case ModeImprimante::Imprime: return "imprime";
-    case ModeImprimante::SansPapier: return "sans-papier";
-    case ModeImprimante::HorsLigne: return "hors-ligne";
-    case ModeImprimante::NePrendJamais: return "jamais";
-    case ModeImprimante::Annule: return "annule";
+    case ModeImprimante::Imprime:
+      return "imprime";
+    case ModeImprimante::SansPapier:
+      return "sans-papier";
+    case ModeImprimante::HorsLigne:
+      return "hors-ligne";
+    case ModeImprimante::NePrendJamais:
+      return "jamais";
+    case ModeImprimante::Annule:
+      return "annule";
   }
   return "imprime";
 }
@@ -95,8 +100,8 @@ CupsEssai::CupsEssai() {
     fs::create_directories(d / sous);
   }
   // The scheduler refuses folders that others may write to.
-  fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                         fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                         fs::perms::others_exec);
   preparer_binaires(d / "bin");
   ecrire(d / "cups-files.conf", fmt::format(R"(ServerRoot {0}/etc
 RequestRoot {0}/spool
@@ -210,8 +215,8 @@ void CupsEssai::ajouter_file_pilote(const std::string& nom, ModeImprimante mode,
 *PaperDimension Rouleau: "226 800"
 )ppd",
                           pilote));
-  lpadmin({"-p", nom, "-E", "-v", fmt::format("essai:/{}{}", uri_mode(mode), sorties(nom).string()), "-P",
-           ppd.string()});
+  lpadmin(
+      {"-p", nom, "-E", "-v", fmt::format("essai:/{}{}", uri_mode(mode), sorties(nom).string()), "-P", ppd.string()});
 }
 
 void CupsEssai::ajouter_file_uri(const std::string& nom, const std::string& uri) {
@@ -253,8 +258,8 @@ std::vector<TravailRecu> CupsEssai::recus(const std::string& nom) const {
   for (const auto& entree : fs::directory_iterator(sorties(nom))) {
     if (entree.path().extension() != ".bin") continue;
     const auto base = entree.path().stem().string();
-    travaux.push_back(TravailRecu{std::stoi(base), lire_fichier(sorties(nom) / (base + ".titre")),
-                                  lire_fichier(entree.path())});
+    travaux.push_back(
+        TravailRecu{std::stoi(base), lire_fichier(sorties(nom) / (base + ".titre")), lire_fichier(entree.path())});
   }
   std::ranges::sort(travaux, {}, &TravailRecu::id);
   return travaux;

@@ -40,8 +40,8 @@ class CupsEssai {
   // Sets the printer's state reasons as its device last reported them ("media-empty-error"…).
   void definir_raisons(const std::string& nom, const std::vector<std::string>& raisons);
   void definir_defaut(const std::string& nom);
-  void mettre_en_pause(const std::string& nom);       // cupsdisable
-  void refuser_travaux(const std::string& nom);       // cupsreject
+  void mettre_en_pause(const std::string& nom);  // cupsdisable
+  void refuser_travaux(const std::string& nom);  // cupsreject
 
   // Jobs the backend wrote for this queue, oldest first.
   std::vector<TravailRecu> recus(const std::string& nom) const;
