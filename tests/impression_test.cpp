@@ -44,6 +44,12 @@ Json document(Json blocs, bool couper = false, bool tiroir = false) {
   return Json{{"blocs", std::move(blocs)}, {"couper", couper}, {"ouvrirTiroir", tiroir}};
 }
 
+std::string accents(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += "é";
+  return s;
+}
+
 poste::Document lu(const Json& j) {
   auto d = poste::lire_document_json(j);
   if (!d) throw std::runtime_error(d.error());
@@ -197,14 +203,8 @@ TEST(Document, LimitesAvantLesReglages) {
   const Cas cas[] = {
       {document(Json(std::vector<Json>(600, Json{{"type", "saut"}}))), nullptr},
       {document(Json(std::vector<Json>(601, Json{{"type", "saut"}}))), poste::MSG_DOCUMENT_TROP_LONG},
-      {document(Json::array({texte(std::string(256 * 2, 'x')
-                                       .replace(0, 512,
-                                                [] {
-                                                  std::string s;
-                                                  for (int i = 0; i < 256; ++i) s += "é";
-                                                  return s;
-                                                }()))})),
-       nullptr},
+      {document(Json::array({texte(accents(256))})), nullptr},  // 512 bytes
+      {document(Json::array({texte(accents(257))})), poste::MSG_LIGNE_TROP_LONGUE},
       {document(Json::array({texte("a"), texte(std::string(257, 'x'))})), poste::MSG_LIGNE_TROP_LONGUE},
   };
   for (const auto& c : cas) {
@@ -249,12 +249,6 @@ Json routes(std::size_t n, const std::string& prefixe = "a") {
   for (std::size_t i = 0; i < n; ++i)
     r.push_back(Json{{"zoneId", fmt::format("{}{:x}", prefixe, i)}, {"imprimante", nullptr}});
   return r;
-}
-
-std::string accents(std::size_t n) {
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) s += "é";
-  return s;
 }
 
 TEST(Reglages, LectureStricte) {
