@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 #include "coffre.hpp"
 #include "plateforme/protection.hpp"
 #include "support/poste_essai.hpp"
@@ -257,9 +259,10 @@ TEST(CoffreEnLigneDeCommande, CopieVersUnAutreCompte) {
 
 class Purge : public Coffre {
  protected:
-  std::filesystem::path stockage = poste.donnees().parent_path() / "local/EBWebView/Default/Local Storage";
+  std::filesystem::path stockage = poste::chemin_ancien_stockage(*poste.contexte().dossier_local);
   void SetUp() override {
     Coffre::SetUp();
+    ASSERT_EQ(stockage, poste.donnees().parent_path() / "local/EBWebView/Default/Local Storage");
     std::filesystem::create_directories(stockage / "leveldb");
     essai::ecrire_fichier(stockage / "leveldb" / "000003.log", "ancienne session");
   }
@@ -303,6 +306,39 @@ TEST_F(Purge, EchecDeSuppressionRetenteAuProchainDemarrage) {
   EXPECT_FALSE(poste::purger_ancien_stockage(dossier(), bloque));
   EXPECT_FALSE(marque());
   EXPECT_TRUE(poste::purger_ancien_stockage(dossier(), stockage));
+}
+
+}  // namespace
+
+namespace {
+
+// With a Secret Service on a private session bus: the key lives in the keyring, no key file is
+// written, and the same user's next process finds it there.
+TEST(CoffreTrousseau, CleMaitresseDansLeTrousseau) {
+  for (const char* outil : {"/usr/bin/dbus-run-session", "/usr/bin/gnome-keyring-daemon"}) {
+    if (!std::filesystem::exists(outil)) GTEST_SKIP() << outil << " absent";
+  }
+  essai::DossierTemporaire racine;
+  const auto r = racine.chemin();
+  const std::string script = fmt::format(
+      R"(set -e
+export HOME={0} XDG_DATA_HOME={0}/data XDG_CONFIG_HOME={0}/config XDG_STATE_HOME={0}/state XDG_RUNTIME_DIR={0}/run
+unset QUILLMARK_POSTE_SANS_TROUSSEAU
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+printf mot-de-passe-essai | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+"{1}" coffre_ecrire '{{"cle":"quillmark-poste-session","valeur":"dans-le-trousseau"}}' >/dev/null
+"{1}" coffre_lire '{{"cle":"quillmark-poste-session"}}' > {0}/lu
+if [ -e "$XDG_CONFIG_HOME/quillmark.poste/cle-coffre" ]; then echo oui; else echo non; fi > {0}/fichier
+QUILLMARK_POSTE_SANS_TROUSSEAU=1 "{1}" coffre_lire '{{"cle":"quillmark-poste-session"}}' 2> {0}/sans || true
+)",
+      r.string(), POSTE_COMMANDE_EXE);
+  essai::ecrire_fichier(r / "essai.sh", script);
+  const std::string commande = fmt::format("timeout 60 dbus-run-session -- bash {}/essai.sh 2>{}/journal", r.string(), r.string());
+  ASSERT_EQ(std::system(commande.c_str()), 0) << essai::lire_fichier(r / "journal");
+  EXPECT_EQ(essai::lire_fichier(r / "lu"), "\"dans-le-trousseau\"\n");
+  EXPECT_EQ(essai::lire_fichier(r / "fichier"), "non\n");  // no key file while the keyring answers
+  // Without the keyring, a new file key is made, and it does not open the entry.
+  EXPECT_EQ(essai::lire_fichier(r / "sans"), std::string(poste::MSG_SESSION_ILLISIBLE) + "\n");
 }
 
 }  // namespace
