@@ -3,7 +3,12 @@
 // one-time purge of the web view's old session storage.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <cstdlib>
 
@@ -238,15 +243,38 @@ TEST_F(Coffre, TrousseauInjoignableRepliSurLeFichier) {
   EXPECT_TRUE(std::filesystem::exists(config.chemin() / "quillmark.poste" / poste::plateforme::NOM_FICHIER_CLE_MAITRESSE));
 }
 
+// A bus that takes the connection and never answers: the keyring is given up after its short
+// delay and the key goes to the file (a hang here would be stopped by ctest's time-out).
+TEST_F(Coffre, TrousseauMuetRepliSurLeFichier) {
+  const auto prise = config / "bus-muet";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un adresse{};
+  adresse.sun_family = AF_UNIX;
+  ASSERT_LT(prise.string().size(), sizeof adresse.sun_path);
+  std::strcpy(adresse.sun_path, prise.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse), 0);
+  ASSERT_EQ(::listen(fd, 8), 0);
+  ::unsetenv(poste::plateforme::VARIABLE_SANS_TROUSSEAU);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + prise.string()).c_str(), 1);
+  EXPECT_TRUE(ecrire(CLE, "x"));
+  EXPECT_EQ(*lire(CLE), "x");
+  EXPECT_TRUE(std::filesystem::exists(config.chemin() / "quillmark.poste" / poste::plateforme::NOM_FICHIER_CLE_MAITRESSE));
+  ::close(fd);
+}
+
 // Two processes of the same user share the key; a vault folder copied to another user does not open.
 TEST(CoffreEnLigneDeCommande, CopieVersUnAutreCompte) {
   ::setenv(poste::plateforme::VARIABLE_SANS_TROUSSEAU, "1", 1);
   essai::DossierTemporaire premier, second;
   const Json cle{{"cle", CLE}};
-  auto e = essai::lancer_poste_commande(premier.chemin(), {"coffre_ecrire", R"({"cle":"quillmark-poste-session","valeur":"s"})"});
+  auto e = essai::lancer_poste_commande(premier.chemin(),
+                                       {"coffre_ecrire", R"({"cle":"quillmark-poste-session","valeur":"valeur-secrete-42"})"});
   ASSERT_EQ(e.code, 0) << e.erreur;
   auto l = essai::lancer_poste_commande(premier.chemin(), {"coffre_lire", cle.dump()});
-  EXPECT_EQ(l.sortie, "\"s\"\n");
+  EXPECT_EQ(l.sortie, "\"valeur-secrete-42\"\n");
+  EXPECT_EQ(e.erreur.find("valeur-secrete-42"), std::string::npos);  // values never reach the log
+  EXPECT_EQ(l.erreur.find("valeur-secrete-42"), std::string::npos);
 
   const auto source = premier / "data/quillmark.poste/coffre";
   const auto cible = second / "data/quillmark.poste/coffre";
