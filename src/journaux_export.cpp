@@ -1,9 +1,10 @@
 #include "journaux_export.hpp"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <iterator>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -55,13 +56,25 @@ std::vector<Journal> journaux_a_exporter(const std::filesystem::path& dossier) {
   return trouves;
 }
 
+struct FermeFichier {
+  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+using PtrFichier = std::unique_ptr<std::FILE, FermeFichier>;
+
+// Read errors are reported, not taken for an end of file (a folder named *.log fails here).
 Resultat<std::string> lire_entier(const std::filesystem::path& chemin) {
-  std::ifstream f(chemin, std::ios::binary);
-  if (!f) return echec(std::error_code(errno, std::system_category()).message());
-  std::ostringstream contenu;
-  contenu << f.rdbuf();
-  if (f.bad()) return echec(std::error_code(errno, std::system_category()).message());
-  return contenu.str();
+  const auto texte_systeme = [] { return echec(std::error_code(errno, std::system_category()).message()); };
+  PtrFichier f(std::fopen(chemin.c_str(), "rb"));
+  if (!f) return texte_systeme();
+  std::string contenu;
+  char tampon[65536];
+  for (;;) {
+    const std::size_t n = std::fread(tampon, 1, sizeof tampon, f.get());
+    contenu.append(tampon, n);
+    if (n < sizeof tampon) break;
+  }
+  if (std::ferror(f.get())) return texte_systeme();
+  return contenu;
 }
 
 std::string nom_affichable(const std::filesystem::path& chemin) {
