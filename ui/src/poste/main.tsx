@@ -1,0 +1,3 @@
+import { render } from 'preact';
+
+render(<main>Quillmark Poste</main>, document.getElementById('app')!);
