@@ -153,6 +153,15 @@ Resultat<void> installer_journal(Sortie sortie, const std::filesystem::path& dos
   return {};
 }
 
+Resultat<void> installer_journal_du_poste(Sortie sortie) {
+  auto local = plateforme::dossier_local();
+  if (!local) {
+    installer_journal(sortie);
+    return std::unexpected(local.error());
+  }
+  return installer_journal(sortie, *local / NOM_DOSSIER_JOURNAUX);
+}
+
 void ecrire(Niveau niveau, Cible cible, std::string_view message) {
   logger_de(cible)->log(niveau_spdlog(niveau), "{}", message);
 }

@@ -42,6 +42,10 @@ void installer_journal(Sortie sortie);
 // opened the console stays the only output and the system's text is returned.
 Resultat<void> installer_journal(Sortie sortie, const std::filesystem::path& dossier_journaux);
 
+// The station's own set-up: console and the file in the `logs` folder of the station local folder;
+// fails with the resolver's or the system's text (the console then stays the only output).
+Resultat<void> installer_journal_du_poste(Sortie sortie);
+
 void ecrire(Niveau niveau, Cible cible, std::string_view message);
 
 // A line sent by the interface: levels "erreur" and "alerte" map to Error and Warn, anything else

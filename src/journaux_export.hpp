@@ -23,10 +23,10 @@ std::string masquer_jetons(std::string_view texte);
 
 // The whole export text for the log folder `dossier_journaux` (a missing or unreadable folder reads
 // as empty); fails with "Journal illisible ({}) : {}" when a log file cannot be read.
-Resultat<std::string> texte_export_journaux(const std::filesystem::path& dossier_journaux);
+[[nodiscard]] Resultat<std::string> texte_export_journaux(const std::filesystem::path& dossier_journaux);
 
 // Writes the export into `destination`; returns the full path written.
-Resultat<std::filesystem::path> exporter_journaux(const std::filesystem::path& dossier_journaux,
+[[nodiscard]] Resultat<std::filesystem::path> exporter_journaux(const std::filesystem::path& dossier_journaux,
                                                   const std::filesystem::path& destination, std::int64_t secondes);
 
 // Command (async): journaux_exporter → the full path of the file written.

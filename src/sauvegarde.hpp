@@ -41,11 +41,11 @@ struct BilanImport {
 };
 
 // The backup document's text; `exporte_le` is the compact stamp. Runs under the Base lock.
-Resultat<std::string> document_sauvegarde_poste(sqlite::Connexion& connexion, std::string_view exporte_le,
+[[nodiscard]] Resultat<std::string> document_sauvegarde_poste(sqlite::Connexion& connexion, std::string_view exporte_le,
                                                 std::string_view version_poste);
 
 // Checks and merges a backup text; everything or nothing. Runs under the Base lock.
-Resultat<BilanImport> importer_sauvegarde_poste(sqlite::Connexion& connexion, std::string_view contenu);
+[[nodiscard]] Resultat<BilanImport> importer_sauvegarde_poste(sqlite::Connexion& connexion, std::string_view contenu);
 
 // Commands (async).
 Reponse poste_sauvegarde_exporter(Contexte& contexte, const Arguments& arguments);

@@ -10,7 +10,7 @@
 namespace poste::controles {
 
 // userId a textual UUID, then espace "personnel" or a textual UUID; the queue's sentences.
-Resultat<void> verifier_portee(const std::string& user_id, const std::string& espace);
+[[nodiscard]] Resultat<void> verifier_portee(const std::string& user_id, const std::string& espace);
 
 struct VenteAcceptee {
   std::string reference;
@@ -19,7 +19,7 @@ struct VenteAcceptee {
 };
 // The sale checks of the queue, stopping at the first failure, for a sale entering the queue
 // (statut "en_attente"); the queue's sentences.
-Resultat<VenteAcceptee> verifier_vente_entrante(const Json& vente);
+[[nodiscard]] Resultat<VenteAcceptee> verifier_vente_entrante(const Json& vente);
 
 // A print settings record read strictly (required keys, types, no other key) and validated; the
 // result is its stored form (compact, every key, in the record's order). Fails with nullopt-like
@@ -28,6 +28,6 @@ struct ReglagesRefuses {
   bool illisible = false;
   std::string message;  // the validation's sentence when readable
 };
-std::expected<std::string, ReglagesRefuses> reglages_impression_stockes(const Json& reglages);
+[[nodiscard]] std::expected<std::string, ReglagesRefuses> reglages_impression_stockes(const Json& reglages);
 
 }  // namespace poste::controles

@@ -20,7 +20,7 @@ inline constexpr const char* EXTENSION_TEMPORAIRE = "partiel";
 // case counts) and whose stem must be 1 to 80 bytes of ASCII letters, digits, '-' and '_' (so no
 // path separator, no "..", no space, no accent: the file always lands inside `dossier`).
 // Returns the full path written, or the French sentence.
-Resultat<std::filesystem::path> ecrire_sauvegarde(const std::filesystem::path& dossier, std::string_view nom,
+[[nodiscard]] Resultat<std::filesystem::path> ecrire_sauvegarde(const std::filesystem::path& dossier, std::string_view nom,
                                                   std::string_view extension, std::string_view octets);
 
 }  // namespace poste

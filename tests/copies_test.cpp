@@ -40,13 +40,13 @@ void inserer_vente(poste::sqlite::Connexion& c, const std::string& reference) {
   ASSERT_TRUE(r->executer());
 }
 
-TEST(Copies, NomDuCompactUtc) {
+TEST(CopiesDeLaBase, NomDuCompactUtc) {
   EXPECT_EQ(poste::nom_copie(LE_4_MARS), "poste-20250304-091502.sqlite3");
   EXPECT_EQ(poste::nom_copie(0), "poste-19700101-000000.sqlite3");
   EXPECT_EQ(poste::nom_copie(-5), "poste-19700101-000000.sqlite3");
 }
 
-TEST(Copies, UneSeuleCopieParSecondeEtContenuComplet) {
+TEST(CopiesDeLaBase, UneSeuleCopieParSecondeEtContenuComplet) {
   essai::PosteEssai p;
   ASSERT_TRUE(poste::avec_base(p.base(), [](poste::sqlite::Connexion& c) -> poste::Resultat<void> {
     inserer_vente(c, "A-1");
@@ -62,7 +62,7 @@ TEST(Copies, UneSeuleCopieParSecondeEtContenuComplet) {
   EXPECT_EQ(compter_ventes(fichier), 1);
 }
 
-TEST(Copies, ElagageAuxSixPlusRecentesSansToucherAuReste) {
+TEST(CopiesDeLaBase, ElagageAuxSixPlusRecentesSansToucherAuReste) {
   essai::PosteEssai p;
   std::filesystem::create_directories(dossier_copies(p) / "ancien");
   essai::ecrire_fichier(dossier_copies(p) / "notes.txt", "à garder");
@@ -76,7 +76,7 @@ TEST(Copies, ElagageAuxSixPlusRecentesSansToucherAuReste) {
   EXPECT_TRUE(std::filesystem::is_directory(dossier_copies(p) / "ancien"));
 }
 
-TEST(Copies, ReprisePrendLaDeuxiemeQuandLaPlusRecenteEstAbimee) {
+TEST(CopiesDeLaBase, ReprisePrendLaDeuxiemeQuandLaPlusRecenteEstAbimee) {
   essai::DossierTemporaire racine;
   const auto donnees = racine / "donnees";
   {
@@ -106,7 +106,7 @@ TEST(Copies, ReprisePrendLaDeuxiemeQuandLaPlusRecenteEstAbimee) {
   EXPECT_EQ(poste::lister_copies(copies).size(), 3u);  // the damaged copy is left in place
 }
 
-TEST(Copies, Commandes) {
+TEST(CopiesDeLaBase, Commandes) {
   essai::PosteEssai p;
   auto vide = p.appeler("poste_copies_etat");
   ASSERT_TRUE(vide) << vide.error();
@@ -124,7 +124,7 @@ TEST(Copies, Commandes) {
             std::filesystem::file_size(dossier_copies(p) / entree["nom"].get<std::string>()));
 }
 
-TEST(Copies, SansBaseLaCommandeEchoueEtLeFilAlerte) {
+TEST(CopiesDeLaBase, SansBaseLaCommandeEchoueEtLeFilAlerte) {
   essai::DossierTemporaire racine;
   ASSERT_TRUE(poste::journal::installer_journal(poste::journal::Sortie::ErreurStandard, racine / "logs"));
   poste::Base base(std::nullopt, std::nullopt);
@@ -148,7 +148,7 @@ TEST(Copies, SansBaseLaCommandeEchoueEtLeFilAlerte) {
   poste::journal::installer_journal(poste::journal::Sortie::ErreurStandard);
 }
 
-TEST(Copies, UneCopiePriseEnPleineEcritureNeVoitJamaisUneDemiTransaction) {
+TEST(CopiesDeLaBase, UneCopiePriseEnPleineEcritureNeVoitJamaisUneDemiTransaction) {
   essai::PosteEssai p;
   std::atomic<bool> fini = false;
   std::thread ecrivain([&] {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <regex>
 
 #include "journaux.hpp"
@@ -73,6 +74,21 @@ TEST_F(Journal, RotationAUnMillionDOctetsEnGardantCinq) {
                                             "poste.log"}));
   EXPECT_NE(fichier().find("ligne 7499 "), std::string::npos);
   EXPECT_EQ(essai::lire_fichier(logs() / "poste.5.log").find("ligne 0 "), std::string::npos);  // the oldest went
+}
+
+TEST(InstallationDuJournal, DossierLocalDuPosteEtEchec) {
+  essai::DossierTemporaire racine;
+  ::setenv("XDG_STATE_HOME", racine.chemin().c_str(), 1);
+  ASSERT_TRUE(journal::installer_journal_du_poste(journal::Sortie::ErreurStandard));
+  journal::info("poste démarré");
+  EXPECT_NE(essai::lire_fichier(racine / "quillmark.poste" / "logs" / "poste.log").find("[INFO] poste démarré\n"),
+            std::string::npos);
+
+  essai::ecrire_fichier(racine / "fichier", "x");
+  auto r = journal::installer_journal(journal::Sortie::ErreurStandard, racine / "fichier" / "logs");
+  EXPECT_EQ(r, poste::echec(std::error_code(ENOTDIR, std::system_category()).message()));
+  journal::info("console seulement");  // still written, to the console
+  journal::installer_journal(journal::Sortie::ErreurStandard);
 }
 
 TEST(MasqueDesJetons, Cas) {

@@ -48,7 +48,7 @@ std::string nom_copie(std::int64_t secondes);
 // then keeps the six newest copies. A copy already taken within the same second is kept as it is
 // and no second file is made. Must run under the Base lock (through avec_base), so no sale is
 // written while the copy runs. A failed copy prunes nothing.
-Resultat<void> creer_copie(sqlite::Connexion& connexion, const std::filesystem::path& dossier_copies,
+[[nodiscard]] Resultat<void> creer_copie(sqlite::Connexion& connexion, const std::filesystem::path& dossier_copies,
                            std::int64_t secondes);
 
 // One automatic copy as the hourly thread takes it: resolve the data folder, read the clock, copy

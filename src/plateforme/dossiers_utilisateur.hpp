@@ -12,6 +12,6 @@ namespace poste::plateforme {
 
 // The user's Downloads folder, else Documents; "unknown path" when neither is known. The folder
 // may not exist yet.
-Resultat<std::filesystem::path> dossier_sauvegarde();
+[[nodiscard]] Resultat<std::filesystem::path> dossier_sauvegarde();
 
 }  // namespace poste::plateforme

@@ -15,7 +15,7 @@ namespace poste::plateforme {
 // followed), flushes it to the disk, renames it to `final` (replacing what is there) and flushes
 // the folder. On failure the temporary file is removed (a failure to remove is ignored) and the
 // error is the system's text.
-Resultat<void> ecrire_par_renommage(const std::filesystem::path& temporaire, const std::filesystem::path& final,
+[[nodiscard]] Resultat<void> ecrire_par_renommage(const std::filesystem::path& temporaire, const std::filesystem::path& final,
                                     std::string_view octets);
 
 // true when anything (file, folder, link, even a dangling one) carries that name.
