@@ -67,4 +67,13 @@ void CopieDeFichierNue(benchmark::State& etat) {
 
 BENCHMARK(CreerCopie)->Unit(benchmark::kMillisecond);
 BENCHMARK(CopieDeFichierNue)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+// The base and its copies weigh a few hundred megabytes: they go when the run ends.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "poste-bench-copies", ec);
+  return 0;
+}

@@ -22,8 +22,8 @@ struct VenteAcceptee {
 [[nodiscard]] Resultat<VenteAcceptee> verifier_vente_entrante(const Json& vente);
 
 // A print settings record read strictly (required keys, types, no other key) and validated; the
-// result is its stored form (compact, every key, in the record's order). Fails with nullopt-like
-// `illisible` when it does not fit the record, else with the validation's sentence.
+// result is its stored form (compact, every key, in the record's order). A refusal says whether
+// the value does not fit the record at all (`illisible`) or which validation sentence it failed.
 struct ReglagesRefuses {
   bool illisible = false;
   std::string message;  // the validation's sentence when readable

@@ -27,30 +27,29 @@ std::optional<std::filesystem::path> fichier_des_dossiers() {
   return std::nullopt;
 }
 
+bool est_le_home(const std::filesystem::path& chemin) {
+  auto home = variable_absolue("HOME");
+  return home && (chemin.lexically_normal() / "").native() == (home->lexically_normal() / "").native();
+}
+
 // Value of one line `CLE="valeur"` once $HOME is expanded; nullopt when absent or disabled.
 std::optional<std::filesystem::path> valeur(const std::string& ligne, const std::string& cle) {
   const std::string debut = cle + "=\"";
   if (!ligne.starts_with(debut)) return std::nullopt;
   const auto fin = ligne.find('"', debut.size());
   if (fin == std::string::npos) return std::nullopt;
-  std::string texte = ligne.substr(debut.size(), fin - debut.size());
+  const std::string texte = ligne.substr(debut.size(), fin - debut.size());
   std::filesystem::path chemin;
-  if (texte.starts_with("$HOME")) {
+  if (texte == "$HOME" || texte.starts_with("$HOME/")) {
     auto home = variable_absolue("HOME");
-    const std::string reste = texte.substr(5);
-    if (!home || !(reste.empty() || reste.starts_with('/'))) return std::nullopt;
-    const auto relatif = reste.find_first_not_of('/') == std::string::npos ? std::string()
-                                                                           : reste.substr(reste.find_first_not_of('/'));
-    if (relatif.empty()) return std::nullopt;
-    chemin = *home / relatif;
+    if (!home) return std::nullopt;
+    chemin = std::filesystem::path(home->native() + texte.substr(5));
   } else if (texte.starts_with('/')) {
     chemin = texte;
-    if (auto home = variable_absolue("HOME"); home && chemin.lexically_normal() == home->lexically_normal()) {
-      return std::nullopt;
-    }
   } else {
     return std::nullopt;
   }
+  if (est_le_home(chemin)) return std::nullopt;
   return chemin;
 }
 
