@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "base/base.hpp"
+#include "base/file.hpp"
+#include "base/json_stocke.hpp"
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
 #include "horodatage.hpp"
@@ -33,11 +35,31 @@ std::string message_vente(std::size_t n) { return fmt::format("Vente n°{} du fi
 std::unexpected<std::string> texte_base(const sqlite::ErreurSqlite& e) { return echec(e.texte); }
 
 Resultat<JsonTrie> lire_json(const std::string& texte) {
-  try {
-    return JsonTrie::parse(texte);
-  } catch (const JsonTrie::exception& e) {
-    return echec(e.what());
+  auto valeur = lire_texte_json(texte);
+  if (!valeur) return std::unexpected(valeur.error());
+  return JsonTrie(*valeur);  // depth is bounded by the reader, so the recursive conversion is safe
+}
+
+// Arrays and objects nested deeper than a stored sale may be (the document, `ventes` and the entry
+// add three levels), found on the text itself: a file of "[[[[…" must be refused before the
+// reader builds millions of levels.
+bool imbrication_excessive(std::string_view texte) {
+  std::size_t profondeur = 0;
+  bool dans_chaine = false;
+  for (std::size_t i = 0; i < texte.size(); ++i) {
+    const char c = texte[i];
+    if (dans_chaine) {
+      if (c == '\\') ++i;
+      else if (c == '"') dans_chaine = false;
+    } else if (c == '"') {
+      dans_chaine = true;
+    } else if (c == '[' || c == '{') {
+      if (++profondeur > PROFONDEUR_MAX_JSON + 3) return true;
+    } else if ((c == ']' || c == '}') && profondeur > 0) {
+      --profondeur;
+    }
   }
+  return false;
 }
 
 Resultat<JsonTrie> ventes_exportees(sqlite::Connexion& c) {
@@ -75,6 +97,7 @@ Resultat<JsonTrie> reglages_exportes(sqlite::Connexion& c) {
 // Steps 1 to 5 of the import: the checks that need no database.
 Resultat<Json> document_recevable(std::string_view contenu) {
   if (contenu.size() > TAILLE_MAX_SAUVEGARDE_POSTE) return echec(MSG_TROP_VOLUMINEUX);
+  if (imbrication_excessive(contenu)) return echec(MSG_ILLISIBLE);
   Json doc = Json::parse(contenu, nullptr, false);
   if (doc.is_discarded()) return echec(MSG_ILLISIBLE);
   const auto format = doc.is_object() ? doc.find("format") : doc.end();
@@ -117,12 +140,14 @@ Resultat<bool> importer_vente(sqlite::Connexion& c, const Json& entree, std::siz
   if (!connue) return std::unexpected(connue.error());
   if (*connue) return false;
 
+  // The queue's own checks, in file_ajouter's order.
   const auto refus = [n](const std::string& m) { return echec(fmt::format("{} ({})", message_vente(n), m)); };
-  if (auto r = controles::verifier_portee(user_id->get<std::string>(), espace->get<std::string>()); !r) {
+  if (auto r = verifier_portee(Portee{user_id->get<std::string>(), espace->get<std::string>()}); !r) {
     return refus(r.error());
   }
-  auto acceptee = controles::verifier_vente_entrante(vente);
+  auto acceptee = verifier_vente(vente);
   if (!acceptee) return refus(acceptee.error());
+  if (acceptee->statut != "en_attente") return refus(MSG_ENTREE_EN_ATTENTE);
   auto insertion = c.preparer(
       "INSERT INTO ventes (reference, user_id, espace, cree_le, statut, vente_json, enregistree_le, maj_le) "
       "VALUES (?1, ?2, ?3, ?4, 'en_attente', ?5, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), "

@@ -12,29 +12,11 @@ namespace poste::controles {
 
 namespace {
 
-constexpr std::size_t TAILLE_MAX_VENTE = 262144;
-constexpr std::size_t TAILLE_MAX_REFERENCE = 100;
-constexpr std::size_t TAILLE_MAX_CREE_LE = 40;
 constexpr std::size_t ROUTES_MAX = 64;
 constexpr std::size_t TAILLE_MAX_ZONE = 64;
 constexpr std::size_t CARACTERES_MAX_IMPRIMANTE = 256;
 
 bool hexadecimal(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool uuid_textuel(std::string_view t) {
-  if (t.size() != 36) return false;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    const bool tiret = i == 8 || i == 13 || i == 18 || i == 23;
-    if (tiret ? t[i] != '-' : !hexadecimal(t[i])) return false;
-  }
-  return true;
-}
-
-bool reference_valide(std::string_view r) {
-  return !r.empty() && r.size() <= TAILLE_MAX_REFERENCE && std::ranges::all_of(r, [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-  });
-}
 
 // Code points of valid UTF-8 text (what the JSON reader hands over).
 std::vector<char32_t> points_de_code(std::string_view t) {
@@ -82,34 +64,6 @@ std::optional<Json> imprimante_de(const Json& objet) {
 }
 
 }  // namespace
-
-Resultat<void> verifier_portee(const std::string& user_id, const std::string& espace) {
-  if (!uuid_textuel(user_id)) return echec("Portée invalide : identifiant de personne attendu.");
-  if (espace != "personnel" && !uuid_textuel(espace)) return echec("Portée invalide : espace attendu.");
-  return {};
-}
-
-Resultat<VenteAcceptee> verifier_vente_entrante(const Json& vente) {
-  if (!vente.is_object()) return echec("Vente invalide : objet attendu.");
-  const auto reference = vente.find("reference");
-  if (reference == vente.end() || !reference->is_string()) return echec("Vente invalide : référence absente.");
-  if (!reference_valide(reference->get_ref<const std::string&>())) return echec("Référence de vente invalide.");
-  const auto cree_le = vente.find("creeLe");
-  if (cree_le == vente.end() || !cree_le->is_string()) return echec("Vente invalide : date d'encaissement absente.");
-  if (cree_le->get_ref<const std::string&>().size() > TAILLE_MAX_CREE_LE) {
-    return echec("Vente invalide : date d'encaissement illisible.");
-  }
-  const auto statut = vente.find("statut");
-  if (statut == vente.end() || !statut->is_string()) return echec("Vente invalide : statut absent.");
-  const auto& s = statut->get_ref<const std::string&>();
-  if (s != "en_attente" && s != "refusee") return echec("Vente invalide : statut de file inconnu.");
-  const auto lignes = vente.find("lignes");
-  if (lignes == vente.end() || !lignes->is_array() || lignes->empty()) return echec("Vente invalide : aucune ligne.");
-  std::string texte = vente.dump();
-  if (texte.size() > TAILLE_MAX_VENTE) return echec("Vente invalide : taille excessive.");
-  if (s != "en_attente") return echec("Une vente entre en file en attente.");
-  return VenteAcceptee{reference->get<std::string>(), cree_le->get<std::string>(), std::move(texte)};
-}
 
 std::expected<std::string, ReglagesRefuses> reglages_impression_stockes(const Json& r) {
   const auto illisible = std::unexpected(ReglagesRefuses{true, {}});

@@ -323,6 +323,8 @@ TEST_F(DossiersUtilisateur, ImportRefuseSansRienChanger) {
   const Cas cas[] = {
       {std::string(poste::TAILLE_MAX_SAUVEGARDE_POSTE + 1, ' '), "Fichier trop volumineux pour une sauvegarde de poste."},
       {"{pas du json", "Ce fichier n'est pas une sauvegarde de poste lisible."},
+      {doc_texte(deux_bonnes + R"(,{"vente":)" + std::string(100000, '[') + std::string(100000, ']') + "}"),
+       "Ce fichier n'est pas une sauvegarde de poste lisible."},
       {R"({"version":1,"creeLe":"2025-03-14","produits":[]})",
        "Ce fichier n'est pas une sauvegarde de poste Quillmark. Une sauvegarde de l'espace se restaure dans « "
        "Sauvegarder ou restaurer l'espace »."},
