@@ -4,6 +4,7 @@
 
 #include "base/base.hpp"
 #include "base/file.hpp"
+#include "base/instantanes.hpp"
 #include "base/json_stocke.hpp"
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
@@ -171,20 +172,13 @@ Resultat<void> importer_reglages(sqlite::Connexion& c, const Json& doc, BilanImp
   auto stocke = controles::reglages_impression_stockes(*impression);
   if (!stocke) return echec(stocke.error().illisible ? std::string(MSG_REGLAGES_ILLISIBLES) : stocke.error().message);
 
-  auto existe = c.preparer("select exists(select 1 from reglages_poste where cle = ?1)");
-  if (!existe) return echec(message_sqlite(existe.error()));
-  existe->lier(1, std::string_view(CLE_IMPRESSION));
-  if (auto l = existe->pas(); !l) return echec(message_sqlite(l.error()));
-  if (existe->entier(0) != 0) {
+  auto existant = reglage_poste_lire(c, CLE_IMPRESSION);
+  if (!existant) return std::unexpected(existant.error());
+  if (*existant) {
     bilan.reglages_ignores = true;
     return {};
   }
-  auto ecrire = c.preparer(
-      "INSERT INTO reglages_poste (cle, valeur_json, maj_le) VALUES (?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ', 'now')) "
-      "ON CONFLICT (cle) DO UPDATE SET valeur_json = excluded.valeur_json, maj_le = excluded.maj_le");
-  if (!ecrire) return echec(message_sqlite(ecrire.error()));
-  ecrire->lier(1, std::string_view(CLE_IMPRESSION)).lier(2, std::string_view(*stocke));
-  if (auto r = ecrire->executer(); !r) return echec(message_sqlite(r.error()));
+  if (auto r = reglage_poste_enregistrer(c, CLE_IMPRESSION, *stocke); !r) return r;
   bilan.reglages_repris = true;
   return {};
 }
