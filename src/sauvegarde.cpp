@@ -9,9 +9,9 @@
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
 #include "horodatage.hpp"
+#include "impression/reglages.hpp"
 #include "journaux.hpp"
 #include "plateforme/dossiers_utilisateur.hpp"
-#include "sauvegarde_controles.hpp"
 #include "sauvegarde_fichier.hpp"
 
 namespace poste {
@@ -169,8 +169,9 @@ Resultat<void> importer_reglages(sqlite::Connexion& c, const Json& doc, BilanImp
   if (reglages == doc.end() || !reglages->is_object()) return {};
   const auto impression = reglages->find(CLE_IMPRESSION);
   if (impression == reglages->end()) return {};
-  auto stocke = controles::reglages_impression_stockes(*impression);
-  if (!stocke) return echec(stocke.error().illisible ? std::string(MSG_REGLAGES_ILLISIBLES) : stocke.error().message);
+  auto lus = lire_reglages_json(*impression);
+  if (!lus) return echec(MSG_REGLAGES_ILLISIBLES);
+  if (auto r = valider_reglages(*lus); !r) return r;
 
   auto existant = reglage_poste_lire(c, CLE_IMPRESSION);
   if (!existant) return std::unexpected(existant.error());
@@ -178,7 +179,9 @@ Resultat<void> importer_reglages(sqlite::Connexion& c, const Json& doc, BilanImp
     bilan.reglages_ignores = true;
     return {};
   }
-  if (auto r = reglage_poste_enregistrer(c, CLE_IMPRESSION, *stocke); !r) return r;
+  auto texte = texte_compact(reglages_en_json(*lus));
+  if (!texte) return echec(message_erreur_interne(texte.error()));
+  if (auto r = reglage_poste_enregistrer(c, CLE_IMPRESSION, *texte); !r) return r;
   bilan.reglages_repris = true;
   return {};
 }
