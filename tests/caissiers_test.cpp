@@ -270,7 +270,7 @@ TEST(CaissiersEnLigneDeCommande, LeJournalPorteLeVerdictJamaisLePin) {
   ASSERT_EQ(definition.code, 0) << definition.erreur;
   const auto faux = lancer("caissier_verifier_pin", {{"userId", id}, {"pin", "864209"}});
   EXPECT_EQ(faux.sortie, "{\"verdict\":\"incorrect\",\"essaisRestants\":4}\n");
-  EXPECT_NE(faux.erreur.find("[quillmark_poste_lib][info] PIN de " + id + " : Incorrect { essais_restants: 4 }"),
+  EXPECT_NE(faux.erreur.find("[quillmark_poste_lib][INFO] PIN de " + id + " : Incorrect { essais_restants: 4 }"),
             std::string::npos)
       << faux.erreur;
   const auto juste = lancer("caissier_verifier_pin", {{"userId", id}, {"pin", "975310"}});

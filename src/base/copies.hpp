@@ -1,15 +1,32 @@
-// The folder of automatic copies, `copies` in the station data folder. A copy is a file named
-// "poste-YYYYMMDD-HHMMSS.sqlite3" (UTC); the fixed width makes the names sort by date. Anything
-// else in the folder is ignored and never deleted.
+// Automatic copies of the station's base: the folder `copies` in the station data folder, one
+// copy at start-up and every hour, the six newest kept; recovery at start-up picks the newest
+// healthy one. A copy is a file named "poste-YYYYMMDD-HHMMSS.sqlite3" (UTC); the fixed width
+// makes the names sort by date. Anything else in the folder is ignored and never deleted. A copy
+// is never modified once written; only pruning deletes copies.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/sqlite.hpp"
+#include "commun.hpp"
+
 namespace poste {
+
+class Base;
+class Arguments;
+struct Contexte;
+
+inline constexpr std::size_t COPIES_CONSERVEES = 6;
+inline constexpr std::chrono::seconds PERIODE_COPIES{3600};
 
 struct CopieListee {
   std::string nom;
@@ -23,5 +40,50 @@ std::vector<CopieListee> lister_copies(const std::filesystem::path& dossier_copi
 // Path of the newest copy that opens read-only and whose quick_check answers "ok". Runs at
 // start-up only, before any command; damaged copies are skipped and left in place.
 std::optional<std::filesystem::path> copie_saine(const std::filesystem::path& dossier_copies);
+
+// "poste-YYYYMMDD-HHMMSS.sqlite3" for `secondes` since 1970 (UTC).
+std::string nom_copie(std::int64_t secondes);
+
+// Copies the whole base (what is still in the write-ahead journal included) with `vacuum into`,
+// then keeps the six newest copies. A copy already taken within the same second is kept as it is
+// and no second file is made. Must run under the Base lock (through avec_base), so no sale is
+// written while the copy runs. A failed copy prunes nothing.
+[[nodiscard]] Resultat<void> creer_copie(sqlite::Connexion& connexion, const std::filesystem::path& dossier_copies,
+                           std::int64_t secondes);
+
+// One automatic copy as the hourly thread takes it: resolve the data folder, read the clock, copy
+// under the lock; a failure is logged at level Warning ("copie automatique de la base : {}").
+struct ReglageCopies {
+  std::chrono::milliseconds periode = PERIODE_COPIES;
+  std::function<Resultat<std::filesystem::path>()> dossier_donnees;  // default: the station's
+  std::function<std::int64_t()> horloge;                              // default: the system clock
+};
+void copie_automatique(Base& base, const ReglageCopies& reglage);
+
+// The copy thread: one copy as soon as it starts, then one every period. The station starts it in
+// its setup hook and keeps it for the whole run; the base must outlive it. Destroying it wakes
+// and joins the thread (between two copies, never during one).
+class CopiesAutomatiques {
+ public:
+  explicit CopiesAutomatiques(Base& base, ReglageCopies reglage = {});
+  ~CopiesAutomatiques();
+  CopiesAutomatiques(const CopiesAutomatiques&) = delete;
+  CopiesAutomatiques& operator=(const CopiesAutomatiques&) = delete;
+
+ private:
+  void boucle();
+  Base& base_;
+  ReglageCopies reglage_;
+  std::mutex verrou_;
+  std::condition_variable reveil_;
+  bool arret_ = false;
+  std::thread fil_;
+};
+
+// Commands (async).
+// poste_copies_etat: {dossier, copies: [{nom, octets}…]} newest first; takes no lock.
+Reponse poste_copies_etat(Contexte& contexte, const Arguments& arguments);
+// poste_copie_creer: one copy now, under the lock; null or the sentence.
+Reponse poste_copie_creer(Contexte& contexte, const Arguments& arguments);
 
 }  // namespace poste

@@ -19,6 +19,9 @@
 #include "identite.hpp"
 
 // Copies, station backup, workspace backup files, logs
+#include "base/copies.hpp"
+#include "journaux_export.hpp"
+#include "sauvegarde.hpp"
 
 // Opening screen, customer display
 
@@ -76,6 +79,12 @@ const std::vector<Commande>& table_des_commandes() {
       {"poste_identite", {}, Fil::Async, poste_identite},
 
       // Copies, station backup, workspace backup files, logs
+      {"poste_copies_etat", {}, Fil::Async, poste_copies_etat},
+      {"poste_copie_creer", {}, Fil::Async, poste_copie_creer},
+      {"poste_sauvegarde_exporter", {}, Fil::Async, poste_sauvegarde_exporter},
+      {"poste_sauvegarde_importer", {{"contenu", &chaine}}, Fil::Async, poste_sauvegarde_importer},
+      {"fichier_sauvegarde_ecrire", {{"nom", &chaine}, {"contenu", &chaine}}, Fil::Async, fichier_sauvegarde_ecrire},
+      {"journaux_exporter", {}, Fil::Async, journaux_exporter},
 
       // Opening screen, customer display
 

@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   auto arguments = poste::Json::parse(texte, nullptr, false);
   if (arguments.is_discarded()) return erreur_usage("ARGUMENTS_JSON n'est pas un JSON valide.");
 
+  // Console only: the station's log file keeps a single writer, the station itself, so that its
+  // rotation counts every byte and never races another process.
   poste::journal::installer_journal(poste::journal::Sortie::ErreurStandard);
   auto preparation = poste::preparer_poste();
   if (!preparation) {

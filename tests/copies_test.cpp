@@ -1,0 +1,176 @@
+// Automatic copies: naming, the one-per-second rule, pruning to six, recovery from the second copy
+// when the newest is damaged, the commands, the hourly thread's failure line, and copies taken
+// while sales are being written.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "base/base.hpp"
+#include "base/copies.hpp"
+#include "journaux.hpp"
+#include "support/poste_essai.hpp"
+
+using poste::Json;
+
+namespace {
+
+// 2025-03-04 09:15:02 UTC
+constexpr std::int64_t LE_4_MARS = 1741079702;
+
+std::filesystem::path dossier_copies(essai::PosteEssai& p) { return p.donnees() / poste::NOM_DOSSIER_COPIES; }
+
+poste::Resultat<void> copier(essai::PosteEssai& p, std::int64_t secondes) {
+  return poste::avec_base(p.base(), [&](poste::sqlite::Connexion& c) {
+    return poste::creer_copie(c, dossier_copies(p), secondes);
+  });
+}
+
+std::int64_t compter_ventes(const std::filesystem::path& fichier) {
+  auto c = poste::sqlite::Connexion::ouvrir(fichier, SQLITE_OPEN_READONLY);
+  return c ? *c->entier_scalaire("SELECT count(*) FROM ventes") : -1;
+}
+
+void inserer_vente(poste::sqlite::Connexion& c, const std::string& reference) {
+  auto r = c.preparer(
+      "INSERT INTO ventes (reference, user_id, espace, cree_le, statut, vente_json, enregistree_le, maj_le) "
+      "VALUES (?1, 'u', 'personnel', '2025', 'en_attente', '{}', 'x', 'x')");
+  ASSERT_TRUE(r);
+  r->lier(1, std::string_view(reference));
+  ASSERT_TRUE(r->executer());
+}
+
+TEST(CopiesDeLaBase, NomDuCompactUtc) {
+  EXPECT_EQ(poste::nom_copie(LE_4_MARS), "poste-20250304-091502.sqlite3");
+  EXPECT_EQ(poste::nom_copie(0), "poste-19700101-000000.sqlite3");
+  EXPECT_EQ(poste::nom_copie(-5), "poste-19700101-000000.sqlite3");
+}
+
+TEST(CopiesDeLaBase, UneSeuleCopieParSecondeEtContenuComplet) {
+  essai::PosteEssai p;
+  ASSERT_TRUE(poste::avec_base(p.base(), [](poste::sqlite::Connexion& c) -> poste::Resultat<void> {
+    inserer_vente(c, "A-1");
+    return {};
+  }));
+  ASSERT_TRUE(copier(p, LE_4_MARS));
+  const auto fichier = dossier_copies(p) / "poste-20250304-091502.sqlite3";
+  const auto avant = std::filesystem::last_write_time(fichier);
+  ASSERT_TRUE(copier(p, LE_4_MARS));
+  EXPECT_EQ(poste::lister_copies(dossier_copies(p)).size(), 1u);
+  EXPECT_EQ(std::filesystem::last_write_time(fichier), avant);
+  // What was committed (still in the write-ahead journal) is in the copy.
+  EXPECT_EQ(compter_ventes(fichier), 1);
+}
+
+TEST(CopiesDeLaBase, ElagageAuxSixPlusRecentesSansToucherAuReste) {
+  essai::PosteEssai p;
+  std::filesystem::create_directories(dossier_copies(p) / "ancien");
+  essai::ecrire_fichier(dossier_copies(p) / "notes.txt", "à garder");
+  for (int heure = 0; heure < 7; ++heure) ASSERT_TRUE(copier(p, LE_4_MARS + heure * 3600));
+  const auto copies = poste::lister_copies(dossier_copies(p));
+  ASSERT_EQ(copies.size(), 6u);
+  EXPECT_EQ(copies.front().nom, "poste-20250304-151502.sqlite3");
+  EXPECT_EQ(copies.back().nom, "poste-20250304-101502.sqlite3");
+  EXPECT_FALSE(std::filesystem::exists(dossier_copies(p) / "poste-20250304-091502.sqlite3"));
+  EXPECT_TRUE(std::filesystem::exists(dossier_copies(p) / "notes.txt"));
+  EXPECT_TRUE(std::filesystem::is_directory(dossier_copies(p) / "ancien"));
+}
+
+TEST(CopiesDeLaBase, ReprisePrendLaDeuxiemeQuandLaPlusRecenteEstAbimee) {
+  essai::DossierTemporaire racine;
+  const auto donnees = racine / "donnees";
+  {
+    essai::PosteEssai p(donnees);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(poste::avec_base(p.base(), [&](poste::sqlite::Connexion& c) -> poste::Resultat<void> {
+        inserer_vente(c, "V-" + std::to_string(i));
+        return {};
+      }));
+      ASSERT_TRUE(copier(p, LE_4_MARS + i * 3600));
+    }
+  }
+  const auto copies = donnees / poste::NOM_DOSSIER_COPIES;
+  essai::ecrire_fichier(copies / "poste-20250304-111502.sqlite3", "abîmée");
+  essai::ecrire_fichier(donnees / poste::NOM_FICHIER_BASE, "pas une base");
+  std::filesystem::remove(donnees / "poste.sqlite3-wal");
+
+  essai::PosteEssai repris(donnees);
+  const auto etat = repris.base().etat();
+  EXPECT_TRUE(etat.durable);
+  ASSERT_TRUE(etat.incident);
+  EXPECT_NE(etat.incident->find("(poste-20250304-101502.sqlite3)"), std::string::npos) << *etat.incident;
+  auto n = poste::avec_base(repris.base(), [](poste::sqlite::Connexion& c) -> poste::Resultat<std::int64_t> {
+    return *c.entier_scalaire("SELECT count(*) FROM ventes");
+  });
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(poste::lister_copies(copies).size(), 3u);  // the damaged copy is left in place
+}
+
+TEST(CopiesDeLaBase, Commandes) {
+  essai::PosteEssai p;
+  auto vide = p.appeler("poste_copies_etat");
+  ASSERT_TRUE(vide) << vide.error();
+  EXPECT_EQ(*vide, (Json{{"dossier", dossier_copies(p).string()}, {"copies", Json::array()}}));
+
+  auto premier = p.appeler("poste_copie_creer");
+  ASSERT_TRUE(premier) << premier.error();
+  EXPECT_TRUE(premier->is_null());
+  auto etat = p.appeler("poste_copies_etat");
+  ASSERT_TRUE(etat);
+  ASSERT_GE((*etat)["copies"].size(), 1u);
+  const auto& entree = (*etat)["copies"][0];
+  EXPECT_EQ(entree.begin().key(), "nom");
+  EXPECT_EQ(entree["octets"].get<std::uintmax_t>(),
+            std::filesystem::file_size(dossier_copies(p) / entree["nom"].get<std::string>()));
+}
+
+TEST(CopiesDeLaBase, SansBaseLaCommandeEchoueEtLeFilAlerte) {
+  essai::DossierTemporaire racine;
+  ASSERT_TRUE(poste::journal::installer_journal(poste::journal::Sortie::ErreurStandard, racine / "logs"));
+  poste::Base base(std::nullopt, std::nullopt);
+  poste::Contexte contexte{base, racine / "donnees", racine / "coffre", std::nullopt, nullptr};
+  auto r = poste::poste_copie_creer(contexte, poste::Arguments(Json::object()));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), poste::MSG_BASE_INDISPONIBLE);
+
+  {
+    poste::ReglageCopies reglage;
+    reglage.dossier_donnees = [&] { return poste::Resultat<std::filesystem::path>(racine / "donnees"); };
+    poste::CopiesAutomatiques fil(base, reglage);  // first copy at once; joined on destruction
+    for (int i = 0; i < 200; ++i) {
+      if (essai::lire_fichier(racine / "logs" / "poste.log").find("copie automatique") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  EXPECT_NE(essai::lire_fichier(racine / "logs" / "poste.log")
+                .find("[quillmark_poste_lib][WARN] copie automatique de la base : Base locale indisponible sur ce poste."),
+            std::string::npos);
+  poste::journal::installer_journal(poste::journal::Sortie::ErreurStandard);
+}
+
+TEST(CopiesDeLaBase, UneCopiePriseEnPleineEcritureNeVoitJamaisUneDemiTransaction) {
+  essai::PosteEssai p;
+  std::atomic<bool> fini = false;
+  std::thread ecrivain([&] {
+    for (int i = 0; i < 60; ++i) {
+      (void)poste::avec_base(p.base(), [&](poste::sqlite::Connexion& c) -> poste::Resultat<void> {
+        auto t = poste::sqlite::Transaction::commencer(c);
+        inserer_vente(c, "P-" + std::to_string(i) + "-a");
+        inserer_vente(c, "P-" + std::to_string(i) + "-b");
+        (void)t->valider();
+        return {};
+      });
+    }
+    fini = true;
+  });
+  int copies = 0;
+  for (std::int64_t s = LE_4_MARS; !fini || copies == 0; ++s, ++copies) {
+    ASSERT_TRUE(copier(p, s));
+    const auto n = compter_ventes(dossier_copies(p) / poste::nom_copie(s));
+    EXPECT_EQ(n % 2, 0) << "copie " << s;
+  }
+  ecrivain.join();
+  EXPECT_LE(poste::lister_copies(dossier_copies(p)).size(), 6u);
+}
+
+}  // namespace
