@@ -13,6 +13,8 @@
 // Copies, station backup, workspace backup files, logs
 
 // Opening screen, customer display
+#include "afficheur.hpp"
+#include "demarrage.hpp"
 
 
 namespace poste {
@@ -39,6 +41,11 @@ const std::vector<Commande>& table_des_commandes() {
       // Copies, station backup, workspace backup files, logs
 
       // Opening screen, customer display
+      {"ecrans_lister", {}, Fil::Async, ecrans_lister},
+      {"afficheur_ouvrir", {{"ecran", &chaine_ou_nul}}, Fil::Async, afficheur_ouvrir},
+      {"afficheur_fermer", {}, Fil::Async, afficheur_fermer},
+      {"afficheur_ouvert", {}, Fil::Async, afficheur_ouvert},
+      {"demarrage_termine", {}, Fil::Async, demarrage_termine},
 
   };
   return table;
