@@ -24,7 +24,7 @@ function(poste_pages cible dossier)
             -P ${CMAKE_SOURCE_DIR}/src/pages/embarquer.cmake
     DEPENDS ${ARGN} ${CMAKE_SOURCE_DIR}/src/pages/embarquer.cmake
     COMMENT "Pages ${cible} (brotli)")
-  add_library(${cible} STATIC ${sortie})
+  add_library(${cible} OBJECT ${sortie})
   target_link_libraries(${cible} PUBLIC poste_coquille)
 endfunction()
 
@@ -44,7 +44,7 @@ add_custom_command(
 poste_pages(poste_pages_interface ${UI_DIST} ${CMAKE_BINARY_DIR}/ui-dist.stamp)
 
 add_executable(quillmark-poste ${CMAKE_SOURCE_DIR}/src/main.cpp)
-target_link_libraries(quillmark-poste PRIVATE poste_pages_interface)
+target_link_libraries(quillmark-poste PRIVATE poste_pages_interface poste_coquille)
 
 include(GNUInstallDirs)
 install(TARGETS quillmark-poste RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -145,6 +145,7 @@ Resultat<void> CoquilleGtk::creer(const ReglagesFenetre& r) {
     // A page's window.close() ends its window, as the close button does.
     g_signal_connect_swapped(f->vue, "close", G_CALLBACK(gtk_widget_destroy), w);
     gtk_window_set_title(f->fenetre, r.titre.c_str());
+    gtk_window_set_role(f->fenetre, r.libelle.c_str());  // lets tests and window rules tell the windows apart
     if (r.largeur > 0 && r.hauteur > 0) gtk_window_set_default_size(f->fenetre, r.largeur, r.hauteur);
     if (r.largeur_min > 0 && r.hauteur_min > 0) {
       GdkGeometry g{};
