@@ -62,6 +62,10 @@ if [ "$deux" -eq 1 ]; then
   xrandr --addmode DUMMY1 1024x768_60
   xrandr --output DUMMY0 --primary --mode 1280x1024 --pos 0x0 \
          --output DUMMY1 --mode 1024x768_60 --right-of DUMMY0
+  # A full query makes the server publish the new layout to clients that only read the current one
+  # (GDK), which otherwise may still see one monitor.
+  xrandr >/dev/null
+  xrandr --listmonitors >/dev/null
 fi
 
 export NO_AT_BRIDGE=1

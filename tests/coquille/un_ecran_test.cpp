@@ -116,7 +116,8 @@ TEST(WebDriver, LaSessionPiloteLaVueDuPoste) {
   const auto etat = session.executer_async(
       "const fini = arguments[arguments.length - 1];"
       "window.__QUILLMARK__.invoke('base_etat').then(fini, (e) => fini({ erreur: String(e) }));");
-  EXPECT_EQ(etat, (poste::Json{{"durable", true}, {"incident", nullptr}}));
+  EXPECT_EQ(etat.value("durable", false), true) << etat;  // WebDriver keeps no key order
+  EXPECT_TRUE(etat.contains("incident") && etat["incident"].is_null()) << etat;
   const auto refus = session.executer_async(
       "const fini = arguments[arguments.length - 1];"
       "window.__QUILLMARK__.invoke('commande_inconnue').then(fini, (e) => fini({ erreur: String(e) }));");
