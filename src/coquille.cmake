@@ -49,3 +49,7 @@ target_link_libraries(quillmark-poste PRIVATE poste_pages_interface poste_coquil
 include(GNUInstallDirs)
 install(TARGETS quillmark-poste RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/src/quillmark-poste.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# Baseline of the start-up benchmark (bench/demarrage_coquille.sh).
+add_executable(quillmark-fenetre-nue ${CMAKE_SOURCE_DIR}/bench/fenetre_nue.cpp)
+target_link_libraries(quillmark-fenetre-nue PRIVATE PkgConfig::GTK3 PkgConfig::WEBKITGTK)
