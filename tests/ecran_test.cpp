@@ -196,7 +196,7 @@ TEST(Afficheur, ListeFermetureEtFinDeFenetre) {
   EXPECT_EQ(*p.poste.appeler("afficheur_fermer"), nullptr);
   EXPECT_EQ(*p.poste.appeler("afficheur_ouvert"), false);
   ASSERT_EQ(p.coquille.evenements.size(), 1u);
-  EXPECT_EQ(p.coquille.evenements[0], std::pair<std::string, std::string>("main", "afficheur-ferme"));
+  EXPECT_EQ(p.coquille.evenements[0], (std::pair<std::string, std::string>("main", "afficheur-ferme")));
 
   // The till window ends: the display goes with it, and the till is told (nobody listens then).
   ASSERT_TRUE(p.ouvrir(nullptr));
