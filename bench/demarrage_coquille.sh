@@ -13,14 +13,15 @@ for f in "$station" "$nue"; do [ -x "$f" ] || { echo "à construire d'abord : $f
 
 mesurer() {  # mesurer MOTIF COMMANDE… → milliseconds from launch to MOTIF on its output
   local motif=$1; shift
-  local debut fin
+  local debut fin=""
   debut=$(date +%s%N)
-  coproc PROC { "$@" 2>&1; }
+  coproc PROC { exec "$@" 2>&1; }
   while IFS= read -r -u "${PROC[0]}" ligne; do
     if [[ $ligne == *"$motif"* ]]; then fin=$(date +%s%N); break; fi
   done
   kill "$PROC_PID" 2>/dev/null || true
   wait "$PROC_PID" 2>/dev/null || true
+  [ -n "$fin" ] || { echo "« $motif » jamais vu : $*" >&2; return 1; }
   echo $(( (fin - debut) / 1000000 ))
 }
 

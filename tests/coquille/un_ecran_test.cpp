@@ -122,6 +122,23 @@ TEST(WebDriver, LaSessionPiloteLaVueDuPoste) {
       "const fini = arguments[arguments.length - 1];"
       "window.__QUILLMARK__.invoke('commande_inconnue').then(fini, (e) => fini({ erreur: String(e) }));");
   EXPECT_EQ(refus, (poste::Json{{"erreur", "command commande_inconnue not found"}}));
+
+  // Pages come only from the executable: an unknown path is a 404, a file path too.
+  for (const char* chemin : {"/absent.js", "/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd"}) {
+    const auto statut = session.executer_async(
+        "const fini = arguments[arguments.length - 1];"
+        "fetch(arguments[0]).then((r) => fini(r.status), (e) => fini(String(e)));",
+        poste::Json::array({chemin}));
+    EXPECT_EQ(statut, 404) << chemin;
+  }
+  // The content security policy is applied: an inline script is refused.
+  const auto violation = session.executer_async(
+      "const fini = arguments[arguments.length - 1];"
+      "document.addEventListener('securitypolicyviolation', (e) => fini(e.effectiveDirective), { once: true });"
+      "const s = document.createElement('script'); s.textContent = 'window.essaiInline = 1';"
+      "document.head.appendChild(s); setTimeout(() => fini('aucune violation'), 3000);");
+  EXPECT_TRUE(violation == "script-src" || violation == "script-src-elem") << violation;
+  EXPECT_EQ(session.executer("return window.essaiInline === undefined"), true);
 }
 
 }  // namespace
