@@ -1,0 +1,230 @@
+// /auth/v1: password, refresh and PKCE grants, the Google authorisation (no real provider: it
+// answers straight back with a code for the configured account), user, logout and health.
+// Sessions and refresh tokens (under their SHA-256) live in the base, so a saved data set keeps
+// them; PKCE flows live here only.
+import { createHash, randomBytes, randomUUID } from 'node:crypto';
+import type { IncomingMessage, ServerResponse } from 'node:http';
+import type { Base, SessionAuth, Utilisateur } from './base.ts';
+import { envoyer, lireJson } from './http.ts';
+import { signer, verifier } from './jwt.ts';
+import { hacher, verifierMotDePasse } from './mots-de-passe.ts';
+import type { Reglages } from './reglages.ts';
+
+const VERSION_API = { 'X-Supabase-Api-Version': '2024-01-01' };
+const DUREE_FLUX_MS = 5 * 60 * 1000;
+
+type Session = SessionAuth;
+const empreinte = (jeton: string) => createHash('sha256').update(jeton).digest('base64url');
+interface FluxPkce { userId: string; defi: string; methode: string; creeLe: number }
+
+export interface Autorisation { provider: string; redirect_to: string; prompt: string | null; params: Record<string, string> }
+
+export class ErreurAuth extends Error {
+  constructor(readonly statut: number, readonly code: string, message: string) { super(message); }
+  corps() { return { code: this.code, error_code: this.code, msg: this.message, message: this.message }; }
+}
+
+export function envoyerErreurAuth(res: ServerResponse, e: ErreurAuth, entetes: Record<string, string>) {
+  envoyer(res, e.statut, e.corps(), { ...entetes, ...VERSION_API });
+}
+
+export class Authentification {
+  private get sessions() { return this.base.sessions; }
+  private get jetons() { return this.base.jetons; }
+  private readonly flux = new Map<string, FluxPkce>();
+  /** Authorisation requests received, newest last (what a test checks, e.g. the prompt passed through). */
+  readonly autorisations: Autorisation[] = [];
+
+  constructor(private readonly base: Base, private readonly reglages: Reglages, private readonly adresse: () => string) {}
+
+  creerUtilisateur(email: string, motDePasse: string, nom: string, id: string = randomUUID()): Utilisateur {
+    const u: Utilisateur = {
+      id, email: email.toLowerCase(), hash: hacher(motDePasse),
+      user_metadata: { full_name: nom }, created_at: new Date().toISOString(),
+    };
+    this.base.utilisateurs.set(u.id, u);
+    return u;
+  }
+
+  parEmail(email: string): Utilisateur | undefined {
+    const e = email.trim().toLowerCase();
+    return [...this.base.utilisateurs.values()].find((u) => u.email === e);
+  }
+
+  /** The user of a valid access token whose session is still open, else null. */
+  utilisateurDuJeton(jeton: string): { utilisateur: Utilisateur; sessionId: string } | { erreur: 'expire' | 'invalide' | 'session' } {
+    const v = verifier(jeton, this.reglages.secretJwt);
+    if (!v.ok) return { erreur: v.expire ? 'expire' : 'invalide' };
+    const u = this.base.utilisateurs.get(String(v.revendications.sub));
+    if (!u) return { erreur: 'invalide' };
+    const s = this.sessions.get(String(v.revendications.session_id));
+    if (!s || s.revoquee) return { erreur: 'session' };
+    return { utilisateur: u, sessionId: s.id };
+  }
+
+  /** The user id of a JWT for the data routes (signature and expiry only, as PostgREST does). */
+  sujet(jeton: string): { userId: string } | { erreur: 'expire' | 'invalide' } {
+    const v = verifier(jeton, this.reglages.secretJwt);
+    if (!v.ok) return { erreur: v.expire ? 'expire' : 'invalide' };
+    return { userId: String(v.revendications.sub) };
+  }
+
+  async route(req: IncomingMessage, res: ServerResponse, chemin: string, params: URLSearchParams, entetes: Record<string, string>) {
+    try {
+      const r = await this.traiter(req, res, chemin, params, entetes);
+      if (r !== undefined) envoyer(res, 200, r, { ...entetes, ...VERSION_API });
+    } catch (e) {
+      if (e instanceof ErreurAuth) envoyerErreurAuth(res, e, entetes);
+      else throw e;
+    }
+  }
+
+  private async traiter(req: IncomingMessage, res: ServerResponse, chemin: string, params: URLSearchParams, entetes: Record<string, string>): Promise<unknown> {
+    const route = `${req.method} ${chemin}`;
+    switch (route) {
+      case 'GET /health':
+        return { version: 'essai', name: 'GoTrue', description: 'Service d\'essai de Quillmark Poste' };
+      case 'GET /settings':
+        return { external: { email: true, google: true }, disable_signup: true, mailer_autoconfirm: true, phone_autoconfirm: false, sms_provider: '', saml_enabled: false };
+      case 'POST /token':
+        return this.jeton(params.get('grant_type'), (await lireJson(req)) as Record<string, unknown> | undefined);
+      case 'GET /authorize':
+        this.autoriser(res, params, entetes);
+        return undefined;
+      case 'GET /user': {
+        const { utilisateur, sessionId } = this.exigerSession(req);
+        return this.utilisateurPublic(utilisateur, this.sessions.get(sessionId)!.methode);
+      }
+      case 'POST /logout': {
+        const { utilisateur, sessionId } = this.exigerSession(req);
+        const portee = params.get('scope') ?? 'global';
+        for (const s of this.sessions.values()) {
+          if (s.userId !== utilisateur.id) continue;
+          if (portee === 'global' || (portee === 'local' && s.id === sessionId) || (portee === 'others' && s.id !== sessionId)) {
+            s.revoquee = true;
+          }
+        }
+        envoyer(res, 204, undefined, { ...entetes, ...VERSION_API });
+        return undefined;
+      }
+      default:
+        throw new ErreurAuth(404, 'not_found', 'Not Found');
+    }
+  }
+
+  private exigerSession(req: IncomingMessage) {
+    const jeton = /^Bearer (.+)$/i.exec(String(req.headers.authorization ?? ''))?.[1];
+    if (!jeton || jeton === this.reglages.clePublique) throw new ErreurAuth(401, 'no_authorization', 'This endpoint requires a valid Bearer token');
+    const r = this.utilisateurDuJeton(jeton);
+    if ('erreur' in r) {
+      if (r.erreur === 'session') throw new ErreurAuth(403, 'session_not_found', 'Session from session_id claim in JWT does not exist');
+      throw new ErreurAuth(403, 'bad_jwt', r.erreur === 'expire' ? 'invalid JWT: token is expired' : 'invalid JWT: unable to parse or verify signature');
+    }
+    return r;
+  }
+
+  private jeton(type: string | null, corps: Record<string, unknown> | undefined): unknown {
+    const c = corps ?? {};
+    switch (type) {
+      case 'password': {
+        const email = typeof c.email === 'string' ? c.email : '';
+        const mdp = typeof c.password === 'string' ? c.password : '';
+        const u = this.parEmail(email);
+        if (!u || !verifierMotDePasse(mdp, u.hash)) throw new ErreurAuth(400, 'invalid_credentials', 'Invalid login credentials');
+        return this.ouvrirSession(u, 'password');
+      }
+      case 'refresh_token': {
+        const jeton = typeof c.refresh_token === 'string' ? c.refresh_token : '';
+        const r = jeton ? this.jetons.get(empreinte(jeton)) : undefined;
+        const s = r && this.sessions.get(r.sessionId);
+        if (!r || !s || s.revoquee) throw new ErreurAuth(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
+        const u = this.base.utilisateurs.get(s.userId)!;
+        if (r.utilise) {
+          // A retry of a refresh whose answer was lost, within the interval: the token issued then
+          // (never used since) gives way to a new one.
+          const suivant = r.suivant ? this.jetons.get(r.suivant) : undefined;
+          if (!suivant || suivant.utilise || Date.now() - r.utiliseLe >= this.reglages.reutilisationJeton * 1000) {
+            throw new ErreurAuth(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
+          }
+          this.jetons.delete(r.suivant!);
+        }
+        const reponse = this.reponseSession(u, s);
+        r.utilise = true;
+        r.utiliseLe = r.utiliseLe || Date.now();
+        r.suivant = empreinte(reponse.refresh_token);
+        return reponse;
+      }
+      case 'pkce': {
+        const code = typeof c.auth_code === 'string' ? c.auth_code : '';
+        const verificateur = typeof c.code_verifier === 'string' ? c.code_verifier : '';
+        if (!code || !verificateur) throw new ErreurAuth(400, 'validation_failed', 'invalid request: both auth code and code verifier should be non-empty');
+        const f = this.flux.get(code);
+        if (!f) throw new ErreurAuth(404, 'flow_state_not_found', 'invalid flow state, no valid flow state found');
+        this.flux.delete(code);
+        if (Date.now() - f.creeLe > DUREE_FLUX_MS) throw new ErreurAuth(422, 'flow_state_expired', 'invalid flow state, flow state has expired');
+        const calcule = f.methode === 's256' ? createHash('sha256').update(verificateur).digest('base64url') : verificateur;
+        if (calcule !== f.defi) throw new ErreurAuth(400, 'bad_code_verifier', 'code challenge does not match previously saved code verifier');
+        const u = this.base.utilisateurs.get(f.userId);
+        if (!u) throw new ErreurAuth(404, 'user_not_found', 'User not found');
+        return this.ouvrirSession(u, 'oauth');
+      }
+      default:
+        throw new ErreurAuth(400, 'unsupported_grant_type', 'unsupported_grant_type');
+    }
+  }
+
+  private autoriser(res: ServerResponse, params: URLSearchParams, entetes: Record<string, string>) {
+    const provider = params.get('provider') ?? '';
+    const redirection = params.get('redirect_to') ?? '';
+    const defi = params.get('code_challenge') ?? '';
+    const methode = (params.get('code_challenge_method') ?? 'plain').toLowerCase();
+    this.autorisations.push({ provider, redirect_to: redirection, prompt: params.get('prompt'), params: Object.fromEntries(params) });
+    if (provider !== 'google') throw new ErreurAuth(400, 'validation_failed', `Unsupported provider: Provider ${provider} could not be found`);
+    if (!this.reglages.redirectionsPermises.some((p) => redirection.startsWith(p))) {
+      throw new ErreurAuth(400, 'validation_failed', 'redirect_to is not an allowed address');
+    }
+    if (!defi || (methode !== 's256' && methode !== 'plain')) throw new ErreurAuth(400, 'validation_failed', 'PKCE flow requires code_challenge and code_challenge_method');
+    const u = this.parEmail(this.reglages.compteGoogle);
+    if (!u) throw new ErreurAuth(400, 'user_not_found', 'No account for this Google user');
+    const code = randomUUID();
+    this.flux.set(code, { userId: u.id, defi, methode, creeLe: Date.now() });
+    const cible = new URL(redirection);
+    cible.searchParams.set('code', code);
+    res.writeHead(302, { ...entetes, Location: cible.toString() });
+    res.end();
+  }
+
+  private ouvrirSession(u: Utilisateur, methode: string) {
+    const s: Session = { id: randomUUID(), userId: u.id, revoquee: false, methode, creeLe: Date.now() };
+    this.sessions.set(s.id, s);
+    return this.reponseSession(u, s);
+  }
+
+  private reponseSession(u: Utilisateur, s: Session) {
+    const maintenant = Math.floor(Date.now() / 1000);
+    const expire = maintenant + this.reglages.dureeJeton;
+    const rafraichissement = randomBytes(18).toString('base64url');
+    this.jetons.set(empreinte(rafraichissement), { sessionId: s.id, utilise: false, utiliseLe: 0, suivant: null });
+    const utilisateur = this.utilisateurPublic(u, s.methode);
+    const access = signer({
+      iss: `${this.adresse()}/auth/v1`, sub: u.id, aud: 'authenticated', exp: expire, iat: maintenant,
+      email: u.email, phone: '', app_metadata: utilisateur.app_metadata, user_metadata: u.user_metadata,
+      role: 'authenticated', aal: 'aal1', amr: [{ method: s.methode, timestamp: Math.floor(s.creeLe / 1000) }],
+      session_id: s.id, is_anonymous: false,
+    }, this.reglages.secretJwt);
+    return {
+      access_token: access, token_type: 'bearer', expires_in: this.reglages.dureeJeton, expires_at: expire,
+      refresh_token: rafraichissement, user: utilisateur,
+    };
+  }
+
+  private utilisateurPublic(u: Utilisateur, methode: string) {
+    const fournisseur = methode === 'oauth' ? 'google' : 'email';
+    return {
+      id: u.id, aud: 'authenticated', role: 'authenticated', email: u.email, email_confirmed_at: u.created_at,
+      phone: '', confirmed_at: u.created_at, last_sign_in_at: new Date().toISOString(),
+      app_metadata: { provider: fournisseur, providers: ['email', 'google'] }, user_metadata: u.user_metadata,
+      identities: [], created_at: u.created_at, updated_at: u.created_at, is_anonymous: false,
+    };
+  }
+}

@@ -1,0 +1,211 @@
+// The in-memory database of the stand-in: table rows, auth users and sessions, uploaded files.
+// Every change goes through inserer/modifier/supprimer so that transactions can undo it and the
+// realtime feed hears of it once the transaction commits.
+import { readFileSync, writeFileSync, renameSync } from 'node:fs';
+import { ErreurService } from './erreurs.ts';
+import { TABLES, ligneComplete, type Table } from './schema.ts';
+
+export type Ligne = Record<string, unknown>;
+
+export interface Utilisateur {
+  id: string;
+  email: string;
+  /** scrypt hash, never the password. */
+  hash: string;
+  user_metadata: Record<string, unknown>;
+  created_at: string;
+}
+
+export interface Changement {
+  table: string;
+  type: 'INSERT' | 'UPDATE' | 'DELETE';
+  record: Ligne | null;
+  old_record: Ligne | null;
+  commit_timestamp: string;
+}
+
+export interface Fichier { type: string; octets: Buffer; maj: string }
+
+export interface SessionAuth { id: string; userId: string; revoquee: boolean; methode: string; creeLe: number }
+/** A refresh token, kept under the SHA-256 of its value. */
+export interface JetonRafraichissement { sessionId: string; utilise: boolean; utiliseLe: number; suivant: string | null }
+
+interface Instantane {
+  tables: Record<string, Ligne[]>;
+  utilisateurs: Utilisateur[];
+  fichiers?: Record<string, { type: string; base64: string; maj: string }>;
+  sessions?: SessionAuth[];
+  jetons?: Record<string, JetonRafraichissement>;
+}
+
+export class Base {
+  readonly tables = new Map<string, Ligne[]>();
+  readonly utilisateurs = new Map<string, Utilisateur>();
+  readonly fichiers = new Map<string, Fichier>();
+  readonly sessions = new Map<string, SessionAuth>();
+  readonly jetons = new Map<string, JetonRafraichissement>();
+  private readonly abonnes = new Set<(c: Changement) => void>();
+  private annulations: (() => void)[] | null = null;
+  private enAttente: Changement[] = [];
+
+  constructor() {
+    for (const nom of TABLES.keys()) this.tables.set(nom, []);
+  }
+
+  lignes(table: string): Ligne[] {
+    const l = this.tables.get(table);
+    if (!l) throw new ErreurService('PGRST205', `Could not find the table 'public.${table}' in the schema cache`);
+    return l;
+  }
+
+  table(nom: string): Table {
+    const t = TABLES.get(nom);
+    if (!t) throw new ErreurService('PGRST205', `Could not find the table 'public.${nom}' in the schema cache`);
+    return t;
+  }
+
+  ecouter(f: (c: Changement) => void): () => void {
+    this.abonnes.add(f);
+    return () => this.abonnes.delete(f);
+  }
+
+  /** Runs `op` all or nothing; change events leave only when it succeeds. */
+  transaction<T>(op: () => T): T {
+    if (this.annulations) return op();
+    this.annulations = [];
+    try {
+      const r = op();
+      this.annulations = null;
+      const changements = this.enAttente;
+      this.enAttente = [];
+      for (const c of changements) for (const f of this.abonnes) f(c);
+      return r;
+    } catch (e) {
+      const annulations = this.annulations!;
+      this.annulations = null;
+      this.enAttente = [];
+      for (const annuler of annulations.reverse()) annuler();
+      throw e;
+    }
+  }
+
+  inserer(table: string, valeurs: Ligne): Ligne {
+    return this.transaction(() => {
+      const t = this.table(table);
+      const ligne = ligneComplete(t, valeurs);
+      this.verifierUnicite(t, ligne, null);
+      const lignes = this.lignes(table);
+      lignes.push(ligne);
+      this.annulations!.push(() => lignes.splice(lignes.indexOf(ligne), 1));
+      this.signaler(table, 'INSERT', ligne, null);
+      return ligne;
+    });
+  }
+
+  modifier(table: string, ligne: Ligne, changements: Ligne): Ligne {
+    return this.transaction(() => {
+      const t = this.table(table);
+      const avant = { ...ligne };
+      const apres = { ...ligne, ...changements };
+      this.verifierUnicite(t, apres, ligne);
+      Object.assign(ligne, changements);
+      this.annulations!.push(() => {
+        for (const k of Object.keys(ligne)) delete ligne[k];
+        Object.assign(ligne, avant);
+      });
+      this.signaler(table, 'UPDATE', ligne, avant);
+      return ligne;
+    });
+  }
+
+  supprimer(table: string, ligne: Ligne): void {
+    this.transaction(() => {
+      const lignes = this.lignes(table);
+      const i = lignes.indexOf(ligne);
+      if (i < 0) return;
+      lignes.splice(i, 1);
+      this.annulations!.push(() => lignes.splice(i, 0, ligne));
+      this.signaler(table, 'DELETE', null, ligne);
+    });
+  }
+
+  trouver(table: string, predicat: (l: Ligne) => boolean): Ligne | undefined {
+    return this.lignes(table).find(predicat);
+  }
+
+  filtrer(table: string, predicat: (l: Ligne) => boolean): Ligne[] {
+    return this.lignes(table).filter(predicat);
+  }
+
+  /** Organisation id → role, for the user's memberships. */
+  roles(userId: string | null): Map<string, string> {
+    const m = new Map<string, string>();
+    if (!userId) return m;
+    for (const l of this.lignes('organization_members')) {
+      if (l.user_id === userId) m.set(l.organization_id as string, l.role as string);
+    }
+    return m;
+  }
+
+  private verifierUnicite(t: Table, ligne: Ligne, remplacee: Ligne | null) {
+    for (const cols of [t.cle, ...t.uniques]) {
+      if (cols.some((c) => ligne[c] === null || ligne[c] === undefined)) continue;
+      const doublon = this.lignes(t.nom).find(
+        (l) => l !== remplacee && cols.every((c) => l[c] === ligne[c]),
+      );
+      if (doublon) {
+        const nom = cols === t.cle ? `${t.nom}_pkey` : `${t.nom}_${cols.join('_')}_key`;
+        throw new ErreurService('23505', `duplicate key value violates unique constraint "${nom}"`, 409,
+          `Key (${cols.join(', ')})=(${cols.map((c) => String(ligne[c])).join(', ')}) already exists.`);
+      }
+    }
+  }
+
+  private signaler(table: string, type: Changement['type'], record: Ligne | null, old: Ligne | null) {
+    this.enAttente.push({
+      table, type,
+      record: record && structuredClone(record),
+      old_record: old && structuredClone(old),
+      commit_timestamp: new Date().toISOString(),
+    });
+  }
+
+  instantane(): Instantane {
+    const fichiers: Instantane['fichiers'] = {};
+    for (const [cle, f] of this.fichiers) fichiers[cle] = { type: f.type, base64: f.octets.toString('base64'), maj: f.maj };
+    return {
+      tables: Object.fromEntries(this.tables),
+      utilisateurs: [...this.utilisateurs.values()],
+      fichiers,
+      sessions: [...this.sessions.values()],
+      jetons: Object.fromEntries(this.jetons),
+    };
+  }
+
+  charger(i: Instantane) {
+    for (const nom of TABLES.keys()) this.tables.set(nom, (i.tables[nom] ?? []).map((l) => ligneComplete(TABLES.get(nom)!, l)));
+    this.utilisateurs.clear();
+    for (const u of i.utilisateurs) this.utilisateurs.set(u.id, u);
+    this.fichiers.clear();
+    this.sessions.clear();
+    for (const s of i.sessions ?? []) this.sessions.set(s.id, s);
+    this.jetons.clear();
+    for (const [empreinte, j] of Object.entries(i.jetons ?? {})) this.jetons.set(empreinte, j);
+    for (const [cle, f] of Object.entries(i.fichiers ?? {})) {
+      this.fichiers.set(cle, { type: f.type, octets: Buffer.from(f.base64, 'base64'), maj: f.maj });
+    }
+  }
+
+  /** Written under a temporary name then renamed, so a reader never sees half a file. */
+  enregistrer(chemin: string) {
+    const provisoire = `${chemin}.tmp-${process.pid}`;
+    writeFileSync(provisoire, JSON.stringify(this.instantane(), null, 1));
+    renameSync(provisoire, chemin);
+  }
+
+  static depuisFichier(chemin: string): Base {
+    const b = new Base();
+    b.charger(JSON.parse(readFileSync(chemin, 'utf8')) as Instantane);
+    return b;
+  }
+}

@@ -1,0 +1,5 @@
+// What test harnesses import.
+export { ServiceEssai, demarrerServiceEssai, type OptionsService } from './serveur.ts';
+export { DEMO, COMPTES, type CompteDemo } from './demo.ts';
+export { REGLAGES_PAR_DEFAUT, type Reglages } from './reglages.ts';
+export type { Pannes, Lenteur } from './pannes.ts';

@@ -1,0 +1,39 @@
+// Fault switches a test turns on to see how the till copes: slow answers, a refused sale,
+// maintenance, a revoked station, a compulsory update. "Unreachable" is the listener itself,
+// closed and reopened by the server (serveur.ts).
+
+export interface Lenteur {
+  /** Delay before each answer, in milliseconds. */
+  ms: number;
+  /** Only paths starting with this (e.g. "/rest/v1/rpc/record_pos_sale_offline"); all when absent. */
+  chemin?: string | null;
+}
+
+export interface Pannes {
+  lenteur: Lenteur | null;
+  /** The next record_pos_sale_offline is refused with this message (once). */
+  refusProchaineVente: string | null;
+  maintenance: { message: string; depuis: string } | null;
+  annonce: { message: string; level: 'info' | 'warning' | 'critical'; updatedAt: string } | null;
+  /** Every station, or only `poste` when given, is told it is revoked. */
+  posteRevoque: { motif: string | null; poste: string | null } | null;
+  /** Stations older than this version are told to update. */
+  versionMinimale: string | null;
+  modulesDesactives: string[];
+}
+
+export const pannesVides = (): Pannes => ({
+  lenteur: null, refusProchaineVente: null, maintenance: null, annonce: null,
+  posteRevoque: null, versionMinimale: null, modulesDesactives: [],
+});
+
+/** Compares dotted versions numerically ("0.10.0" > "0.9.3"); an empty version is the oldest. */
+export function comparerVersions(a: string, b: string): number {
+  const pa = a.split(/[.+-]/).map((x) => Number.parseInt(x, 10) || 0);
+  const pb = b.split(/[.+-]/).map((x) => Number.parseInt(x, 10) || 0);
+  for (let i = 0; i < Math.max(pa.length, pb.length); i++) {
+    const d = (pa[i] ?? 0) - (pb[i] ?? 0);
+    if (d) return d;
+  }
+  return 0;
+}

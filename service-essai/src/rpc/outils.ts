@@ -1,0 +1,125 @@
+// What the functions share: the caller's workspace, reading arguments, amounts, stock moves.
+import { randomUUID } from 'node:crypto';
+import type { Base, Ligne } from '../base.ts';
+import { ErreurService, refus } from '../erreurs.ts';
+import type { Appelant } from '../portee.ts';
+import type { Pannes } from '../pannes.ts';
+
+export interface Poste { id: string; version: string; nom: string | null; organizationId: string | null; userId: string; vuLe: string }
+
+export interface ContexteRpc {
+  base: Base;
+  qui: Appelant;
+  pannes: Pannes;
+  postes: Map<string, Poste>;
+}
+
+export type Args = Record<string, unknown>;
+
+export interface Fonction {
+  /** Named arguments: required or optional (a call with another name does not match, as in PostgREST). */
+  parametres: Record<string, 'requis' | 'optionnel'>;
+  /** Callable without a signed-in user. */
+  anonyme?: boolean;
+  executer(ctx: ContexteRpc, args: Args): unknown;
+}
+
+/** The workspace a call works on: an organisation the caller belongs to, or their personal space. */
+export interface Espace { org: string | null; userId: string; role: string | null }
+
+export function utilisateur(ctx: ContexteRpc): string {
+  if (!ctx.qui.userId) throw new ErreurService('42501', 'permission denied for function', 401);
+  return ctx.qui.userId;
+}
+
+export function espace(ctx: ContexteRpc, org: unknown): Espace {
+  const userId = utilisateur(ctx);
+  if (org === undefined || org === null) return { org: null, userId, role: null };
+  const id = texte(org, 'p_org');
+  const role = ctx.qui.roles.get(id);
+  if (!role) throw new ErreurService('42501', "Vous n'êtes pas membre de cet espace.", 403);
+  return { org: id, userId, role };
+}
+
+export const dansEspace = (e: Espace) => (l: Ligne) =>
+  e.org ? l.organization_id === e.org : l.organization_id == null && l.user_id === e.userId;
+
+/** The columns that place a new row in the workspace. */
+export const colonnesEspace = (e: Espace) => ({ organization_id: e.org, user_id: e.userId });
+
+export function exigerRole(e: Espace, roles: string[], message: string) {
+  if (e.org && !roles.includes(e.role ?? '')) throw new ErreurService('42501', message, 403);
+}
+
+export function texte(v: unknown, nom: string): string {
+  if (typeof v !== 'string') throw new ErreurService('22023', `invalid input for ${nom}`, 400);
+  return v;
+}
+
+export function texteFacultatif(v: unknown): string | null {
+  return typeof v === 'string' && v.trim() !== '' ? v.trim() : null;
+}
+
+/** A number sent as a JSON number or as decimal text, as Postgres accepts for numeric. */
+export function nombre(v: unknown, nom: string): number {
+  const n = typeof v === 'number' ? v : typeof v === 'string' && /^\s*-?\d+(\.\d+)?\s*$/.test(v) ? Number(v) : NaN;
+  if (!Number.isFinite(n)) throw new ErreurService('22P02', `invalid input syntax for type numeric: "${String(v)}"`, 400, `argument ${nom}`);
+  return n;
+}
+
+export const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
+
+export function uuid(v: unknown, nom: string): string {
+  if (typeof v !== 'string' || !UUID.test(v)) throw new ErreurService('22P02', `invalid input syntax for type uuid: "${String(v)}"`, 400, `argument ${nom}`);
+  return v.toLowerCase();
+}
+
+export const arrondi = (n: number) => Math.round(n * 100) / 100;
+
+/** The warehouse an organisation sells from by default; none for the personal space. */
+export function entrepotParDefaut(base: Base, e: Espace): string | null {
+  if (!e.org) return null;
+  const reglage = base.trouver('inventory_settings', (l) => l.organization_id === e.org && l.user_id == null);
+  const actifs = base.filtrer('warehouses', (l) => l.organization_id === e.org && l.is_active === true);
+  const choisi = actifs.find((w) => w.id === reglage?.default_warehouse_id) ?? actifs.find((w) => w.is_default) ?? actifs[0];
+  return (choisi?.id as string) ?? null;
+}
+
+export function ligneStock(base: Base, e: Espace, produit: string, entrepot: string | null): Ligne {
+  return base.trouver('stocks', (l) => dansEspace(e)(l) && l.product_id === produit && (l.warehouse_id ?? null) === entrepot)
+    ?? base.inserer('stocks', { ...colonnesEspace(e), user_id: e.org ? null : e.userId, product_id: produit, warehouse_id: entrepot, current_quantity: 0 });
+}
+
+/** Moves stock by `quantite` (negative = out) and keeps the movement for reversal. */
+export function mouvementStock(base: Base, e: Espace, produit: string, entrepot: string | null, quantite: number, genre: string, reference: string | null, note: string | null = null) {
+  const stock = ligneStock(base, e, produit, entrepot);
+  base.modifier('stocks', stock, { current_quantity: arrondi(Number(stock.current_quantity) + quantite), updated_at: new Date().toISOString() });
+  base.inserer('stock_movements', {
+    id: randomUUID(), ...colonnesEspace(e), product_id: produit, warehouse_id: entrepot, quantity: quantite,
+    kind: genre, reference_id: reference, note, created_by: e.userId,
+  });
+}
+
+export function introuvable(message: string): never {
+  throw refus(message);
+}
+
+/** Full name of a user, or null. */
+export function nomComplet(base: Base, userId: unknown): string | null {
+  const p = base.trouver('profiles', (l) => l.id === userId);
+  return (p?.full_name as string) || null;
+}
+
+/** The date (YYYY-MM-DD) of an instant in a time zone. */
+export function dateLocale(instant: string, fuseau: string): string {
+  try {
+    return new Intl.DateTimeFormat('en-CA', { timeZone: fuseau, year: 'numeric', month: '2-digit', day: '2-digit' }).format(new Date(instant));
+  } catch {
+    return instant.slice(0, 10);
+  }
+}
+
+export function fuseauEspace(base: Base, e: Espace): string {
+  const r = base.trouver('workspace_settings', (l) => dansEspace(e)(l) && (!e.org || l.user_id == null));
+  return typeof r?.timezone === 'string' ? r.timezone : 'Africa/Libreville';
+}

@@ -1,0 +1,138 @@
+// The service's tables: columns with their types and defaults, keys, unique constraints, who may
+// see a row, and the foreign keys that resource embedding follows.
+import { randomUUID } from 'node:crypto';
+
+export type TypeColonne = 'uuid' | 'text' | 'numeric' | 'int4' | 'bool' | 'timestamptz' | 'date' | 'jsonb';
+
+/**
+ * Who sees a row: `espace` = members of its organisation, or its user when it has no organisation;
+ * `profil` = the user and the members of their organisations; `organisation` = its members;
+ * `membres` = members of the same organisation; `personnel` = the row's user only.
+ */
+export type Portee = 'espace' | 'profil' | 'organisation' | 'membres' | 'personnel';
+
+export interface Colonne { nom: string; type: TypeColonne; defaut?: () => unknown }
+export interface Table {
+  nom: string;
+  colonnes: Map<string, Colonne>;
+  cle: string[];
+  uniques: string[][];
+  portee: Portee;
+  /** The inserting user becomes `user_id` when the row names none. */
+  utilisateurParDefaut?: boolean;
+}
+
+const TYPES: Record<string, TypeColonne> = {
+  u: 'uuid', t: 'text', n: 'numeric', i: 'int4', b: 'bool', ts: 'timestamptz', d: 'date', j: 'jsonb',
+};
+
+const maintenant = () => new Date().toISOString();
+
+/** `nom:type[=défaut]`, défaut in JSON, or `gen` (fresh UUID) or `now`. */
+function colonnes(spec: string): Map<string, Colonne> {
+  const m = new Map<string, Colonne>();
+  for (const morceau of spec.trim().split(/\s+/)) {
+    const [tete, defaut] = morceau.split(/=(.*)/s, 2);
+    const [nom, t] = tete.split(':');
+    const colonne: Colonne = { nom, type: TYPES[t] };
+    if (!colonne.type) throw new Error(`type inconnu ${morceau}`);
+    if (defaut === 'gen') colonne.defaut = randomUUID;
+    else if (defaut === 'now') colonne.defaut = maintenant;
+    else if (defaut !== undefined) {
+      const valeur = JSON.parse(defaut);
+      colonne.defaut = () => structuredClone(valeur);
+    }
+    m.set(nom, colonne);
+  }
+  return m;
+}
+
+const ESPACE = 'id:u=gen organization_id:u user_id:u';
+
+function table(nom: string, spec: string, options: Partial<Omit<Table, 'nom' | 'colonnes'>> = {}): Table {
+  return { nom, colonnes: colonnes(spec), cle: ['id'], uniques: [], portee: 'espace', ...options };
+}
+
+export const TABLES: Map<string, Table> = new Map([
+  table('profiles', 'id:u full_name:t avatar_url:t created_at:ts=now updated_at:ts=now', { portee: 'profil' }),
+  table('organizations', 'id:u=gen name:t created_by:u created_at:ts=now', { portee: 'organisation' }),
+  table('organization_members', 'id:u=gen organization_id:u user_id:u role:t="employee" created_at:ts=now',
+    { portee: 'membres', uniques: [['organization_id', 'user_id']] }),
+  table('organization_invitations', `${ESPACE} role:t="cashier" token:u=gen created_by:u created_at:ts=now accepted_at:ts`),
+  table('business_profiles', 'id:u=gen user_id:u business_name:t industry:t main_product_type:t activity_type:t custom_settings:j={} created_at:ts=now',
+    { portee: 'personnel', uniques: [['user_id']], utilisateurParDefaut: true }),
+  table('platform_admins', 'user_id:u created_at:ts=now', { portee: 'personnel', cle: ['user_id'] }),
+  table('workspace_settings', `${ESPACE} currency_code:t="XAF" timezone:t="Africa/Libreville" predicted_rupture_days:i=7 dormant_stock_days:i=30 driver_tracking_enabled:b=false custom_settings:j={} updated_at:ts=now`),
+  table('pos_settings', `${ESPACE} receipt_header:t="" receipt_footer:t="" vat_rate:n=0 payment_methods:j=["cash","mobile_money","card","credit"] max_discount_percent:n=0 require_client_for_credit:b=true default_float:n=0 ticket_prefix:t="" cashier_can_void:b=false cashier_can_discount:b=false`),
+  table('menu_price_lists', `${ESPACE} code:t name:t percent_delta:n=0 active_weekdays:j=[] active_from:t active_to:t is_default:b=false is_active:b=true sort_order:i=0`),
+  table('menu_prices', `${ESPACE} product_id:u price_list_id:u price:n`, { uniques: [['product_id', 'price_list_id']] }),
+  table('warehouses', `${ESPACE} name:t is_default:b=false is_active:b=true created_at:ts=now`),
+  table('categories', `${ESPACE} name:t`),
+  table('products', `${ESPACE} category_id:u name:t unit:t="unité" sku:t barcode:t unit_price:n=0 cost_price:n average_cost:n minimum_quantity:n=0 tracks_stock:b=true tracks_lots:b=false is_active:b=true image_url:t created_at:ts=now`),
+  table('product_packagings', `${ESPACE} product_id:u label:t content_quantity:n purchase_price:n sale_price:n is_sellable:b=true barcode:t is_active:b=true position:i=0`),
+  table('product_option_groups', `${ESPACE} product_id:u name:t selection_kind:t="one" min_select:i=0 max_select:i stock_effect:t="add" position:i=0`),
+  table('product_options', `${ESPACE} group_id:u name:t price_delta:n=0 is_default:b=false linked_product_id:u quantity_factor:n=1 position:i=0`),
+  table('stocks', `${ESPACE} product_id:u warehouse_id:u current_quantity:n=0 updated_at:ts=now`, { uniques: [['product_id', 'warehouse_id']] }),
+  table('stock_movements', `${ESPACE} product_id:u warehouse_id:u quantity:n kind:t reference_id:u note:t created_by:u created_at:ts=now`),
+  table('inventory_settings', `${ESPACE} default_warehouse_id:u low_stock_threshold:i=5 consignment_duration_days:i=30 allow_negative_stock:b=false stock_valuation_method:t="weighted_average" require_transfer_approval:b=false expiry_alert_days:i=30`),
+  table('notification_settings', `${ESPACE} low_stock_enabled:b=true predicted_rupture_enabled:b=true dormant_stock_enabled:b=true`),
+  table('clients', `${ESPACE} name:t phone:t credit_limit:n created_at:ts=now`),
+  table('client_payments', `${ESPACE} client_id:u amount:n method:t note:t pos_sale_id:u paid_at:ts=now cancelled_at:ts cancelled_by:u cancel_reason:t created_by:u`),
+  table('cash_register_sessions', `${ESPACE} warehouse_id:u code:t status:t="open" opening_float:n=0 sale_count:i=0 receipt_seq:i=0 closing_counted:n expected_cash:n variance:n totals:j note:t opened_at:ts=now closed_at:ts`),
+  table('pos_sales', `${ESPACE} session_id:u warehouse_id:u client_id:u client_reference:t receipt_number:t status:t="completed" subtotal:n discount:n=0 total:n payment_method:t amount_paid:n=0 change_due:n=0 customer_name:t note:t sold_at:ts=now recorded_at:ts=now voided_at:ts voided_by:u void_reason:t price_list_id:u price_list_label:t`,
+    { uniques: [['client_reference']] }),
+  table('pos_sale_items', `${ESPACE} sale_id:u product_id:u product_name:t line_label:t unit:t quantity:n unit_price:n total_value:n packaging_id:u packaging_label:t packaging_content:n packaging_count:n packaging_unit_price:n option_ids:j note:t position:i=0`),
+  table('stock_counts', `${ESPACE} warehouse_id:u category_id:u label:t status:t="open" opened_at:ts=now`),
+  table('stock_count_lines', `${ESPACE} count_id:u product_id:u theoretical_quantity:n counted_quantity:n counted_at:ts=now`),
+  table('suppliers', `${ESPACE} name:t`),
+  table('purchase_orders', `${ESPACE} supplier_id:u warehouse_id:u reference:t status:t="draft" expected_at:d created_at:ts=now`),
+  table('purchase_order_lines', `${ESPACE} order_id:u product_id:u product_name:t quantity_ordered:n quantity_received:n=0 unit_cost:n created_at:ts=now`),
+  table('backup_settings', `${ESPACE} frequency:t="weekly" retention:i=10 last_run_at:ts`),
+  table('backups', `${ESPACE} created_at:ts=now origin:t scope_label:t size_bytes:i counts:j document:j`),
+  table('poste_accueil_dispositions', `${ESPACE} disposition:j updated_at:ts=now`, { utilisateurParDefaut: true }),
+  table('resto_rooms', `${ESPACE} name:t position:i=0 is_active:b=true`),
+  table('resto_tables', `${ESPACE} room_id:u label:t seats:i=4 position_x:n=0 position_y:n=0 is_active:b=true`),
+  table('resto_orders', `${ESPACE} code:t table_id:u warehouse_id:u status:t="ouverte" guest_count:i customer_name:t client_id:u note:t bill_requested_at:ts opened_at:ts=now closed_at:ts cancel_reason:t price_list_id:u`),
+  table('resto_order_lines', `${ESPACE} order_id:u product_id:u product_name:t quantity:n unit_price:n total_value:n status:t="saisie" note:t created_at:ts=now`),
+  table('prep_zones', `${ESPACE} name:t code:t sort_order:i=0 is_default:b=false is_active:b=true warn_after_minutes:i=10 late_after_minutes:i=20`),
+  table('resto_prep_tickets', `${ESPACE} order_id:u zone_id:u sequence:i=1 course:t="plat" status:t="sent" note:t created_at:ts=now`),
+].map((t) => [t.nom, t]));
+
+/** Foreign keys: `table.colonne` references `cible.id`. */
+export const RELATIONS: { table: string; colonne: string; cible: string }[] = [
+  ['organization_members', 'organization_id', 'organizations'],
+  ['organization_members', 'user_id', 'profiles'],
+  ['cash_register_sessions', 'warehouse_id', 'warehouses'],
+  ['pos_sales', 'client_id', 'clients'],
+  ['pos_sales', 'session_id', 'cash_register_sessions'],
+  ['pos_sale_items', 'sale_id', 'pos_sales'],
+  ['pos_sale_items', 'product_id', 'products'],
+  ['products', 'category_id', 'categories'],
+  ['product_packagings', 'product_id', 'products'],
+  ['product_option_groups', 'product_id', 'products'],
+  ['product_options', 'group_id', 'product_option_groups'],
+  ['menu_prices', 'product_id', 'products'],
+  ['menu_prices', 'price_list_id', 'menu_price_lists'],
+  ['stocks', 'product_id', 'products'],
+  ['stocks', 'warehouse_id', 'warehouses'],
+  ['client_payments', 'client_id', 'clients'],
+  ['stock_counts', 'warehouse_id', 'warehouses'],
+  ['stock_count_lines', 'count_id', 'stock_counts'],
+  ['stock_count_lines', 'product_id', 'products'],
+  ['purchase_orders', 'supplier_id', 'suppliers'],
+  ['purchase_order_lines', 'order_id', 'purchase_orders'],
+  ['resto_tables', 'room_id', 'resto_rooms'],
+  ['resto_orders', 'table_id', 'resto_tables'],
+  ['resto_order_lines', 'order_id', 'resto_orders'],
+  ['resto_prep_tickets', 'order_id', 'resto_orders'],
+  ['resto_prep_tickets', 'zone_id', 'prep_zones'],
+].map(([table, colonne, cible]) => ({ table, colonne, cible }));
+
+/** A full row for `table`: the given values over the column defaults (unknown keys are the caller's check). */
+export function ligneComplete(t: Table, valeurs: Record<string, unknown>): Record<string, unknown> {
+  const ligne: Record<string, unknown> = {};
+  for (const c of t.colonnes.values()) {
+    ligne[c.nom] = c.nom in valeurs ? valeurs[c.nom] : c.defaut ? c.defaut() : null;
+  }
+  return ligne;
+}

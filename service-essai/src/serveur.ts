@@ -1,0 +1,245 @@
+// The stand-in hosted service: one HTTP server on the loopback interface with auth, REST, RPC,
+// storage, realtime and the admin routes; owns the data, the faults and the listener (which a test
+// may close to make the service unreachable).
+import { existsSync } from 'node:fs';
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
+import type { AddressInfo, Socket } from 'node:net';
+import { setTimeout as attendre } from 'node:timers/promises';
+import { routeAdmin } from './admin.ts';
+import { Authentification } from './auth.ts';
+import { Base, type Ligne } from './base.ts';
+import { ajouterProduits, DEMO, semerDemo } from './demo.ts';
+import { ErreurService } from './erreurs.ts';
+import { entetesCors, envoyer, lireJson, prelire, repondrePreflight } from './http.ts';
+import { pannesVides, type Pannes } from './pannes.ts';
+import { appelant } from './portee.ts';
+import { routeTable, unSeul, veutObjet } from './postgrest/rest.ts';
+import { Realtime } from './realtime.ts';
+import { REGLAGES_PAR_DEFAUT, type Reglages } from './reglages.ts';
+import { appeler } from './rpc/index.ts';
+import type { Poste } from './rpc/outils.ts';
+import { routeStockage } from './stockage.ts';
+
+export interface OptionsService extends Partial<Reglages> {
+  /** "demo" (default): the demo shop; "vide": no data at all. Ignored when fichierDonnees exists. */
+  donnees?: 'demo' | 'vide';
+}
+
+export class ServiceEssai {
+  readonly reglages: Reglages;
+  base = new Base();
+  auth!: Authentification;
+  realtime!: Realtime;
+  pannes: Pannes = pannesVides();
+  readonly postes = new Map<string, Poste>();
+  private serveur: Server | null = null;
+  private readonly connexions = new Set<Socket>();
+  private port = 0;
+  private reouverture: NodeJS.Timeout | null = null;
+
+  constructor(private readonly options: OptionsService = {}) {
+    this.reglages = { ...REGLAGES_PAR_DEFAUT, ...Object.fromEntries(Object.entries(options).filter(([, v]) => v !== undefined)) } as Reglages;
+    this.remplir();
+  }
+
+  get url() { return `http://127.0.0.1:${this.port}`; }
+
+  private remplir() {
+    const fichier = this.reglages.fichierDonnees;
+    this.base = fichier && existsSync(fichier) ? Base.depuisFichier(fichier) : new Base();
+    this.auth = new Authentification(this.base, this.reglages, () => this.url);
+    this.realtime?.fermerTout();
+    this.realtime = new Realtime(this.base, this.auth, this.reglages.clePublique);
+    if (!(fichier && existsSync(fichier)) && this.options.donnees !== 'vide') {
+      semerDemo(this.base, this.auth);
+      if (fichier) this.base.enregistrer(fichier);
+    }
+  }
+
+  async demarrer(): Promise<string> {
+    await this.ecouter(this.reglages.port);
+    return this.url;
+  }
+
+  private ecouter(port: number): Promise<void> {
+    const serveur = createServer((req, res) => { this.traiter(req, res).catch(() => res.destroy()); });
+    serveur.on('connection', (s) => { this.connexions.add(s); s.on('close', () => this.connexions.delete(s)); });
+    serveur.on('upgrade', (req, socket, tete) => {
+      const url = new URL(req.url ?? '/', 'http://127.0.0.1');
+      if (url.pathname === '/realtime/v1/websocket') this.realtime.accepter(req, socket, tete, url.searchParams);
+      else socket.destroy();
+    });
+    return new Promise((resoudre, rejeter) => {
+      serveur.once('error', rejeter);
+      serveur.listen(port, '127.0.0.1', () => {
+        this.port = (serveur.address() as AddressInfo).port;
+        this.serveur = serveur;
+        resoudre();
+      });
+    });
+  }
+
+  private async fermerEcoute() {
+    const s = this.serveur;
+    this.serveur = null;
+    this.realtime.fermerTout();
+    for (const c of this.connexions) c.destroy();
+    this.connexions.clear();
+    if (s) await new Promise<void>((r) => s.close(() => r()));
+  }
+
+  /** Connection refused for `ms` milliseconds (forever when absent, until `joignable()`). */
+  async injoignable(ms?: number) {
+    if (this.reouverture) clearTimeout(this.reouverture);
+    this.reouverture = null;
+    await this.fermerEcoute();
+    if (ms !== undefined) this.reouverture = setTimeout(() => void this.joignable(), ms);
+  }
+
+  /** Listens again on the same port. */
+  async joignable() {
+    if (this.reouverture) clearTimeout(this.reouverture);
+    this.reouverture = null;
+    if (!this.serveur) await this.ecouter(this.port);
+  }
+
+  async arreter() {
+    if (this.reouverture) clearTimeout(this.reouverture);
+    await this.fermerEcoute();
+  }
+
+  changerPannes(p: Omit<Partial<Pannes>, 'refusProchaineVente' | 'maintenance'> & { refusProchaineVente?: string | boolean | null; maintenance?: Pannes['maintenance'] | { message?: string } | boolean | null }): Pannes {
+    const a = this.pannes;
+    if ('lenteur' in p) a.lenteur = p.lenteur && Number(p.lenteur.ms) > 0 ? { ms: Number(p.lenteur.ms), chemin: p.lenteur.chemin ?? null } : null;
+    if ('refusProchaineVente' in p) {
+      const r = p.refusProchaineVente;
+      a.refusProchaineVente = r === true ? 'Vente refusée par le service.' : typeof r === 'string' && r ? r : null;
+    }
+    if ('maintenance' in p) {
+      const m = p.maintenance;
+      a.maintenance = m ? { message: (typeof m === 'object' && m.message) || 'Maintenance en cours. Le service revient très vite.', depuis: new Date().toISOString() } : null;
+    }
+    if ('annonce' in p) a.annonce = p.annonce ? { message: String(p.annonce.message), level: p.annonce.level ?? 'info', updatedAt: new Date().toISOString() } : null;
+    if ('posteRevoque' in p) a.posteRevoque = p.posteRevoque ? { motif: p.posteRevoque.motif ?? null, poste: p.posteRevoque.poste ?? null } : null;
+    if ('versionMinimale' in p) a.versionMinimale = p.versionMinimale || null;
+    if ('modulesDesactives' in p) a.modulesDesactives = Array.isArray(p.modulesDesactives) ? p.modulesDesactives.map(String) : [];
+    return a;
+  }
+
+  effacerPannes(): Pannes {
+    this.pannes = pannesVides();
+    return this.pannes;
+  }
+
+  /** Recorded sales with their lines, oldest first (every workspace). */
+  ventes(reference?: string | null): Ligne[] {
+    return this.base.filtrer('pos_sales', (v) => !reference || v.client_reference === reference)
+      .sort((a, b) => String(a.recorded_at).localeCompare(String(b.recorded_at)))
+      .map((v) => ({ ...v, items: this.base.filtrer('pos_sale_items', (i) => i.sale_id === v.id) }));
+  }
+
+  ajouterProduits(nombre: number, organisation = DEMO.organisation) {
+    ajouterProduits(this.base, organisation, nombre);
+  }
+
+  /** Back to the demo shop (or the data file), faults off; open sockets are dropped. */
+  reinitialiser() {
+    this.pannes = pannesVides();
+    this.postes.clear();
+    this.remplir();
+  }
+
+  enregistrer() {
+    if (this.reglages.fichierDonnees) this.base.enregistrer(this.reglages.fichierDonnees);
+  }
+
+  private cleValide(req: IncomingMessage, params: URLSearchParams): boolean {
+    return (req.headers.apikey ?? params.get('apikey')) === this.reglages.clePublique;
+  }
+
+  /** The caller of a data route: anonymous with the key, or the user of a valid JWT. */
+  private qui(req: IncomingMessage) {
+    const jeton = /^Bearer (.+)$/i.exec(String(req.headers.authorization ?? ''))?.[1];
+    if (!jeton || jeton === this.reglages.clePublique) return appelant(this.base, null);
+    const r = this.auth.sujet(jeton);
+    if ('erreur' in r) {
+      throw r.erreur === 'expire'
+        ? new ErreurService('PGRST303', 'JWT expired', 401)
+        : new ErreurService('PGRST301', 'No suitable key or wrong key type', 401);
+    }
+    return appelant(this.base, r.userId);
+  }
+
+  private async traiter(req: IncomingMessage, res: ServerResponse) {
+    const url = new URL(req.url ?? '/', 'http://127.0.0.1');
+    const chemin = url.pathname;
+    const params = url.searchParams;
+    try {
+      if (chemin.startsWith('/__essai/')) return await routeAdmin(req, res, this, chemin.slice('/__essai'.length), params);
+      if (req.method === 'OPTIONS') return repondrePreflight(req, res);
+      for (const [k, v] of Object.entries(entetesCors(req))) res.setHeader(k, v);
+      const lenteur = this.pannes.lenteur;
+      if (lenteur && (!lenteur.chemin || chemin.startsWith(lenteur.chemin))) {
+        await prelire(req);
+        await attendre(lenteur.ms);
+      }
+      const entetes = entetesCors(req);
+      const publique = chemin === '/auth/v1/authorize' || chemin.startsWith('/storage/v1/object/public/');
+      if (!publique && !this.cleValide(req, params)) {
+        return envoyer(res, 401, { message: 'Invalid API key', hint: 'Double check your Supabase `anon` or `service_role` API key.' }, entetes);
+      }
+      if (chemin.startsWith('/auth/v1/')) return await this.auth.route(req, res, chemin.slice('/auth/v1'.length), params, entetes);
+      if (chemin.startsWith('/storage/v1/')) {
+        let userId: string | null = null;
+        try { userId = this.qui(req).userId; } catch { userId = null; }
+        return await routeStockage(req, res, this.base, userId, chemin.slice('/storage/v1'.length), entetes);
+      }
+      const rpc = /^\/rest\/v1\/rpc\/([\w]+)$/.exec(chemin);
+      if (rpc) return await this.rpc(req, res, rpc[1], params, entetes);
+      const table = /^\/rest\/v1\/([\w]+)$/.exec(chemin);
+      if (table) return await this.avecErreurs(res, entetes, () => routeTable(req, res, this.base, this.qui(req), table[1], params));
+      envoyer(res, 404, { message: 'no Route matched with those values' }, entetes);
+    } catch (e) {
+      if (res.headersSent) { res.destroy(); return; }
+      if (e instanceof ErreurService) return envoyer(res, e.statut, e.corps(), entetesCors(req));
+      envoyer(res, 500, { code: 'XX000', message: `Erreur interne du service d'essai : ${(e as Error).message}`, details: null, hint: null }, entetesCors(req));
+    }
+  }
+
+  private async avecErreurs(res: ServerResponse, entetes: Record<string, string>, op: () => Promise<void>) {
+    try {
+      await op();
+    } catch (e) {
+      if (e instanceof ErreurService && !res.headersSent) envoyer(res, e.statut, e.corps(), entetes);
+      else throw e;
+    }
+  }
+
+  private rpc(req: IncomingMessage, res: ServerResponse, nom: string, params: URLSearchParams, entetes: Record<string, string>) {
+    return this.avecErreurs(res, entetes, async () => {
+      let args: Record<string, unknown> = {};
+      if (req.method === 'POST') {
+        const corps = await lireJson(req);
+        if (corps !== undefined && (typeof corps !== 'object' || corps === null || Array.isArray(corps))) {
+          throw new ErreurService('PGRST102', 'Empty or invalid json', 400);
+        }
+        args = (corps ?? {}) as Record<string, unknown>;
+      } else if (req.method === 'GET' || req.method === 'HEAD') {
+        args = Object.fromEntries([...params].filter(([k]) => k !== 'select' && k !== 'order' && k !== 'limit' && k !== 'offset'));
+      } else {
+        throw new ErreurService('PGRST101', 'Only GET, HEAD or POST are allowed for RPC', 405);
+      }
+      const resultat = appeler({ base: this.base, qui: this.qui(req), pannes: this.pannes, postes: this.postes }, nom, args);
+      if (resultat === undefined) return envoyer(res, 204, undefined, entetes);
+      const corps = veutObjet(req) && Array.isArray(resultat) ? unSeul(resultat) : resultat;
+      envoyer(res, 200, corps, entetes, req.method === 'HEAD');
+    });
+  }
+}
+
+/** For test harnesses: starts a service on a free loopback port. */
+export async function demarrerServiceEssai(options: OptionsService = {}) {
+  const service = new ServiceEssai({ port: 0, ...options });
+  await service.demarrer();
+  return service;
+}

@@ -1,0 +1,77 @@
+import assert from 'node:assert/strict';
+import { randomUUID } from 'node:crypto';
+import { after, before, test } from 'node:test';
+import type { RealtimeChannel, SupabaseClient } from '@supabase/supabase-js';
+import { caissiere, connecte, fermerClients, DEMO, demarrerServiceEssai, gerant, voisin, type ServiceEssai } from './aide.ts';
+
+let service: ServiceEssai;
+before(async () => { service = await demarrerServiceEssai(); });
+after(async () => {
+  await fermerClients();
+  await service.arreter();
+});
+
+type Evenement = { eventType: string; table: string; new: Record<string, unknown>; old: Record<string, unknown> };
+
+/** Subscribes like the till's windows: one channel, every event of each table, filtered on the scope. */
+async function abonner(c: SupabaseClient, nom: string, tables: string[], filtre?: string) {
+  const recus: Evenement[] = [];
+  let canal: RealtimeChannel = c.channel(nom);
+  for (const table of tables) {
+    canal = canal.on('postgres_changes' as never, { event: '*', schema: 'public', table, ...(filtre ? { filter: filtre } : {}) }, (e: Evenement) => recus.push(e));
+  }
+  await new Promise<void>((resoudre, rejeter) => canal.subscribe((etat, err) => {
+    if (etat === 'SUBSCRIBED') resoudre();
+    else if (etat !== 'CLOSED') rejeter(new Error(`${etat} ${err?.message ?? ''}`));
+  }));
+  return { recus, canal };
+}
+
+const attendreQue = async (condition: () => boolean, ms = 10000) => {
+  const fin = Date.now() + ms;
+  while (!condition() && Date.now() < fin) await new Promise((r) => setTimeout(r, 20));
+};
+
+test('un changement atteint le canal abonné, et seulement les canaux qui voient la ligne', async () => {
+  const g = await connecte(service, gerant);
+  const salle = await abonner(g, `poste-salle:${DEMO.organisation}`, ['resto_tables', 'resto_orders', 'resto_order_lines'], `organization_id=eq.${DEMO.organisation}`);
+  const etranger = await abonner(await connecte(service, voisin), 'poste-espion', ['resto_tables', 'pos_sales']);
+
+  const { data: table } = await g.from('resto_tables').select('id, seats').eq('label', 'T1').single();
+  assert.equal((await g.from('resto_tables').update({ seats: 8 }).eq('id', table!.id)).error, null);
+  await attendreQue(() => salle.recus.length > 0);
+  assert.equal(salle.recus.length, 1);
+  assert.equal(salle.recus[0].eventType, 'UPDATE');
+  assert.equal(salle.recus[0].table, 'resto_tables');
+  assert.equal(salle.recus[0].new.seats, 8);
+  assert.equal(salle.recus[0].old.seats, table!.seats);
+
+  const caisse = await connecte(service, caissiere);
+  const ventes = await abonner(caisse, `poste-ventes:${DEMO.organisation}`, ['pos_sales'], `organization_id=eq.${DEMO.organisation}`);
+  await caisse.rpc('open_cash_session', { p_org: DEMO.organisation, p_opening_float: 0 });
+  await caisse.rpc('record_pos_sale_offline', {
+    p_client_reference: randomUUID(), p_org: DEMO.organisation, p_payment_method: 'card',
+    p_lines: [{ product_id: '00000005-0000-4000-8000-000000000001', quantity: 1, unit_price: 800 }],
+  });
+  await attendreQue(() => ventes.recus.length > 0);
+  assert.equal(ventes.recus[0].eventType, 'INSERT');
+  await new Promise((r) => setTimeout(r, 200));
+  assert.equal(etranger.recus.length, 0);
+  for (const c of [g, caisse]) await c.removeAllChannels();
+});
+
+test('les battements de cœur reçoivent une réponse', async () => {
+  const c = await connecte(service, caissiere);
+  await abonner(c, 'poste-veille-bons', ['resto_prep_tickets'], `organization_id=eq.${DEMO.organisation}`);
+  const rt = c.realtime as unknown as { sendHeartbeat: () => Promise<void>; pendingHeartbeatRef: string | null };
+  await rt.sendHeartbeat();
+  await attendreQue(() => rt.pendingHeartbeatRef === null, 2000);
+  assert.equal(rt.pendingHeartbeatRef, null);
+  await c.removeAllChannels();
+});
+
+test('une table inconnue refuse l\'abonnement', async () => {
+  const c = await connecte(service, caissiere);
+  await assert.rejects(abonner(c, 'poste-x', ['inconnue']), /CHANNEL_ERROR/);
+  await c.removeAllChannels();
+});
