@@ -108,6 +108,16 @@ TEST(Afficheur, UnSeulEcranFenetreEncadreeAOrigine40EtFermeture) {
   EXPECT_EQ(fermetures, 2u) << journal;
 }
 
+TEST(Demarrage, DossierDeDonneesImpossibleArreteLePoste) {
+  DossierTemporaire d;
+  const std::string racine = d.chemin().string();
+  const auto sortie = sortie_de("HOME=" + racine + " XDG_STATE_HOME=" + racine + " XDG_DATA_HOME=/dev/null/poste \"" +
+                                std::getenv("QUILLMARK_POSTE_ESSAI") + "\" 2>&1; echo \"code=$?\"");
+  EXPECT_NE(sortie.find("échec du démarrage du poste Quillmark : "), std::string::npos) << sortie;
+  EXPECT_NE(sortie.find("code=1"), std::string::npos) << sortie;
+  EXPECT_EQ(sortie.find("essai : poste chargé"), std::string::npos) << "no window was left running";
+}
+
 TEST(WebDriver, LaSessionPiloteLaVueDuPoste) {
   DossierTemporaire dossier;
   PiloteWebDriver pilote(dossier.chemin());
