@@ -5,6 +5,8 @@
 #include "base/base.hpp"
 
 // Offline sales queue, snapshots
+#include "base/file.hpp"
+#include "base/instantanes.hpp"
 
 // Print settings, printing, drawer
 
@@ -33,6 +35,21 @@ const std::vector<Commande>& table_des_commandes() {
       {"base_etat", {}, Fil::Principal, base_etat},
 
       // Offline sales queue, snapshots
+      {"file_ajouter", {{"portee", &portee}, {"vente", &quelconque}}, Fil::Async, file_ajouter},
+      {"file_synchronisee",
+       {{"portee", &portee}, {"reference", &chaine}, {"numeroDefinitif", &chaine}},
+       Fil::Async,
+       file_synchronisee},
+      {"file_consigner", {{"portee", &portee}, {"vente", &quelconque}}, Fil::Async, file_consigner},
+      {"file_remettre_en_attente", {{"portee", &portee}, {"reference", &chaine}}, Fil::Async,
+       file_remettre_en_attente},
+      {"file_retirer", {{"portee", &portee}, {"reference", &chaine}}, Fil::Async, file_retirer},
+      {"file_historique", {{"portee", &portee}, {"limite", &entier_u32}}, Fil::Async, file_historique},
+      {"file_compter_par_espace", {{"userId", &chaine}}, Fil::Async, file_compter_par_espace},
+      {"file_lire", {{"portee", &portee}}, Fil::Async, file_lire},
+      {"instantane_enregistrer", {{"userId", &chaine}, {"cle", &chaine}, {"contenu", &quelconque}}, Fil::Async,
+       instantane_enregistrer},
+      {"instantane_lire", {{"userId", &chaine}, {"cle", &chaine}}, Fil::Async, instantane_lire},
 
       // Print settings, printing, drawer
 
