@@ -9,7 +9,7 @@ namespace poste {
 
 class Base;
 class Coquille;        // the windows and web views; absent in poste-commande and unit tests
-class EcranOuverture;  // the opening window and its flag; absent with the shell
+class EcranOuverture;  // the opening window and its flag; absent without the shell
 
 struct Contexte {
   Base& base;
