@@ -9,6 +9,9 @@
 #include "base/instantanes.hpp"
 
 // Print settings, printing, drawer
+#include "impression/commandes.hpp"
+#include "impression/document.hpp"
+#include "impression/reglages.hpp"
 
 // Cashiers, vault, identity
 
@@ -52,6 +55,13 @@ const std::vector<Commande>& table_des_commandes() {
       {"instantane_lire", {{"userId", &chaine}, {"cle", &chaine}}, Fil::Async, instantane_lire},
 
       // Print settings, printing, drawer
+      {"impression_reglages_lire", {}, Fil::Async, impression_reglages_lire},
+      {"impression_reglages_enregistrer", {{"reglages", &reglages_impression}}, Fil::Async,
+       impression_reglages_enregistrer},
+      {"imprimantes_lister", {}, Fil::Bloquant, imprimantes_lister},
+      {"imprimer", {{"document", &document}}, Fil::Bloquant, imprimer},
+      {"imprimer_bon", {{"document", &document}, {"zoneId", &chaine}}, Fil::Bloquant, imprimer_bon},
+      {"tiroir_ouvrir", {}, Fil::Bloquant, tiroir_ouvrir},
 
       // Cashiers, vault, identity
 

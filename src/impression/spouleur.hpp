@@ -1,0 +1,46 @@
+// Submission of one RAW job and the watch on it until it leaves the queue. The caller gets success
+// or one French sentence that says what went wrong and, for a watched job, that the ticket was
+// removed from the queue:
+//
+//   open ─▶ printer blocked? ─▶ create job ─▶ write once ─▶ watch every 150 ms ─┬▶ printed / gone: ok
+//     │            │                 │             │                            ├▶ blocking state: delete
+//     ▼            ▼                 ▼             ▼                            └▶ 8 whole s: delete
+//   "introuvable" "impossible"   "refuse"     "interrompu" / "incomplet"
+//
+// Threads: any, but envoyer_au_spouleur blocks for up to about 8 s plus one poll: run it on the
+// pool for blocking work, never on the thread that serves the interface. Calls share nothing.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commun.hpp"
+#include "plateforme/spouleur.hpp"
+
+namespace poste {
+
+inline constexpr std::chrono::seconds DELAI_PRISE_EN_CHARGE{8};
+inline constexpr std::chrono::milliseconds INTERVALLE_SURVEILLANCE{150};
+
+inline constexpr const char* MSG_ENVOI_INCOMPLET = "Envoi à l'imprimante incomplet.";
+
+// The text of the first blocking printer state, walking the printer-state table in its order.
+std::optional<std::string> texte_blocage_imprimante(std::uint32_t attributs, std::uint32_t statut);
+
+// The text of the first failing job state, walking the job-state table in its order.
+std::optional<std::string> texte_blocage_travail(std::uint32_t statut);
+
+// true when the job status says printed or complete.
+bool travail_imprime(std::uint32_t statut);
+
+// The blocking state of an open printer; none when there is none or the state cannot be read.
+std::optional<std::string> etat_bloquant(plateforme::Imprimante& imprimante);
+
+// Blocking: see above.
+Resultat<void> envoyer_au_spouleur(const std::string& imprimante, const std::string& nom_document,
+                                   std::string_view octets);
+
+}  // namespace poste
