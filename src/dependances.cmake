@@ -5,6 +5,12 @@ find_package(Cups REQUIRED)
 target_link_libraries(poste_noyau PUBLIC Cups::Cups)
 
 # Vault (libsecret)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+target_link_libraries(poste_noyau PUBLIC PkgConfig::LIBSECRET)
+# The vault's entropy: 38 ASCII bytes, the same on every station; entries written with one value
+# cannot be read with another, so changing it makes every station's vault unreadable.
+set(POSTE_COFFRE_ENTROPIE "quillmark-poste/coffre-de-session/v1.0" CACHE STRING "Entropie du coffre (38 octets ASCII)")
+target_compile_definitions(poste_noyau PUBLIC POSTE_COFFRE_ENTROPIE="${POSTE_COFFRE_ENTROPIE}")
 
 # Pages (brotli)
 

@@ -14,6 +14,9 @@
 #include "impression/reglages.hpp"
 
 // Cashiers, vault, identity
+#include "caissiers.hpp"
+#include "coffre.hpp"
+#include "identite.hpp"
 
 // Copies, station backup, workspace backup files, logs
 
@@ -64,6 +67,15 @@ const std::vector<Commande>& table_des_commandes() {
       {"tiroir_ouvrir", {}, Fil::Bloquant, tiroir_ouvrir},
 
       // Cashiers, vault, identity
+      {"coffre_lire", {{"cle", &chaine}}, Fil::Async, coffre_lire},
+      {"coffre_ecrire", {{"cle", &chaine}, {"valeur", &chaine}}, Fil::Async, coffre_ecrire},
+      {"coffre_effacer", {{"cle", &chaine}}, Fil::Async, coffre_effacer},
+      {"caissiers_lister", {}, Fil::Async, caissiers_lister},
+      {"caissier_connecte", {{"userId", &chaine}, {"nom", &chaine}}, Fil::Async, caissier_connecte},
+      {"caissier_definir_pin", {{"userId", &chaine}, {"pin", &chaine}}, Fil::Async, caissier_definir_pin},
+      {"caissier_verifier_pin", {{"userId", &chaine}, {"pin", &chaine}}, Fil::Async, caissier_verifier_pin},
+      {"caissier_oublier", {{"userId", &chaine}}, Fil::Async, caissier_oublier},
+      {"poste_identite", {}, Fil::Async, poste_identite},
 
       // Copies, station backup, workspace backup files, logs
 

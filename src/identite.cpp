@@ -1,0 +1,59 @@
+#include "identite.hpp"
+
+#include <fmt/format.h>
+
+#include "caissiers.hpp"
+#include "plateforme/alea.hpp"
+#include "plateforme/fichier_entier.hpp"
+#include "plateforme/hote.hpp"
+#include "texte_unicode.hpp"
+
+namespace poste {
+
+Json IdentitePoste::en_json() const {
+  return Json{{"id", id}, {"nom", nom ? Json(*nom) : Json(nullptr)}};
+}
+
+std::string uuid_v4(std::array<unsigned char, 16> o) {
+  o[6] = static_cast<unsigned char>((o[6] & 0x0F) | 0x40);
+  o[8] = static_cast<unsigned char>((o[8] & 0x3F) | 0x80);
+  std::string s;
+  for (std::size_t i = 0; i < o.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) s.push_back('-');
+    s += fmt::format("{:02x}", o[i]);
+  }
+  return s;
+}
+
+std::optional<std::string> nom_du_poste(const std::optional<std::string>& brut) {
+  if (!brut || !unicode::utf8_valide(*brut)) return std::nullopt;
+  const auto nom = unicode::premiers_scalaires(unicode::rogner_blancs(*brut), LONGUEUR_MAX_NOM_POSTE);
+  if (nom.empty()) return std::nullopt;
+  return std::string(nom);
+}
+
+Resultat<std::string> identifiant_du_poste(const std::filesystem::path& dossier_donnees) {
+  const auto fichier = dossier_donnees / NOM_FICHIER_IDENTITE;
+  // An unreadable file is treated like a missing one: the identifier is made again.
+  if (auto lu = plateforme::lire_fichier_entier(fichier); lu && *lu && unicode::utf8_valide(**lu)) {
+    const auto texte = unicode::rogner_blancs(**lu);
+    if (est_uuid_minuscule(texte)) return std::string(texte);
+  }
+  std::array<unsigned char, 16> octets{};
+  if (!plateforme::tirer_alea(octets)) return echec(MSG_ALEA_INDISPONIBLE);
+  std::string id = uuid_v4(octets);
+  auto temporaire = fichier;
+  temporaire += ".tmp";
+  if (auto r = plateforme::remplacer_fichier(temporaire, fichier, id); !r) {
+    return echec(fmt::format("Identité du poste non écrite : {}", r.error()));
+  }
+  return id;
+}
+
+Reponse poste_identite(Contexte& contexte, const Arguments&) {
+  auto id = identifiant_du_poste(contexte.dossier_donnees);
+  if (!id) return std::unexpected(id.error());
+  return IdentitePoste{std::move(*id), nom_du_poste(plateforme::nom_hote())}.en_json();
+}
+
+}  // namespace poste
