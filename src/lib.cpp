@@ -12,6 +12,7 @@
 #include <webkit2/webkit2.h>
 
 #include "afficheur.hpp"
+#include "coffre.hpp"
 #include "commandes/repartiteur.hpp"
 #include "demarrage.hpp"
 #include "journaux.hpp"
@@ -136,8 +137,12 @@ Resultat<void> preparer(Station& s) {
   if (!preparation) return std::unexpected(preparation.error());
   s.preparation = std::move(*preparation);
   // 6: the automatic copy thread starts here once the copies module has landed.
-  // 7: the one-time purge of the web view's old session storage runs here once the vault module
-  //    has landed (vault folder, dossier_local/EBWebView/Default/Local Storage).
+  // 7: the one-time purge of the web view's old session storage, before any page loads
+  if (const auto& local = s.preparation.dossier_local) {
+    if (purger_ancien_stockage(s.preparation.dossier_coffre, *local / "EBWebView" / "Default" / "Local Storage")) {
+      journal::info("ancien stockage de session de la WebView purgé");
+    }
+  }
   // 8: the vault folder is part of the commands' context.
 
   s.contexte_web = creer_contexte_web(s.preparation.dossier_local);
