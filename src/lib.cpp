@@ -139,7 +139,7 @@ Resultat<void> preparer(Station& s) {
   // 6: the automatic copy thread starts here once the copies module has landed.
   // 7: the one-time purge of the web view's old session storage, before any page loads
   if (const auto& local = s.preparation.dossier_local) {
-    if (purger_ancien_stockage(s.preparation.dossier_coffre, *local / "EBWebView" / "Default" / "Local Storage")) {
+    if (purger_ancien_stockage(s.preparation.dossier_coffre, chemin_ancien_stockage(*local))) {
       journal::info("ancien stockage de session de la WebView purgé");
     }
   }
