@@ -11,3 +11,8 @@ for b in build/bench/bench_*; do
   echo "== $(basename "$b")"
   "$b" "$@"
 done
+for s in bench/*.sh; do
+  [ -f "$s" ] || continue
+  echo "== $(basename "$s")"
+  bash "$s"
+done

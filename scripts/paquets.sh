@@ -13,7 +13,7 @@ PAQUETS=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   cups-daemon cups-client cups-bsd
-  xvfb xauth xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox
+  xvfb xauth xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils openbox
   dbus dbus-x11 webkit2gtk-driver gnome-keyring
   chromium
   # the interface and the stand-in service

@@ -8,7 +8,8 @@
 namespace poste {
 
 class Base;
-class Coquille;  // the windows and web views; absent in poste-commande and unit tests
+class Coquille;        // the windows and web views; absent in poste-commande and unit tests
+class EcranOuverture;  // the opening window and its flag; absent without the shell
 
 struct Contexte {
   Base& base;
@@ -16,6 +17,7 @@ struct Contexte {
   std::filesystem::path dossier_coffre;
   std::optional<std::filesystem::path> dossier_local;  // absent when it could not be resolved
   Coquille* coquille = nullptr;
+  EcranOuverture* ouverture = nullptr;
 };
 
 // Answer of a command that needs the station's windows when there are none (poste-commande).

@@ -24,6 +24,8 @@
 #include "sauvegarde.hpp"
 
 // Opening screen, customer display
+#include "afficheur.hpp"
+#include "demarrage.hpp"
 
 
 namespace poste {
@@ -87,6 +89,11 @@ const std::vector<Commande>& table_des_commandes() {
       {"journaux_exporter", {}, Fil::Async, journaux_exporter},
 
       // Opening screen, customer display
+      {"ecrans_lister", {}, Fil::Async, ecrans_lister},
+      {"afficheur_ouvrir", {{"ecran", &chaine_ou_nul}}, Fil::Async, afficheur_ouvrir},
+      {"afficheur_fermer", {}, Fil::Async, afficheur_fermer},
+      {"afficheur_ouvert", {}, Fil::Async, afficheur_ouvert},
+      {"demarrage_termine", {}, Fil::Async, demarrage_termine},
 
   };
   return table;

@@ -1,0 +1,55 @@
+# The station shell: GTK 3 + WebKitGTK 4.1 windows, the bridge, the embedded pages and the
+# executable quillmark-poste with its .desktop file.
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
+find_program(BROTLI_OUTIL brotli REQUIRED)
+
+file(GLOB COQUILLE_GTK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/plateforme/gtk/*.cpp)
+add_library(poste_coquille STATIC ${COQUILLE_GTK_SOURCES} ${CMAKE_SOURCE_DIR}/src/lib.cpp)
+target_link_libraries(poste_coquille PUBLIC poste_noyau PkgConfig::GTK3 PkgConfig::WEBKITGTK PkgConfig::BROTLIDEC)
+target_compile_definitions(poste_coquille PRIVATE
+  POSTE_VERSION_MAJEURE=${PROJECT_VERSION_MAJOR}
+  POSTE_VERSION_MINEURE=${PROJECT_VERSION_MINOR}
+  POSTE_VERSION_CORRECTIVE=${PROJECT_VERSION_PATCH})
+
+# poste_pages(<cible> <dossier> <dépendances…>): a library holding every file of <dossier>,
+# Brotli-compressed, rebuilt when one of the dependencies changes.
+function(poste_pages cible dossier)
+  set(sortie ${CMAKE_CURRENT_BINARY_DIR}/${cible}.cpp)
+  add_custom_command(
+    OUTPUT ${sortie}
+    COMMAND ${CMAKE_COMMAND} -DDOSSIER=${dossier} -DDESTINATION=${CMAKE_CURRENT_BINARY_DIR}/${cible}.br
+            -DSORTIE=${sortie} -DBROTLI=${BROTLI_OUTIL} -DPREFIXE=${cible}
+            -P ${CMAKE_SOURCE_DIR}/src/pages/embarquer.cmake
+    DEPENDS ${ARGN} ${CMAKE_SOURCE_DIR}/src/pages/embarquer.cmake
+    COMMENT "Pages ${cible} (brotli)")
+  add_library(${cible} OBJECT ${sortie})
+  target_link_libraries(${cible} PUBLIC poste_coquille)
+endfunction()
+
+# The interface's pages: its Vite build, into the build folder.
+find_program(NPX npx REQUIRED)
+file(GLOB_RECURSE UI_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/ui/src/* ${CMAKE_SOURCE_DIR}/ui/public/* ${CMAKE_SOURCE_DIR}/ui/*.html)
+set(UI_DIST ${CMAKE_BINARY_DIR}/ui-dist)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/ui-dist.stamp
+  COMMAND ${NPX} vite build --logLevel warn --outDir ${UI_DIST} --emptyOutDir
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/ui-dist.stamp
+  DEPENDS ${UI_SOURCES} ${CMAKE_SOURCE_DIR}/ui/vite.config.ts ${CMAKE_SOURCE_DIR}/ui/package.json
+          ${CMAKE_SOURCE_DIR}/ui/package-lock.json
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui
+  COMMENT "Interface (vite build)")
+poste_pages(poste_pages_interface ${UI_DIST} ${CMAKE_BINARY_DIR}/ui-dist.stamp)
+
+add_executable(quillmark-poste ${CMAKE_SOURCE_DIR}/src/main.cpp)
+target_link_libraries(quillmark-poste PRIVATE poste_pages_interface poste_coquille)
+
+include(GNUInstallDirs)
+install(TARGETS quillmark-poste RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/src/quillmark-poste.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# Baseline of the start-up benchmark (bench/demarrage_coquille.sh).
+add_executable(quillmark-fenetre-nue ${CMAKE_SOURCE_DIR}/bench/fenetre_nue.cpp)
+target_link_libraries(quillmark-fenetre-nue PRIVATE PkgConfig::GTK3 PkgConfig::WEBKITGTK)

@@ -1,0 +1,197 @@
+#include "plateforme/gtk/pont.hpp"
+
+#include <algorithm>
+
+#include <gio/gio.h>
+#include <glib.h>
+
+#include "commandes/permissions.hpp"
+#include "journaux.hpp"
+
+namespace poste::pont {
+
+namespace {
+
+// Injected at document start in the top frame of every page. `fenetre` is informative only: the
+// station knows the calling window from the web view the message arrives on.
+constexpr std::string_view SCRIPT = R"JS((() => {
+  const canal = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillmark;
+  if (!canal || window.__QUILLMARK__) return;
+  const appeler = async (message) => {
+    const reponse = JSON.parse(await canal.postMessage(message));
+    if ('erreur' in reponse) throw reponse.erreur;
+    return reponse.ok;
+  };
+  const ecouteurs = new Map();
+  const api = {
+    fenetre: @FENETRE@,
+    invoke: (commande, args) => appeler({ type: 'invoke', commande, args: args === undefined ? {} : args }),
+    listen: async (evenement, gestionnaire) => {
+      await appeler({ type: 'ecouter', evenement });
+      if (!ecouteurs.has(evenement)) ecouteurs.set(evenement, new Set());
+      const entree = { gestionnaire };
+      ecouteurs.get(evenement).add(entree);
+      return () => { ecouteurs.get(evenement).delete(entree); };
+    },
+    emit: async (fenetre, evenement, charge) => {
+      await appeler({ type: 'emettre', fenetre, evenement, charge: charge === undefined ? null : charge });
+    },
+    version: () => appeler({ type: 'version' }),
+    journal: async (niveau, message) => { await appeler({ type: 'journal', niveau, message: String(message) }); },
+    ouvrir: async (url) => { await appeler({ type: 'ouvrir', url: String(url) }); },
+    redemarrer: async () => { await appeler({ type: 'redemarrer' }); },
+    permissionNotifications: () => appeler({ type: 'permissionNotifications' }),
+    notifier: async (titre, corps) => { await appeler({ type: 'notifier', titre: String(titre), corps: String(corps) }); },
+    liensDeLancement: () => appeler({ type: 'liensDeLancement' }),
+  };
+  Object.defineProperty(api, '__recevoir', {
+    value: (evenement, charge) => {
+      for (const { gestionnaire } of [...(ecouteurs.get(evenement) || [])]) {
+        try { gestionnaire(charge); } catch (e) { console.error(e); }
+      }
+    },
+  });
+  Object.defineProperty(window, '__QUILLMARK__', { value: Object.freeze(api) });
+
+  // Links that ask to leave the application open in the system's programs.
+  window.addEventListener('click', (e) => {
+    if (e.button !== 0 || e.defaultPrevented || e.metaKey || e.altKey) return;
+    const lien = e.composedPath().find((n) => n instanceof Element && (n.localName === 'a' || n.localName === 'area') && n.hasAttribute('href'));
+    if (!lien || !lien.href) return;
+    if (!(lien.target === '_blank' || e.ctrlKey || e.shiftKey)) return;
+    if (!/^(https?:|mailto:|tel:)/i.test(lien.href)) return;
+    e.preventDefault();
+    canal.postMessage({ type: 'lien', url: lien.href }).catch(() => {});
+  });
+})();
+)JS";
+
+std::string ok(const Json& valeur) {
+  return Json{{"ok", valeur}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+std::string erreur(const std::string& texte) {
+  return Json{{"erreur", texte}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string texte(const Json& message, const char* cle) {
+  auto it = message.find(cle);
+  return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+struct Facilite {
+  std::string_view type;
+  Faculte faculte;
+};
+constexpr Facilite FACILITES[] = {
+    {"ecouter", Faculte::Evenements},       {"emettre", Faculte::Evenements},
+    {"version", Faculte::VersionApplication}, {"journal", Faculte::Journal},
+    {"ouvrir", Faculte::Ouvreur},           {"redemarrer", Faculte::Redemarrage},
+    {"permissionNotifications", Faculte::Notifications}, {"notifier", Faculte::Notifications},
+    {"liensDeLancement", Faculte::LienDeLancement},
+};
+
+void ouvrir_externe(const std::string& url) {
+  GError* brut = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &brut)) {
+    journal::alerte("lien externe non ouvert : {}", brut ? brut->message : "erreur inconnue");
+    if (brut) g_error_free(brut);
+  }
+}
+
+}  // namespace
+
+std::string script_injecte(std::string_view libelle) {
+  std::string s(SCRIPT);
+  s.replace(s.find("@FENETRE@"), 9, Json(std::string(libelle)).dump());
+  return s;
+}
+
+std::string script_evenement(std::string_view evenement, const Json& charge) {
+  const auto ev = Json(std::string(evenement)).dump(-1, ' ', false, Json::error_handler_t::replace);
+  const auto ch = charge.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return "window.__QUILLMARK__ && window.__QUILLMARK__.__recevoir(" + ev + ", " + ch + ");";
+}
+
+bool adresse_externe(std::string_view url) {
+  auto commence = [&](std::string_view p) {
+    return url.size() > p.size() && g_ascii_strncasecmp(url.data(), p.data(), p.size()) == 0;
+  };
+  return commence("http://") || commence("https://") || commence("mailto:") || commence("tel:");
+}
+
+void sur_principal(std::function<void()> tache) {
+  auto* boite = new std::function<void()>(std::move(tache));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        (*static_cast<std::function<void()>*>(p))();
+        return G_SOURCE_REMOVE;
+      },
+      boite, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+void traiter(Services& s, std::string_view libelle, const Json& message, std::function<void(std::string)> repondre) {
+  const std::string type = message.is_object() ? texte(message, "type") : std::string();
+
+  if (type == "lien") {  // the shell's own link handler, in every window
+    const auto url = texte(message, "url");
+    if (adresse_externe(url)) ouvrir_externe(url);
+    repondre(ok(nullptr));
+    return;
+  }
+  if (type == "invoke") {
+    auto args = message.contains("args") ? message["args"] : Json::object();
+    s.repartiteur->appeler(libelle, texte(message, "commande"), std::move(args),
+                           [repondre = std::move(repondre)](Reponse r) mutable {
+                             std::string t = r ? ok(*r) : erreur(r.error());
+                             sur_principal([repondre = std::move(repondre), t = std::move(t)] { repondre(t); });
+                           });
+    return;
+  }
+  const auto* facilite = std::ranges::find(FACILITES, type, &Facilite::type);
+  if (facilite == std::end(FACILITES)) {
+    repondre(erreur(fmt::format("unknown bridge message `{}`", type)));
+    return;
+  }
+  if (!faculte_permise(libelle, facilite->faculte)) {
+    repondre(erreur(fmt::format("{} not allowed on window `{}`", type, libelle)));
+    return;
+  }
+
+  if (type == "ecouter") {
+    repondre(ok(nullptr));
+  } else if (type == "emettre") {
+    const auto charge = message.contains("charge") ? message["charge"] : Json(nullptr);
+    auto r = s.coquille->emettre(texte(message, "fenetre"), texte(message, "evenement"), charge);
+    repondre(r ? ok(nullptr) : erreur(r.error()));
+  } else if (type == "version") {
+    repondre(ok(POSTE_VERSION));
+  } else if (type == "journal") {
+    const auto niveau = texte(message, "niveau");
+    const auto n = niveau == "erreur" ? journal::Niveau::Erreur
+                   : niveau == "alerte" ? journal::Niveau::Alerte
+                                        : journal::Niveau::Info;
+    journal::ecrire(n, journal::Cible::Lib, texte(message, "message"));
+    repondre(ok(nullptr));
+  } else if (type == "ouvrir") {
+    const auto url = texte(message, "url");
+    if (!adresse_externe(url)) {
+      repondre(erreur("Adresse refusée : seuls les liens web, e-mail et téléphone s'ouvrent hors du poste."));
+      return;
+    }
+    ouvrir_externe(url);
+    repondre(ok(nullptr));
+  } else if (type == "redemarrer") {
+    repondre(ok(nullptr));
+    s.redemarrer();
+  } else if (type == "permissionNotifications") {
+    repondre(ok("granted"));
+  } else if (type == "notifier") {
+    s.notifier(texte(message, "titre"), texte(message, "corps"));
+    repondre(ok(nullptr));
+  } else if (type == "liensDeLancement") {
+    repondre(ok(s.liens_de_lancement()));
+  }
+}
+
+}  // namespace poste::pont

@@ -1,0 +1,53 @@
+// The bridge between a page and the station: the script injected at the start of every page of
+// every window (window.__QUILLMARK__, the external-link handler), and the handling of the messages
+// it posts. A message is checked against the permission set of the window it really came from
+// (known from the web view, never from the message), then run; every message gets one answer.
+//
+// Wire form (page → station), one JSON object per call, answered by a JSON text
+// {"ok": value} or {"erreur": text}:
+//   {type:"invoke", commande, args}   {type:"ecouter", evenement}   {type:"emettre", fenetre,
+//   evenement, charge}   {type:"version"}   {type:"journal", niveau, message}   {type:"ouvrir", url}
+//   {type:"redemarrer"}   {type:"permissionNotifications"}   {type:"notifier", titre, corps}
+//   {type:"liensDeLancement"}   {type:"lien", url} (the link handler, every window)
+// Station → page: events are delivered by running __QUILLMARK__.__recevoir(evenement, charge).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commandes/repartiteur.hpp"
+#include "coquille.hpp"
+
+namespace poste::pont {
+
+inline constexpr const char* NOM_GESTIONNAIRE = "quillmark";
+
+// What the bridge needs from the running station. Thread: main for every member.
+struct Services {
+  Repartiteur* repartiteur = nullptr;
+  Coquille* coquille = nullptr;
+  std::function<std::vector<std::string>()> liens_de_lancement;
+  std::function<void()> redemarrer;
+  std::function<void(const std::string& titre, const std::string& corps)> notifier;
+};
+
+// The script for a window's pages.
+std::string script_injecte(std::string_view libelle);
+
+// The script that delivers an event to a page.
+std::string script_evenement(std::string_view evenement, const Json& charge);
+
+// Handles one message from the window `libelle`. `repondre` gets the answer text, on the main
+// thread, exactly once. Thread: main.
+void traiter(Services& services, std::string_view libelle, const Json& message,
+             std::function<void(std::string)> repondre);
+
+// http, https, mailto and tel only: the addresses handed to the system.
+bool adresse_externe(std::string_view url);
+
+// Runs `tache` on the main thread (at once when already there). Thread: any.
+void sur_principal(std::function<void()> tache);
+
+}  // namespace poste::pont

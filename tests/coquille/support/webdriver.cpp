@@ -1,0 +1,122 @@
+#include "support/webdriver.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "support/station_essai.hpp"
+
+namespace essai {
+
+ReponseHttp requete_http(int port, const std::string& methode, const std::string& chemin, const std::string& corps) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return {};
+  sockaddr_in adresse{};
+  adresse.sin_family = AF_INET;
+  adresse.sin_port = htons(static_cast<uint16_t>(port));
+  adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0) {
+    ::close(s);
+    return {};
+  }
+  const std::string requete = fmt::format(
+      "{} {} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Type: application/json; charset=utf-8\r\n"
+      "Content-Length: {}\r\nConnection: close\r\n\r\n{}",
+      methode, chemin, port, corps.size(), corps);
+  for (std::size_t envoye = 0; envoye < requete.size();) {
+    const auto n = ::send(s, requete.data() + envoye, requete.size() - envoye, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    envoye += static_cast<std::size_t>(n);
+  }
+  std::string brut;
+  char tampon[16384];
+  for (ssize_t n; (n = ::recv(s, tampon, sizeof tampon, 0)) > 0;) brut.append(tampon, static_cast<std::size_t>(n));
+  ::close(s);
+  ReponseHttp r;
+  if (brut.size() > 12) r.statut = std::atoi(brut.c_str() + 9);
+  const auto fin_entetes = brut.find("\r\n\r\n");
+  if (fin_entetes == std::string::npos) return r;
+  std::string reste = brut.substr(fin_entetes + 4);
+  if (brut.substr(0, fin_entetes).find("chunked") != std::string::npos) {
+    std::size_t i = 0;
+    while (i < reste.size()) {
+      const auto fin_taille = reste.find("\r\n", i);
+      const auto taille = std::stoul(reste.substr(i, fin_taille - i), nullptr, 16);
+      if (taille == 0) break;
+      r.corps += reste.substr(fin_taille + 2, taille);
+      i = fin_taille + 2 + taille + 2;
+    }
+  } else {
+    r.corps = std::move(reste);
+  }
+  return r;
+}
+
+PiloteWebDriver::PiloteWebDriver(const std::filesystem::path& racine) {
+  std::random_device alea;
+  port_ = 20000 + static_cast<int>(alea() % 20000);
+  auto env = environnement_station(racine);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::vector<std::string> argv{"/usr/bin/WebKitWebDriver", fmt::format("--port={}", port_), "--host=127.0.0.1"};
+    std::vector<char*> a, e;
+    for (auto& t : argv) a.push_back(t.data());
+    a.push_back(nullptr);
+    for (auto& t : env) e.push_back(t.data());
+    e.push_back(nullptr);
+    ::execve(a[0], a.data(), e.data());
+    ::_exit(127);
+  }
+  pid_ = pid;
+  const bool pret = attendre([&] { return requete_http(port_, "GET", "/status").statut == 200; }, std::chrono::seconds(10));
+  if (!pret) throw std::runtime_error("WebKitWebDriver ne répond pas");
+}
+
+PiloteWebDriver::~PiloteWebDriver() {
+  ::kill(pid_, SIGTERM);
+  int statut = 0;
+  ::waitpid(pid_, &statut, 0);
+}
+
+SessionWebDriver PiloteWebDriver::ouvrir_session(const std::string& binaire, const std::vector<std::string>& arguments) {
+  const poste::Json demande = {
+      {"capabilities",
+       {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binaire}, {"args", arguments}}}}}}}};
+  const auto r = requete_http(port_, "POST", "/session", demande.dump());
+  const auto json = poste::Json::parse(r.corps, nullptr, false);
+  if (r.statut != 200 || json.is_discarded() || !json["value"].contains("sessionId")) {
+    throw std::runtime_error("session WebDriver refusée : " + r.corps);
+  }
+  return SessionWebDriver(port_, json["value"]["sessionId"].get<std::string>());
+}
+
+SessionWebDriver::~SessionWebDriver() {
+  if (!id_.empty()) requete_http(port_, "DELETE", "/session/" + id_);
+}
+
+poste::Json SessionWebDriver::commande(const std::string& chemin, const poste::Json& corps) {
+  const auto r = requete_http(port_, "POST", "/session/" + id_ + chemin, corps.dump());
+  const auto json = poste::Json::parse(r.corps, nullptr, false);
+  if (r.statut != 200 || json.is_discarded()) throw std::runtime_error("WebDriver : " + r.corps);
+  return json["value"];
+}
+
+poste::Json SessionWebDriver::executer(const std::string& script, const poste::Json& arguments) {
+  return commande("/execute/sync", {{"script", script}, {"args", arguments}});
+}
+
+poste::Json SessionWebDriver::executer_async(const std::string& script, const poste::Json& arguments) {
+  return commande("/execute/async", {{"script", script}, {"args", arguments}});
+}
+
+}  // namespace essai

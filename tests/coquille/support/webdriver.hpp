@@ -1,0 +1,62 @@
+// A tiny W3C WebDriver client for end-to-end tests of the real station: starts WebKitWebDriver on a
+// loopback port, opens a session that launches the station (the till's web view is the one driven)
+// and runs scripts in the till page. Run under tests/coquille/sous-x.sh.
+//
+//   essai::PiloteWebDriver pilote;                       // WebKitWebDriver on 127.0.0.1
+//   auto session = pilote.ouvrir_session(station, {});   // launches the station
+//   session.executer("return document.title");            // sync script → JSON value
+//   session.executer_async("arguments[0](42)");           // async script (last argument: done)
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commun.hpp"
+#include "support/poste_essai.hpp"
+
+namespace essai {
+
+// One HTTP/1.1 exchange with 127.0.0.1:port; answers the status and the body.
+struct ReponseHttp {
+  int statut = 0;
+  std::string corps;
+};
+ReponseHttp requete_http(int port, const std::string& methode, const std::string& chemin, const std::string& corps = "");
+
+class SessionWebDriver;
+
+class PiloteWebDriver {
+ public:
+  // Starts WebKitWebDriver with the station environment of `racine` (see environnement_station).
+  explicit PiloteWebDriver(const std::filesystem::path& racine);
+  ~PiloteWebDriver();
+  PiloteWebDriver(const PiloteWebDriver&) = delete;
+  PiloteWebDriver& operator=(const PiloteWebDriver&) = delete;
+
+  // Launches `binaire` with `arguments` as the session's browser; throws on failure.
+  SessionWebDriver ouvrir_session(const std::string& binaire, const std::vector<std::string>& arguments);
+  int port() const { return port_; }
+
+ private:
+  int port_ = 0;
+  int pid_ = -1;
+};
+
+class SessionWebDriver {
+ public:
+  SessionWebDriver(int port, std::string id) : port_(port), id_(std::move(id)) {}
+  SessionWebDriver(SessionWebDriver&& autre) noexcept : port_(autre.port_), id_(std::move(autre.id_)) { autre.id_.clear(); }
+  ~SessionWebDriver();  // ends the session, which ends the station
+
+  // Runs `script` in the till page with `arguments`; answers its value, throws on a script error.
+  poste::Json executer(const std::string& script, const poste::Json& arguments = poste::Json::array());
+  poste::Json executer_async(const std::string& script, const poste::Json& arguments = poste::Json::array());
+
+ private:
+  poste::Json commande(const std::string& chemin, const poste::Json& corps);
+  int port_;
+  std::string id_;
+};
+
+}  // namespace essai
