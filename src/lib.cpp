@@ -12,6 +12,7 @@
 #include <webkit2/webkit2.h>
 
 #include "afficheur.hpp"
+#include "base/copies.hpp"
 #include "coffre.hpp"
 #include "commandes/repartiteur.hpp"
 #include "demarrage.hpp"
@@ -34,6 +35,7 @@ struct Station {
   bool redemarrage = false;
   std::vector<std::string> liens_de_lancement;
   Preparation preparation;
+  std::unique_ptr<CopiesAutomatiques> copies;  // after the base: stopped before it goes
   gtk::Objet<WebKitWebContext> contexte_web;
   pont::Services services;
   std::unique_ptr<CoquilleGtk> coquille;
@@ -136,7 +138,8 @@ Resultat<void> preparer(Station& s) {
   auto preparation = preparer_poste();
   if (!preparation) return std::unexpected(preparation.error());
   s.preparation = std::move(*preparation);
-  // 6: the automatic copy thread starts here once the copies module has landed.
+  // 6: the first copy is taken at once, beside the rest of the start-up
+  s.copies = std::make_unique<CopiesAutomatiques>(*s.preparation.base);
   // 7: the one-time purge of the web view's old session storage, before any page loads
   if (const auto& local = s.preparation.dossier_local) {
     if (purger_ancien_stockage(s.preparation.dossier_coffre, chemin_ancien_stockage(*local))) {
@@ -210,7 +213,9 @@ int demarrer(int argc, char** argv) {
   s->application = gtk_application_new(IDENTIFIANT_APPLICATION_BUS, G_APPLICATION_HANDLES_COMMAND_LINE);
   // 2. deep link: quillmark: URLs arrive as arguments (the .desktop file's x-scheme-handler)
   // 3. logging
-  journal::installer_journal(journal::Sortie::Standard);
+  if (auto r = journal::installer_journal_du_poste(journal::Sortie::Standard); !r) {
+    journal::alerte("fichier du journal indisponible : {}", r.error());
+  }
   // 4 to 7 (updater, process control, opener, notifications) are served by the bridge.
   g_signal_connect(s->application, "command-line", G_CALLBACK(sur_ligne_de_commande), s);
   const int statut = g_application_run(G_APPLICATION(s->application), argc, argv);

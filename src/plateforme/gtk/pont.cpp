@@ -167,11 +167,7 @@ void traiter(Services& s, std::string_view libelle, const Json& message, std::fu
   } else if (type == "version") {
     repondre(ok(POSTE_VERSION));
   } else if (type == "journal") {
-    const auto niveau = texte(message, "niveau");
-    const auto n = niveau == "erreur" ? journal::Niveau::Erreur
-                   : niveau == "alerte" ? journal::Niveau::Alerte
-                                        : journal::Niveau::Info;
-    journal::ecrire(n, journal::Cible::Lib, texte(message, "message"));
+    journal::ecrire_interface(texte(message, "niveau"), "", texte(message, "message"));
     repondre(ok(nullptr));
   } else if (type == "ouvrir") {
     const auto url = texte(message, "url");
