@@ -14,23 +14,15 @@
 #include "impression/rendu.hpp"
 #include "impression/spouleur.hpp"
 #include "plateforme/spouleur.hpp"
+#include "support/octets.hpp"
 #include "support/poste_essai.hpp"
 
 using poste::Json;
 
 namespace {
 
-std::string octets(std::initializer_list<int> liste) {
-  std::string s;
-  for (int o : liste) s.push_back(static_cast<char>(o));
-  return s;
-}
-
-std::string hex(const std::string& s) {
-  std::string r;
-  for (unsigned char c : s) r += fmt::format("{:02X} ", c);
-  return r;
-}
+using essai::hex;
+using essai::octets;
 
 std::string converti(std::string_view texte) {
   std::string s;

@@ -12,6 +12,7 @@
 #include "impression/imprimantes.hpp"
 #include "impression/spouleur.hpp"
 #include "support/cups_essai.hpp"
+#include "support/octets.hpp"
 #include "support/poste_essai.hpp"
 
 using essai::ModeImprimante;
@@ -19,17 +20,8 @@ using poste::Json;
 
 namespace {
 
-std::string octets(std::initializer_list<int> liste) {
-  std::string s;
-  for (int o : liste) s.push_back(static_cast<char>(o));
-  return s;
-}
-
-std::string hex(const std::string& s) {
-  std::string r;
-  for (unsigned char c : s) r += fmt::format("{:02X} ", c);
-  return r;
-}
+using essai::hex;
+using essai::octets;
 
 Json reglages(std::optional<std::string> imprimante, int largeur = 80, Json routes = Json::array()) {
   return Json{{"imprimante", imprimante ? Json(*imprimante) : Json(nullptr)},
