@@ -100,8 +100,11 @@ SessionWebDriver PiloteWebDriver::ouvrir_session(const std::string& binaire, con
   return SessionWebDriver(port_, json["value"]["sessionId"].get<std::string>());
 }
 
-SessionWebDriver::~SessionWebDriver() {
+SessionWebDriver::~SessionWebDriver() { fermer(); }
+
+void SessionWebDriver::fermer() {
   if (!id_.empty()) requete_http(port_, "DELETE", "/session/" + id_);
+  id_.clear();
 }
 
 poste::Json SessionWebDriver::commande(const std::string& chemin, const poste::Json& corps) {
@@ -117,6 +120,66 @@ poste::Json SessionWebDriver::executer(const std::string& script, const poste::J
 
 poste::Json SessionWebDriver::executer_async(const std::string& script, const poste::Json& arguments) {
   return commande("/execute/async", {{"script", script}, {"args", arguments}});
+}
+
+std::string SessionWebDriver::element(const std::string& xpath, std::chrono::milliseconds delai) {
+  std::string id;
+  std::string derniere;
+  attendre(
+      [&] {
+        const auto r = requete_http(port_, "POST", "/session/" + id_ + "/element",
+                                    poste::Json{{"using", "xpath"}, {"value", xpath}}.dump());
+        const auto json = poste::Json::parse(r.corps, nullptr, false);
+        derniere = r.corps;
+        if (r.statut != 200 || json.is_discarded() || !json["value"].is_object() || json["value"].empty()) return false;
+        id = json["value"].begin().value().get<std::string>();  // the one key is the W3C element identifier
+        return true;
+      },
+      delai);
+  if (id.empty()) throw std::runtime_error("élément introuvable : " + xpath + " (" + derniere + ")\n" + texte());
+  return id;
+}
+
+void SessionWebDriver::cliquer(const std::string& xpath, std::chrono::milliseconds delai) {
+  commande("/element/" + element(xpath, delai) + "/click", poste::Json::object());
+}
+
+void SessionWebDriver::saisir(const std::string& xpath, const std::string& texte, std::chrono::milliseconds delai) {
+  const auto id = element(xpath, delai);
+  commande("/element/" + id + "/clear", poste::Json::object());
+  commande("/element/" + id + "/value", {{"text", texte}});
+}
+
+void SessionWebDriver::taper(const std::string& touches) {
+  poste::Json actions = poste::Json::array();
+  for (std::size_t i = 0; i < touches.size();) {
+    // One UTF-8 character per key.
+    const auto octet = static_cast<unsigned char>(touches[i]);
+    const std::size_t n = octet < 0x80 ? 1 : octet < 0xE0 ? 2 : octet < 0xF0 ? 3 : 4;
+    const std::string touche = touches.substr(i, n);
+    actions.push_back({{"type", "keyDown"}, {"value", touche}});
+    actions.push_back({{"type", "keyUp"}, {"value", touche}});
+    i += n;
+  }
+  commande("/actions", {{"actions", poste::Json::array({{{"type", "key"}, {"id", "clavier"}, {"actions", actions}}})}});
+}
+
+std::string SessionWebDriver::texte() {
+  try {
+    const auto v = executer("return document.body ? document.body.innerText : ''");
+    return v.is_string() ? v.get<std::string>() : std::string{};
+  } catch (const std::exception&) {
+    return {};  // the page is being replaced (a reload): nothing to read yet
+  }
+}
+
+bool SessionWebDriver::attendre_texte(const std::string& attendu, std::chrono::milliseconds delai) {
+  return attendre([&] { return texte().find(attendu) != std::string::npos; }, delai);
+}
+
+std::string bouton(const std::string& libelle) { return "//button[normalize-space()=\"" + libelle + "\"]"; }
+std::string bouton_contenant(const std::string& morceau) {
+  return "//button[contains(normalize-space(), \"" + morceau + "\")]";
 }
 
 }  // namespace essai

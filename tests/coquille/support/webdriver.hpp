@@ -6,8 +6,11 @@
 //   auto session = pilote.ouvrir_session(station, {});   // launches the station
 //   session.executer("return document.title");            // sync script → JSON value
 //   session.executer_async("arguments[0](42)");           // async script (last argument: done)
+//   session.cliquer(bouton("Se connecter"));               // real input events, as a cashier's
+//   session.attendre_texte("En ligne");
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,10 +56,29 @@ class SessionWebDriver {
   poste::Json executer(const std::string& script, const poste::Json& arguments = poste::Json::array());
   poste::Json executer_async(const std::string& script, const poste::Json& arguments = poste::Json::array());
 
+  // Element interaction through WebDriver (pointer and keyboard events, not scripted clicks). Each
+  // waits up to `delai` for the element matched by `xpath`, then throws naming it.
+  void cliquer(const std::string& xpath, std::chrono::milliseconds delai = std::chrono::seconds(20));
+  void saisir(const std::string& xpath, const std::string& texte,
+              std::chrono::milliseconds delai = std::chrono::seconds(20));
+  // Types `touches` on the focused page, key down then up for each character ("\ue007" is Enter).
+  void taper(const std::string& touches);
+  // The page's visible text; empty while the page is being replaced.
+  std::string texte();
+  // Waits until the visible text holds `attendu`; false after `delai`.
+  bool attendre_texte(const std::string& attendu, std::chrono::milliseconds delai = std::chrono::seconds(20));
+  // Ends the session, which ends the station.
+  void fermer();
+
  private:
+  std::string element(const std::string& xpath, std::chrono::milliseconds delai);
   poste::Json commande(const std::string& chemin, const poste::Json& corps);
   int port_;
   std::string id_;
 };
+
+// XPath of a button by its visible label, whole or part.
+std::string bouton(const std::string& libelle);
+std::string bouton_contenant(const std::string& morceau);
 
 }  // namespace essai

@@ -136,8 +136,11 @@ async function appliquerSession(session: Session | null): Promise<void> {
   }
   const user = session.user;
   if (passage !== idMinuscule(user) && caissiers.some((c) => c.aUnPin)) modeVerrou.value = 'verrouille';
+  // Offline the profile cannot be read: the name the station recorded at sign-in stands in.
+  const nomConnu = caissiers.find((c) => c.userId.toLowerCase() === idMinuscule(user))?.nom ?? null;
+  nomProfil.value = nomConnu;
   void lireNomProfil(client, user.id).then((nom) => {
-    if (encore()) nomProfil.value = nom;
+    if (encore()) nomProfil.value = nom ?? nomConnu;
   });
   signalerEtape('espaces');
   try {

@@ -291,6 +291,8 @@ describe('poste de caisse contre le service d’essai', () => {
       await page.reload();
       await page.getByText('Hors ligne').waitFor({ timeout: 60_000 });
       expect(await page.locator('.barre').textContent()).toContain('Maquis Le Baobab');
+      // The profile cannot be read: the name the station recorded stands in.
+      expect(await page.locator('.barre').textContent()).toContain('Awa Ndong');
       // Signing out without the service still removes the stored session.
       await page.getByRole('button', { name: 'Se déconnecter' }).click();
       await page.getByLabel('Adresse e-mail').waitFor({ timeout: 60_000 });

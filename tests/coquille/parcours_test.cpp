@@ -1,0 +1,176 @@
+// The till in the real station window, driven by WebKitWebDriver against the stand-in hosted
+// service on the build's own address: the interface is the one the station embeds, and the bridge,
+// the base and the vault are real. What a newcomer does first from the run command: sign in to the
+// demo shop, pick the workspace, lock, set a PIN, switch cashier by PIN and back; and the offline
+// restart.
+#include <gtest/gtest.h>
+
+#include "support/service_essai.hpp"
+#include "support/station_essai.hpp"
+#include "support/webdriver.hpp"
+
+namespace {
+
+using namespace essai;
+using namespace std::chrono_literals;
+
+constexpr const char* ENTREE = "\ue007";
+const std::string PROPRIETAIRE_ID = "00000001-0000-4000-8000-000000000001";
+const std::string CAISSIER_ID = "00000001-0000-4000-8000-000000000004";
+
+class Parcours : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto port = port_service_de_la_construction();
+    if (!port) GTEST_SKIP() << "the station is built for a remote service; the stand-in cannot stand in";
+    service_.emplace(*port);
+    pilote_.emplace(dossier_.chemin());
+  }
+
+  SessionWebDriver lancer_station() {
+    // One station per folder: a station still closing would take the new launch's link and end it.
+    EXPECT_TRUE(attendre([&] { return !processus_en_cours(station()); }, 15s)) << "the previous station did not end";
+    return pilote_->ouvrir_session(station(), {});
+  }
+
+  static std::string station() { return std::getenv("QUILLMARK_POSTE"); }
+
+  static void se_connecter(SessionWebDriver& s, const std::string& email, const std::string& mot_de_passe) {
+    s.saisir("//input[@type='email']", email);
+    s.saisir("//input[@type='password']", mot_de_passe);
+    s.cliquer(bouton("Se connecter"));
+  }
+
+  // The PIN typed on the keyboard, then Enter.
+  static void pin(SessionWebDriver& s, const std::string& chiffres) { s.taper(chiffres + ENTREE); }
+
+  std::string journal_station() const {
+    return lire_fichier(dossier_.chemin() / "etat" / "quillmark.poste" / "logs" / "poste.log");
+  }
+
+  DossierTemporaire dossier_;
+  std::optional<ServiceEssai> service_;
+  std::optional<PiloteWebDriver> pilote_;
+};
+
+poste::Json invoquer(SessionWebDriver& s, const std::string& commande, const poste::Json& arguments = nullptr) {
+  return s.executer_async(
+      "const fini = arguments[arguments.length - 1];"
+      "window.__QUILLMARK__.invoke(arguments[0], arguments[1] ?? undefined)"
+      "  .then((v) => fini({ valeur: v }), (e) => fini({ erreur: String(e) }));",
+      poste::Json::array({commande, arguments}));
+}
+
+// A switch reloads the page: the mark set before it is gone once the new page runs.
+void marquer_page(SessionWebDriver& s) { s.executer("window.essaiAvantRechargement = true"); }
+
+bool deverrouille_apres_rechargement(SessionWebDriver& s, const std::string& caissier) {
+  return attendre(
+      [&] {
+        try {
+          const auto v = s.executer(
+              "return window.essaiAvantRechargement === undefined && !document.querySelector('.verrou') &&"
+              " document.querySelector('.barre')?.innerText.includes(arguments[0])",
+              poste::Json::array({caissier}));
+          return v == true;
+        } catch (const std::exception&) {
+          return false;  // between the two pages
+        }
+      },
+      30s);
+}
+
+TEST_F(Parcours, ConnexionEspaceVerrouPinEtChangementDeCaissier) {
+  auto s = lancer_station();
+  ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
+  se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
+  ASSERT_TRUE(s.attendre_texte("En ligne", 30s)) << s.texte() << service_->journal();
+  EXPECT_TRUE(s.attendre_texte("Maquis Le Baobab"));
+
+  // The workspace, picked from the chooser.
+  s.cliquer(bouton("Changer d'espace"));
+  ASSERT_TRUE(s.attendre_texte("Quel comptoir tenez-vous ?")) << s.texte();
+  s.cliquer("//*[contains(@class,'espaces')]//button[normalize-space()='Maquis Le Baobab']");
+  ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
+
+  // Locking without a PIN asks for one first, twice.
+  s.cliquer(bouton("Changer de caissier"));
+  ASSERT_TRUE(s.attendre_texte("Votre code PIN, Awa Ndong")) << s.texte();
+  pin(s, "2468");
+  ASSERT_TRUE(s.attendre_texte("Tapez-le une seconde fois.")) << s.texte();
+  pin(s, "2468");
+  ASSERT_TRUE(s.attendre_texte("Poste verrouillé")) << s.texte();
+
+  // Another seeded cashier signs in with the password and sets a PIN at the welcome.
+  s.cliquer(bouton("Se connecter avec un mot de passe"));
+  se_connecter(s, "junior@maquis-essai.cm", "Baobab-Caisse-4");
+  ASSERT_TRUE(s.attendre_texte("Bienvenue au comptoir, Junior.")) << s.texte();
+  pin(s, "1357");
+  ASSERT_TRUE(s.attendre_texte("Tapez-le une seconde fois.")) << s.texte();
+  pin(s, "1357");
+  ASSERT_TRUE(s.attendre_texte("C'est noté.")) << s.texte();
+  s.cliquer(bouton("Continuer"));
+  s.cliquer(bouton("J'ai compris, au comptoir"));
+  ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
+
+  // Both are on the station's roster with a PIN, and both sessions sit in the vault, encrypted.
+  const auto roster = invoquer(s, "caissiers_lister");
+  ASSERT_TRUE(roster.contains("valeur")) << roster;
+  std::set<std::string> avec_pin;
+  for (const auto& c : roster["valeur"]) {
+    if (c.value("aUnPin", false)) avec_pin.insert(c.value("userId", ""));
+  }
+  EXPECT_EQ(avec_pin, (std::set<std::string>{PROPRIETAIRE_ID, CAISSIER_ID})) << roster;
+  const auto copie = invoquer(s, "coffre_lire", {{"cle", "quillmark-poste-session-c-" + PROPRIETAIRE_ID}});
+  EXPECT_NE(copie.value("valeur", poste::Json()).dump().find(PROPRIETAIRE_ID), std::string::npos) << copie;
+  const auto coffre = dossier_.chemin() / "donnees" / "quillmark.poste" / "coffre";
+  ASSERT_TRUE(std::filesystem::exists(coffre / "quillmark-poste-session.dpapi"));
+  for (const auto& f : std::filesystem::directory_iterator(coffre)) {
+    const auto octets = lire_fichier(f.path());
+    EXPECT_EQ(octets.find("maquis-essai.cm"), std::string::npos) << f.path();
+    EXPECT_EQ(octets.find("access_token"), std::string::npos) << f.path();
+  }
+  EXPECT_EQ(s.executer("return localStorage.getItem('quillmark-poste-session')"), nullptr);
+
+  // Switch to the owner by PIN: the page reloads unlocked on her session.
+  s.cliquer(bouton("Changer de caissier"));
+  s.cliquer(bouton_contenant("Awa Ndong"));
+  pin(s, "0000");
+  ASSERT_TRUE(s.attendre_texte("Code incorrect. 4 essais avant blocage.")) << s.texte();
+  marquer_page(s);
+  pin(s, "2468");
+  ASSERT_TRUE(deverrouille_apres_rechargement(s, "Awa Ndong")) << s.texte();
+
+  // And back to the cashier.
+  s.cliquer(bouton("Changer de caissier"));
+  s.cliquer(bouton_contenant("Junior Ella"));
+  marquer_page(s);
+  pin(s, "1357");
+  ASSERT_TRUE(deverrouille_apres_rechargement(s, "Junior Ella")) << s.texte();
+
+  const auto journal = journal_station();
+  EXPECT_NE(journal.find("changement de caissier : " + CAISSIER_ID + " -> " + PROPRIETAIRE_ID), std::string::npos)
+      << journal;
+  EXPECT_NE(journal.find("changement de caissier : " + PROPRIETAIRE_ID + " -> " + CAISSIER_ID), std::string::npos);
+  for (const char* secret : {"2468", "1357", "Baobab-"}) EXPECT_EQ(journal.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(Parcours, RedemarreHorsLigneSurLeDernierEspace) {
+  {
+    auto s = lancer_station();
+    ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
+    se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
+    ASSERT_TRUE(s.attendre_texte("En ligne", 30s)) << s.texte();
+    s.fermer();
+  }
+  service_->arreter();
+
+  auto s = lancer_station();
+  ASSERT_TRUE(s.attendre_texte("Hors ligne", 60s)) << s.texte() << journal_station();
+  const auto t = s.texte();
+  EXPECT_NE(t.find("Maquis Le Baobab"), std::string::npos) << t;
+  EXPECT_NE(t.find("Awa Ndong"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Connexion au poste"), std::string::npos) << t;
+}
+
+}  // namespace

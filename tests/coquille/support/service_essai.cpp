@@ -1,0 +1,99 @@
+#include "support/service_essai.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "support/station_essai.hpp"
+#include "support/webdriver.hpp"
+
+namespace essai {
+
+namespace {
+
+std::string variable(const char* nom) {
+  const char* v = std::getenv(nom);
+  if (!v) throw std::runtime_error(std::string(nom) + " absent");
+  return v;
+}
+
+bool repond(int port) { return requete_http(port, "GET", "/auth/v1/health").statut != 0; }
+
+}  // namespace
+
+std::optional<int> port_service_de_la_construction() {
+  static const std::regex LOCALE(R"(^http://(127\.0\.0\.1|localhost):(\d+)/?$)");
+  std::smatch m;
+  const std::string url = variable("QUILLMARK_POSTE_SERVICE_URL");
+  if (!std::regex_match(url, m, LOCALE)) return std::nullopt;
+  return std::stoi(m[2].str());
+}
+
+ServiceEssai::ServiceEssai(int port) : port_(port) {
+  if (repond(port_)) {
+    throw std::runtime_error(fmt::format(
+        "le port {} répond déjà : arrêtez le service lancé à côté (scripts/lancer.sh) avant ces essais", port_));
+  }
+  const std::string dossier = variable("SERVICE_ESSAI_DIR");
+  journal_ = std::filesystem::temp_directory_path() / fmt::format("service-essai-{}-{}.log", ::getpid(), port_);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    ::setpgid(0, 0);  // tsx runs node as a child: the whole group is stopped together
+    const int fd = ::open(journal_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    std::vector<std::string> argv{dossier + "/node_modules/.bin/tsx", dossier + "/src/principal.ts", "--port",
+                                  std::to_string(port_)};
+    std::vector<char*> a;
+    for (auto& t : argv) a.push_back(t.data());
+    a.push_back(nullptr);
+    ::execv(a[0], a.data());
+    ::_exit(127);
+  }
+  pid_ = pid;
+  ::setpgid(pid_, pid_);
+  if (!attendre([&] { return repond(port_); }, std::chrono::seconds(60))) {
+    arreter();
+    throw std::runtime_error("le service d'essai ne répond pas :\n" + journal());
+  }
+}
+
+ServiceEssai::~ServiceEssai() {
+  arreter();
+  std::error_code ignore;
+  std::filesystem::remove(journal_, ignore);
+}
+
+void ServiceEssai::arreter() {
+  if (pid_ < 0) return;
+  ::kill(-pid_, SIGTERM);
+  int statut = 0;
+  ::waitpid(pid_, &statut, 0);
+  pid_ = -1;
+  attendre([&] { return !repond(port_); }, std::chrono::seconds(10));
+}
+
+std::string ServiceEssai::journal() const {
+  std::error_code e;
+  return std::filesystem::exists(journal_, e) ? lire_fichier(journal_) : std::string{};
+}
+
+bool processus_en_cours(const std::filesystem::path& executable) {
+  std::error_code e;
+  const auto cible = std::filesystem::canonical(executable, e);
+  for (const auto& entree : std::filesystem::directory_iterator("/proc", e)) {
+    std::error_code f;
+    const auto exe = std::filesystem::read_symlink(entree.path() / "exe", f);
+    if (!f && exe == cible) return true;
+  }
+  return false;
+}
+
+}  // namespace essai
