@@ -5,6 +5,9 @@
 // restart.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
+
 #include "support/service_essai.hpp"
 #include "support/station_essai.hpp"
 #include "support/webdriver.hpp"
@@ -43,6 +46,20 @@ class Parcours : public ::testing::Test {
 
   // The PIN typed on the keyboard, then Enter.
   static void pin(SessionWebDriver& s, const std::string& chiffres) { s.taper(chiffres + ENTREE); }
+
+  // Makes tests/coquille/navigateur-essai.sh this desktop's browser for http(s) links.
+  void installer_navigateur() const {
+    const auto& r = dossier_.chemin();
+    std::filesystem::create_directories(r / "donnees" / "applications");
+    std::filesystem::create_directories(r / "config");
+    ecrire_fichier(r / "donnees" / "applications" / "navigateur-essai.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Navigateur d'essai\nExec=\"" +
+                       std::string(std::getenv("NAVIGATEUR_ESSAI")) +
+                       "\" %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n");
+    ecrire_fichier(r / "config" / "mimeapps.list",
+                   "[Default Applications]\nx-scheme-handler/http=navigateur-essai.desktop\n"
+                   "x-scheme-handler/https=navigateur-essai.desktop\n");
+  }
 
   std::string journal_station() const {
     return lire_fichier(dossier_.chemin() / "etat" / "quillmark.poste" / "logs" / "poste.log");
@@ -171,6 +188,49 @@ TEST_F(Parcours, RedemarreHorsLigneSurLeDernierEspace) {
   EXPECT_NE(t.find("Maquis Le Baobab"), std::string::npos) << t;
   EXPECT_NE(t.find("Awa Ndong"), std::string::npos) << t;
   EXPECT_EQ(t.find("Connexion au poste"), std::string::npos) << t;
+}
+
+TEST_F(Parcours, ConnexionGoogleParLeNavigateurDuSystemeEtLeLienQuillmark) {
+  installer_navigateur();
+  auto s = lancer_station();
+  ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
+  s.cliquer(bouton("Continuer avec Google"));
+  ASSERT_TRUE(s.attendre_texte("En ligne", 60s)) << s.texte() << journal_station();
+  EXPECT_TRUE(s.attendre_texte("Awa Ndong")) << s.texte();
+
+  // The browser was given the service's authorisation address, with the PKCE challenge.
+  const auto ouvertes = lire_fichier(dossier_.chemin() / "navigateur-essai.log");
+  EXPECT_NE(ouvertes.find("/auth/v1/authorize?"), std::string::npos) << ouvertes;
+  EXPECT_NE(ouvertes.find("provider=google"), std::string::npos) << ouvertes;
+  EXPECT_NE(ouvertes.find("code_challenge="), std::string::npos) << ouvertes;
+  // The code reached the page through the running station, not a second one.
+  EXPECT_EQ(invoquer(s, "caissiers_lister")["valeur"].size(), 1u);
+}
+
+TEST_F(Parcours, LePosteSeSignaleSousSonIdentifiantEtSonRetraitLeBloque) {
+  auto s = lancer_station();
+  ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
+  se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
+  ASSERT_TRUE(s.attendre_texte("En ligne", 30s)) << s.texte();
+
+  // The check-in carries the station's own identity and version.
+  auto poste_id = lire_fichier(dossier_.chemin() / "donnees" / "quillmark.poste" / "poste-id");
+  while (!poste_id.empty() && std::isspace(static_cast<unsigned char>(poste_id.back()))) poste_id.pop_back();
+  const auto postes = service_->admin("GET", "/postes");
+  ASSERT_EQ(postes.size(), 1u) << postes;
+  EXPECT_EQ(postes[0].value("id", ""), poste_id) << postes;
+  EXPECT_EQ(postes[0].value("version", ""), s.executer_async("window.__QUILLMARK__.version().then(arguments[arguments.length - 1])")) << postes;
+
+  // Withdrawn by the office: the next check-in (here, entering the workspace again) blocks the till.
+  service_->admin("POST", "/pannes", {{"posteRevoque", {{"motif", "Caisse volée"}, {"poste", poste_id}}}});
+  s.cliquer(bouton("Changer d'espace"));
+  s.cliquer("//*[contains(@class,'espaces')]//button[normalize-space()='Maquis Le Baobab']");
+  ASSERT_TRUE(s.attendre_texte("Ce poste n'est plus autorisé.")) << s.texte();
+  EXPECT_TRUE(s.attendre_texte("Caisse volée")) << s.texte();
+
+  service_->admin("DELETE", "/pannes");
+  s.cliquer(bouton("Vérifier à nouveau"));
+  EXPECT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
 }
 
 }  // namespace

@@ -71,6 +71,16 @@ ServiceEssai::~ServiceEssai() {
   std::filesystem::remove(journal_, ignore);
 }
 
+poste::Json ServiceEssai::admin(const std::string& methode, const std::string& chemin, const poste::Json& corps) {
+  // The stand-in's default admin token, unless the environment sets another one as the service reads it.
+  const char* jeton = std::getenv("SERVICE_ESSAI_JETON_ADMIN");
+  const auto r = requete_http(port_, methode, "/__essai" + chemin, corps.is_null() ? "" : corps.dump(),
+                              fmt::format("Authorization: Bearer {}\r\n", jeton ? jeton : "jeton-admin-essai"));
+  const auto json = poste::Json::parse(r.corps, nullptr, false);
+  if (r.statut != 200 || json.is_discarded()) throw std::runtime_error(fmt::format("/__essai{} : {} {}", chemin, r.statut, r.corps));
+  return json;
+}
+
 void ServiceEssai::arreter() {
   if (pid_ < 0) return;
   ::kill(-pid_, SIGTERM);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "commun.hpp"
+
 namespace essai {
 
 // The port of the build's service address (QUILLMARK_POSTE_SERVICE_URL) when it is a loopback
@@ -20,6 +22,9 @@ class ServiceEssai {
   ServiceEssai(const ServiceEssai&) = delete;
   ServiceEssai& operator=(const ServiceEssai&) = delete;
 
+  // A call to its test switches and readings under /__essai/ (faults, recorded stations…); answers
+  // the JSON body, throws on a refusal.
+  poste::Json admin(const std::string& methode, const std::string& chemin, const poste::Json& corps = nullptr);
   // Stops it and waits until the port no longer answers.
   void arreter();
   std::string journal() const;

@@ -18,7 +18,8 @@
 
 namespace essai {
 
-ReponseHttp requete_http(int port, const std::string& methode, const std::string& chemin, const std::string& corps) {
+ReponseHttp requete_http(int port, const std::string& methode, const std::string& chemin, const std::string& corps,
+                         const std::string& entetes) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   if (s < 0) return {};
   sockaddr_in adresse{};
@@ -31,8 +32,8 @@ ReponseHttp requete_http(int port, const std::string& methode, const std::string
   }
   const std::string requete = fmt::format(
       "{} {} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\nContent-Type: application/json; charset=utf-8\r\n"
-      "Content-Length: {}\r\nConnection: close\r\n\r\n{}",
-      methode, chemin, port, corps.size(), corps);
+      "Content-Length: {}\r\nConnection: close\r\n{}\r\n{}",
+      methode, chemin, port, corps.size(), entetes, corps);
   for (std::size_t envoye = 0; envoye < requete.size();) {
     const auto n = ::send(s, requete.data() + envoye, requete.size() - envoye, MSG_NOSIGNAL);
     if (n <= 0) break;

@@ -25,7 +25,9 @@ struct ReponseHttp {
   int statut = 0;
   std::string corps;
 };
-ReponseHttp requete_http(int port, const std::string& methode, const std::string& chemin, const std::string& corps = "");
+// `entetes`: extra header lines, each ending with "\r\n".
+ReponseHttp requete_http(int port, const std::string& methode, const std::string& chemin, const std::string& corps = "",
+                         const std::string& entetes = "");
 
 class SessionWebDriver;
 
