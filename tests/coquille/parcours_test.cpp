@@ -44,8 +44,11 @@ class Parcours : public ::testing::Test {
     s.cliquer(bouton("Se connecter"));
   }
 
-  // The PIN typed on the keyboard, then Enter.
-  static void pin(SessionWebDriver& s, const std::string& chiffres) { s.taper(chiffres + ENTREE); }
+  // The PIN typed on the keyboard, then Enter, once the pad takes keys.
+  static void pin(SessionWebDriver& s, const std::string& chiffres) {
+    attendre([&] { return s.executer("return !!document.querySelector('.pave .pave-touche:not([disabled])')") == true; });
+    s.taper(chiffres + ENTREE);
+  }
 
   // Makes tests/coquille/navigateur-essai.sh this desktop's browser for http(s) links.
   void installer_navigateur() const {
