@@ -1,7 +1,8 @@
 // The till in the real station window, driven by WebKitWebDriver against the stand-in hosted
 // service on the build's own address: the interface is the one the station embeds, and the bridge,
 // the base and the vault are real. What a newcomer does first from the run command: sign in to the
-// demo shop, pick the workspace, lock, set a PIN, switch cashier by PIN and back; and the offline
+// demo shop, pick the workspace, lock, set a PIN, switch cashier by PIN and back; then the Google
+// sign-in through the desktop's browser, the check-in under the station's identity, and the offline
 // restart.
 #include <gtest/gtest.h>
 
