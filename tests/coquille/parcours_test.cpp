@@ -51,6 +51,13 @@ class Parcours : public ::testing::Test {
     s.taper(chiffres + ENTREE);
   }
 
+  // A new PIN: typed, then typed again when asked.
+  static void creer_pin(SessionWebDriver& s, const std::string& chiffres) {
+    pin(s, chiffres);
+    ASSERT_TRUE(s.attendre_texte("Tapez-le une seconde fois.")) << s.texte();
+    pin(s, chiffres);
+  }
+
   // Makes tests/coquille/navigateur-essai.sh this desktop's browser for http(s) links.
   void installer_navigateur() const {
     const auto& r = dossier_.chemin();
@@ -117,18 +124,14 @@ TEST_F(Parcours, ConnexionEspaceVerrouPinEtChangementDeCaissier) {
   // Locking without a PIN asks for one first, twice.
   s.cliquer(bouton("Changer de caissier"));
   ASSERT_TRUE(s.attendre_texte("Votre code PIN, Awa Ndong")) << s.texte();
-  pin(s, "2468");
-  ASSERT_TRUE(s.attendre_texte("Tapez-le une seconde fois.")) << s.texte();
-  pin(s, "2468");
+  ASSERT_NO_FATAL_FAILURE(creer_pin(s, "2468"));
   ASSERT_TRUE(s.attendre_texte("Poste verrouillé")) << s.texte();
 
   // Another seeded cashier signs in with the password and sets a PIN at the welcome.
   s.cliquer(bouton("Se connecter avec un mot de passe"));
   se_connecter(s, "junior@maquis-essai.cm", "Baobab-Caisse-4");
   ASSERT_TRUE(s.attendre_texte("Bienvenue au comptoir, Junior.")) << s.texte();
-  pin(s, "1357");
-  ASSERT_TRUE(s.attendre_texte("Tapez-le une seconde fois.")) << s.texte();
-  pin(s, "1357");
+  ASSERT_NO_FATAL_FAILURE(creer_pin(s, "1357"));
   ASSERT_TRUE(s.attendre_texte("C'est noté.")) << s.texte();
   s.cliquer(bouton("Continuer"));
   s.cliquer(bouton("J'ai compris, au comptoir"));

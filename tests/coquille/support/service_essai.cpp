@@ -1,9 +1,7 @@
 #include "support/service_essai.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <regex>
 #include <stdexcept>
@@ -42,23 +40,9 @@ ServiceEssai::ServiceEssai(int port) : port_(port) {
   }
   const std::string dossier = variable("SERVICE_ESSAI_DIR");
   journal_ = std::filesystem::temp_directory_path() / fmt::format("service-essai-{}-{}.log", ::getpid(), port_);
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    ::setpgid(0, 0);  // tsx runs node as a child: the whole group is stopped together
-    const int fd = ::open(journal_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    std::vector<std::string> argv{dossier + "/node_modules/.bin/tsx", dossier + "/src/principal.ts", "--port",
-                                  std::to_string(port_)};
-    std::vector<char*> a;
-    for (auto& t : argv) a.push_back(t.data());
-    a.push_back(nullptr);
-    ::execv(a[0], a.data());
-    ::_exit(127);
-  }
-  pid_ = pid;
-  ::setpgid(pid_, pid_);
+  // tsx runs node as a child: the whole group is stopped together.
+  pid_ = lancer_processus({dossier + "/node_modules/.bin/tsx", dossier + "/src/principal.ts", "--port", std::to_string(port_)},
+                          environnement_courant(), journal_, true);
   if (!attendre([&] { return repond(port_); }, std::chrono::seconds(60))) {
     arreter();
     throw std::runtime_error("le service d'essai ne répond pas :\n" + journal());

@@ -24,24 +24,6 @@ std::vector<char*> pointeurs(std::vector<std::string>& textes) {
   return p;
 }
 
-// Starts `argv` with `env`, standard output and error into `journal`.
-int lancer(std::vector<std::string> argv, std::vector<std::string> env, const std::filesystem::path& journal) {
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    const int nul = ::open("/dev/null", O_RDONLY);
-    ::dup2(nul, 0);
-    auto a = pointeurs(argv);
-    auto e = pointeurs(env);
-    ::execve(a[0], a.data(), e.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
 std::optional<int> attendre_pid(int pid, std::chrono::milliseconds delai) {
   const auto fin = std::chrono::steady_clock::now() + delai;
   for (;;) {
@@ -60,6 +42,31 @@ std::string executable_par_defaut() {
 }
 
 }  // namespace
+
+int lancer_processus(std::vector<std::string> argv, std::vector<std::string> env,
+                     const std::filesystem::path& journal, bool groupe) {
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    if (groupe) ::setpgid(0, 0);
+    const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    const int nul = ::open("/dev/null", O_RDONLY);
+    ::dup2(nul, 0);
+    auto a = pointeurs(argv);
+    auto e = pointeurs(env);
+    ::execve(a[0], a.data(), e.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+std::vector<std::string> environnement_courant() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  return env;
+}
 
 std::vector<std::string> environnement_station(const std::filesystem::path& racine) {
   std::vector<std::string> env;
@@ -93,7 +100,7 @@ StationEssai::StationEssai(std::vector<std::string> arguments, std::string execu
     : executable_(executable.empty() ? executable_par_defaut() : std::move(executable)) {
   arguments.insert(arguments.begin(), executable_);
   lancement_ = std::chrono::steady_clock::now();
-  pid_ = lancer(std::move(arguments), environnement_station(racine()), racine() / "journal.txt");
+  pid_ = lancer_processus(std::move(arguments), environnement_station(racine()), racine() / "journal.txt");
 }
 
 StationEssai::~StationEssai() {
@@ -126,7 +133,7 @@ Sortie StationEssai::relancer(const std::vector<std::string>& arguments, std::ch
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const auto journal = racine() / "relance.txt";
   std::filesystem::remove(journal);
-  const int pid = lancer(argv, environnement_station(racine()), journal);
+  const int pid = lancer_processus(argv, environnement_station(racine()), journal);
   Sortie s;
   if (auto code = attendre_pid(pid, delai)) {
     s.code = *code;

@@ -17,6 +17,12 @@ namespace essai {
 
 using namespace std::chrono_literals;
 
+// Starts `argv` with `env`, standard output and error appended to `journal`, standard input empty;
+// with `groupe`, in a process group of its own (stopped as a whole by kill(-pid)). Answers the pid.
+int lancer_processus(std::vector<std::string> argv, std::vector<std::string> env,
+                     const std::filesystem::path& journal, bool groupe = false);
+std::vector<std::string> environnement_courant();
+
 // The environment of a station on `racine`: XDG folders inside it, plus the caller's own.
 std::vector<std::string> environnement_station(const std::filesystem::path& racine);
 
