@@ -7,7 +7,8 @@
 #
 # One monitor: Xvfb 1280×1024. Two monitors (--deux-ecrans): Xorg's dummy driver, DUMMY0 at 0,0
 # (primary, 1280×1024) and DUMMY1 1024×768 at its right. The command sees DISPLAY and
-# DBUS_SESSION_BUS_ADDRESS; its exit status is this script's.
+# DBUS_SESSION_BUS_ADDRESS; its exit status is this script's. Stopped by a signal (TERM, INT,
+# HUP), it stops the command with its session bus, then the desktop.
 set -euo pipefail
 
 deux=0
@@ -17,12 +18,30 @@ if [ "${1:-}" = "--" ]; then shift; fi
 
 travail=$(mktemp -d /tmp/poste-x.XXXXXX)
 pids=()
+groupe=""  # the command's process group: dbus-run-session, its bus, the command and its children
+groupe_vivant() { ps -e -o pgid=,stat= | awk -v g="$groupe" '$1 == g && $2 !~ /^Z/ { n++ } END { exit !n }'; }
+arreter_groupe() {
+  [ -n "$groupe" ] || return 0
+  kill -TERM -- "-$groupe" 2>/dev/null || return 0
+  # Members that have ended stay zombies until reaped (the leader by this script, orphans by the
+  # system): only live ones are waited for, five seconds at most.
+  for _ in $(seq 50); do
+    groupe_vivant || break
+    sleep 0.1
+  done
+  kill -KILL -- "-$groupe" 2>/dev/null || true
+  wait "$groupe" 2>/dev/null || true
+}
 nettoyer() {
+  arreter_groupe
   for ((i=${#pids[@]}-1; i>=0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
   rm -rf "$travail"
 }
 trap nettoyer EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 exec {fd}<> <(:)
 if [ "$deux" -eq 1 ]; then
@@ -77,8 +96,11 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
+# Its own session, so that a stop reaches all of it; standard input stays the caller's.
+setsid dbus-run-session -- "$@" <&0 &
+groupe=$!
 set +e
-dbus-run-session -- "$@"
+wait "$groupe"
 statut=$?
 set -e
 exit $statut

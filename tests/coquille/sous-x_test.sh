@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Stopping sous-x.sh by a signal leaves none of its processes: X server, openbox, dbus-run-session,
+# the session bus, the command and the command's own children.
+set -euo pipefail
+ici=$(cd "$(dirname "$0")" && pwd)
+travail=$(mktemp -d /tmp/sous-x-essai.XXXXXX)
+trap 'rm -rf "$travail"' EXIT
+
+descendants() {
+  local p
+  for p in $(pgrep -P "$1" || true); do
+    echo "$p"
+    descendants "$p"
+  done
+}
+
+echecs=0
+for signal in TERM INT HUP; do
+  rm -f "$travail/pret"
+  # INT is ignored by a shell's background jobs: the script gets it back through perl.
+  perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' \
+    "$ici/sous-x.sh" bash -c 'sleep 1000 & touch "$1/pret"; wait' _ "$travail" &
+  script=$!
+  for _ in $(seq 300); do [ -f "$travail/pret" ] && break; sleep 0.1; done
+  if [ ! -f "$travail/pret" ]; then
+    echo "SIG$signal : la commande n'a pas démarré dans son bureau" >&2
+    kill -KILL "$script" 2>/dev/null || true
+    exit 1
+  fi
+  mapfile -t arbre < <(descendants "$script")
+  noms=$(for p in "${arbre[@]}"; do ps -o comm= -p "$p" 2>/dev/null || true; done | sort | tr '\n' ' ')
+  for attendu in dbus-daemon dbus-run-sessio openbox sleep; do
+    [[ " $noms" == *" $attendu"* ]] || { echo "SIG$signal : $attendu absent de l'arbre ($noms)" >&2; exit 1; }
+  done
+
+  kill "-$signal" "$script"
+  set +e
+  wait "$script"
+  statut=$?
+  set -e
+  restants=()
+  for _ in $(seq 100); do
+    restants=()
+    for p in "${arbre[@]}"; do
+      etat=$(ps -o stat= -p "$p" 2>/dev/null || true)
+      [ -n "$etat" ] && [[ "$etat" != Z* ]] && restants+=("$p $(ps -o comm= -p "$p")")
+    done
+    [ ${#restants[@]} -eq 0 ] && break
+    sleep 0.1
+  done
+  if [ ${#restants[@]} -gt 0 ]; then
+    echo "SIG$signal : processus restants : ${restants[*]}" >&2
+    echecs=$((echecs + 1))
+  elif [ "$statut" -eq 0 ]; then
+    echo "SIG$signal : sous-x.sh a répondu 0 après un arrêt" >&2
+    echecs=$((echecs + 1))
+  else
+    echo "SIG$signal : tout est arrêté (statut $statut, ${#arbre[@]} processus)"
+  fi
+done
+[ "$echecs" -eq 0 ]
