@@ -3,8 +3,8 @@
 # operation it is compared with. Benchmarks never decide whether the tests pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/paquets.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/paquets.sh --tests
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build -j"$(nproc)"
 for b in build/bench/bench_*; do
   [ -x "$b" ] || continue

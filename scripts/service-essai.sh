@@ -5,5 +5,5 @@
 # SERVICE_ESSAI_SECRET_JWT, SERVICE_ESSAI_CLE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/npm.sh
+bash scripts/npm.sh service-essai
 exec service-essai/node_modules/.bin/tsx service-essai/src/principal.ts "$@"

@@ -28,20 +28,22 @@ function(poste_pages cible dossier)
   target_link_libraries(${cible} PUBLIC poste_coquille)
 endfunction()
 
-# The interface's pages: its Vite build, into the build folder.
-find_program(NPX npx REQUIRED)
+# The interface's pages: its Vite build, into the build folder, once its npm packages are there.
+include(${CMAKE_SOURCE_DIR}/cmake/node.cmake)
+poste_paquets_npm(poste_paquets_interface ui)
 file(GLOB_RECURSE UI_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/ui/src/* ${CMAKE_SOURCE_DIR}/ui/public/* ${CMAKE_SOURCE_DIR}/ui/*.html)
 set(UI_DIST ${CMAKE_BINARY_DIR}/ui-dist)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/ui-dist.stamp
-  COMMAND ${NPX} vite build --logLevel warn --outDir ${UI_DIST} --emptyOutDir
+  COMMAND ${NODE} node_modules/vite/bin/vite.js build --logLevel warn --outDir ${UI_DIST} --emptyOutDir
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/ui-dist.stamp
   DEPENDS ${UI_SOURCES} ${CMAKE_SOURCE_DIR}/ui/vite.config.ts ${CMAKE_SOURCE_DIR}/ui/package.json
           ${CMAKE_SOURCE_DIR}/ui/package-lock.json
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui
   COMMENT "Interface (vite build)")
 poste_pages(poste_pages_interface ${UI_DIST} ${CMAKE_BINARY_DIR}/ui-dist.stamp)
+add_dependencies(poste_pages_interface poste_paquets_interface)
 
 add_executable(quillmark-poste ${CMAKE_SOURCE_DIR}/src/main.cpp)
 target_link_libraries(quillmark-poste PRIVATE poste_pages_interface poste_coquille)
@@ -49,7 +51,11 @@ target_link_libraries(quillmark-poste PRIVATE poste_pages_interface poste_coquil
 include(GNUInstallDirs)
 install(TARGETS quillmark-poste RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/src/quillmark-poste.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/ui/src/theme/logo-clair.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME quillmark-poste.svg)
 
 # Baseline of the start-up benchmark (bench/demarrage_coquille.sh).
-add_executable(quillmark-fenetre-nue ${CMAKE_SOURCE_DIR}/bench/fenetre_nue.cpp)
-target_link_libraries(quillmark-fenetre-nue PRIVATE PkgConfig::GTK3 PkgConfig::WEBKITGTK)
+if(BUILD_TESTING)
+  add_executable(quillmark-fenetre-nue ${CMAKE_SOURCE_DIR}/bench/fenetre_nue.cpp)
+  target_link_libraries(quillmark-fenetre-nue PRIVATE PkgConfig::GTK3 PkgConfig::WEBKITGTK)
+endif()

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -208,6 +209,11 @@ int sur_ligne_de_commande(GApplication*, GApplicationCommandLine* ligne, gpointe
 }  // namespace
 
 int demarrer(int argc, char** argv) {
+  // Answered before anything needs a display or a bus: the installed package's check.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::cout << "quillmark-poste " << POSTE_VERSION << '\n';
+    return EXIT_SUCCESS;
+  }
   auto* s = new Station();  // process lifetime, see Station
   // 1. single instance (the application's bus name, before anything else starts)
   s->application = gtk_application_new(IDENTIFIANT_APPLICATION_BUS, G_APPLICATION_HANDLES_COMMAND_LINE);

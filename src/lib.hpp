@@ -13,7 +13,8 @@ inline constexpr const char* EVENEMENT_LIEN = "deep-link://new-url";
 
 // Runs the station; returns the process's exit status once the event loop has ended (non-zero,
 // after "échec du démarrage du poste Quillmark" on standard error, when setup failed). A second
-// launch hands its arguments to the running station and returns at once. Thread: main.
+// launch hands its arguments to the running station and returns at once; `--version` alone prints
+// "quillmark-poste X.Y.Z" and returns. Thread: main.
 int demarrer(int argc, char** argv);
 
 }  // namespace poste
