@@ -44,6 +44,10 @@ if [ "$avec_service" -eq 1 ] && [ -d service-essai ] && [ -f scripts/service-ess
   done
 fi
 
+if [ "$avec_service" -eq 0 ] && curl -s -o /dev/null --max-time 1 http://127.0.0.1:54321/; then
+  echo "Un service répond encore sur 127.0.0.1:54321 : arrêtez-le, sinon le poste ne sera pas hors ligne." >&2
+fi
+
 # Single instance and the hand-over of links need a session bus.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
   dbus-run-session -- build/quillmark-poste "$@"

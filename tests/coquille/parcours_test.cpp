@@ -3,7 +3,7 @@
 // the base and the vault are real. What a newcomer does first from the run command: sign in to the
 // demo shop, pick the workspace, lock, set a PIN, switch cashier by PIN and back; then the Google
 // sign-in through the desktop's browser, the check-in under the station's identity, and the offline
-// restart.
+// restarts (with and without a PIN).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -195,6 +195,43 @@ TEST_F(Parcours, RedemarreHorsLigneSurLeDernierEspace) {
   EXPECT_NE(t.find("Maquis Le Baobab"), std::string::npos) << t;
   EXPECT_NE(t.find("Awa Ndong"), std::string::npos) << t;
   EXPECT_EQ(t.find("Connexion au poste"), std::string::npos) << t;
+}
+
+// The offline restart once a cashier has a PIN: the lock screen first, then the last workspace.
+TEST_F(Parcours, RedemarreHorsLigneSurLeVerrouQuandUnPinExiste) {
+  {
+    auto s = lancer_station();
+    ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
+    se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
+    ASSERT_TRUE(s.attendre_texte("En ligne", 30s)) << s.texte();
+    s.cliquer(bouton("Changer d'espace"));
+    ASSERT_TRUE(s.attendre_texte("Quel comptoir tenez-vous ?")) << s.texte();
+    s.cliquer("//*[contains(@class,'espaces')]//button[normalize-space()='Maquis Le Baobab']");
+    ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
+    s.cliquer(bouton("Changer de caissier"));
+    ASSERT_TRUE(s.attendre_texte("Votre code PIN, Awa Ndong")) << s.texte();
+    ASSERT_NO_FATAL_FAILURE(creer_pin(s, "2468"));
+    ASSERT_TRUE(s.attendre_texte("Poste verrouillé")) << s.texte();
+    s.fermer();
+  }
+  service_->arreter();
+
+  auto s = lancer_station();
+  ASSERT_TRUE(s.attendre_texte("Poste verrouillé", 60s)) << s.texte() << journal_station();
+  s.cliquer(bouton_contenant("Awa Ndong"));
+  pin(s, "2468");
+  const bool ouvert = attendre(
+      [&] {
+        try {
+          return s.executer("return !document.querySelector('.verrou')") == true;
+        } catch (const std::exception&) {
+          return false;  // the page reloads on unlocking
+        }
+      },
+      30s);
+  ASSERT_TRUE(ouvert) << s.texte();
+  ASSERT_TRUE(s.attendre_texte("Hors ligne", 30s)) << s.texte();
+  EXPECT_NE(s.texte().find("Maquis Le Baobab"), std::string::npos) << s.texte();
 }
 
 TEST_F(Parcours, ConnexionGoogleParLeNavigateurDuSystemeEtLeLienQuillmark) {
