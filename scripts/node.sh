@@ -37,11 +37,13 @@ if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
 "${SUDO[@]}" install -d "$DESTINATION"
 "${SUDO[@]}" cp scripts/node/package.json scripts/node/package-lock.json "$DESTINATION/"
 (cd "$DESTINATION" && "${SUDO[@]}" npm ci --no-audit --no-fund --loglevel=error)
-if [ ! -x "$DESTINATION/node_modules/.bin/node" ]; then
+# The package for this processor; the other is skipped (and Debian's npm links no .bin for it).
+binaire=$(ls "$DESTINATION"/node_modules/node-linux-*/bin/node 2>/dev/null | head -n 1)
+if [ -z "$binaire" ] || [ ! -x "$binaire" ]; then
   echo "scripts/node/ n'a pas de Node.js pour cette architecture ($(uname -m)) : installez $EXIGENCE." >&2
   exit 1
 fi
-"${SUDO[@]}" ln -sfn "$DESTINATION/node_modules/.bin/node" /usr/local/bin/node
+"${SUDO[@]}" ln -sfn "$binaire" /usr/local/bin/node
 hash -r
 
 if ! convient "$(version_de_node)"; then
