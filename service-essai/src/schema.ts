@@ -89,7 +89,7 @@ export const TABLES: Map<string, Table> = new Map([
   table('purchase_order_lines', `${ESPACE} order_id:u product_id:u product_name:t quantity_ordered:n quantity_received:n=0 unit_cost:n created_at:ts=now`),
   table('backup_settings', `${ESPACE} frequency:t="weekly" retention:i=10 last_run_at:ts`),
   table('backups', `${ESPACE} created_at:ts=now origin:t scope_label:t size_bytes:i counts:j document:j`),
-  table('poste_accueil_dispositions', `${ESPACE} disposition:j updated_at:ts=now`, { utilisateurParDefaut: true }),
+  table('poste_accueil_dispositions', `${ESPACE} disposition:j updated_at:ts=now`, { utilisateurParDefaut: true, uniques: [['user_id', 'organization_id']] }),
   table('resto_rooms', `${ESPACE} name:t position:i=0 is_active:b=true`),
   table('resto_tables', `${ESPACE} room_id:u label:t seats:i=4 position_x:n=0 position_y:n=0 is_active:b=true`),
   table('resto_orders', `${ESPACE} code:t table_id:u warehouse_id:u status:t="ouverte" guest_count:i customer_name:t client_id:u note:t bill_requested_at:ts opened_at:ts=now closed_at:ts cancel_reason:t price_list_id:u`),

@@ -379,4 +379,33 @@ describe('poste de caisse contre le service d’essai', () => {
     expect(await avis.count()).toBe(0);
     await contexte.close();
   });
+
+  it("ouvre sans attendre hors ligne avec une session expirée, puis revient en ligne d'elle-même", async () => {
+    const { proprietaire } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
+    await page.getByText('En ligne').waitFor();
+    // The night has passed: the stored access token has expired.
+    await page.evaluate(() => {
+      const d = window.__DOUBLE__!.etat();
+      const s = JSON.parse(d.coffre['quillmark-poste-session']!) as { expires_at: number };
+      s.expires_at = Math.floor(Date.now() / 1000) - 60;
+      d.coffre['quillmark-poste-session'] = JSON.stringify(s);
+      sessionStorage.setItem('__quillmark_double__', JSON.stringify(d));
+    });
+    await banc.service.injoignable();
+    try {
+      await page.reload();
+      // The client alone would retry its refresh for half a minute before anything shows.
+      await page.getByText('Hors ligne').waitFor({ timeout: 10_000 });
+      await page.getByRole('button', { name: 'Personnaliser' }).waitFor({ timeout: 10_000 });
+    } finally {
+      await banc.service.joignable();
+    }
+    // The health probe finds the service back; the session is refreshed on the next call.
+    await page.getByText('En ligne').waitFor({ timeout: 45_000 });
+    await contexte.close();
+  });
 });
