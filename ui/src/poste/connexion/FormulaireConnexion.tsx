@@ -3,7 +3,7 @@
 import { useState } from 'preact/hooks';
 import { ouvrir } from '../../pont/pont';
 import { pageDuSite } from '../hote/config';
-import { clientHote } from '../etat';
+import { hote } from '../hote/client';
 import { connecterParMotDePasse, connexionGoogle } from './actions';
 import { Logo } from '../../theme/Logo';
 
@@ -19,7 +19,7 @@ export function FormulaireConnexion({ surRetour }: { surRetour?: () => void }) {
     e.preventDefault();
     setOccupe(true);
     setErreur(null);
-    const message = await connecterParMotDePasse(clientHote(), email, motDePasse);
+    const message = await connecterParMotDePasse(hote(), email, motDePasse);
     setOccupe(false);
     if (message) setErreur(message);
   };

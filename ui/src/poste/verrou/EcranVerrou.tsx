@@ -7,7 +7,7 @@ import { lireCaissiers, utilisateur, idMinuscule } from '../connexion/session';
 import { FormulaireConnexion } from '../connexion/FormulaireConnexion';
 import { caissiersAvecPin, sauverCopie } from './verrou';
 import { deverrouiller } from './actions';
-import { PavePin } from './PavePin';
+import { PavePin } from '../composants/PavePin';
 
 type Vue = { type: 'liste' } | { type: 'pin'; caissier: CaissierConnu } | { type: 'bloque'; caissier: CaissierConnu } | { type: 'mot-de-passe' };
 
