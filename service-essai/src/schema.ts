@@ -30,7 +30,10 @@ const TYPES: Record<string, TypeColonne> = {
 };
 
 /** Now, printed as the service prints instants. */
-export const maintenant = () => instantUtc(Date.now(), 0);
+function maintenant() {
+  const ms = Date.now();
+  return instantUtc(ms - (ms % 1000), (ms % 1000) * 1000);
+}
 
 /** `nom:type[=défaut]`, défaut in JSON, or `gen` (fresh UUID) or `now`. */
 function colonnes(spec: string): Map<string, Colonne> {
@@ -217,11 +220,10 @@ function instant(v: unknown, type: 'timestamptz' | 'date'): string {
   return instantUtc(date.getTime() + Math.floor(micro / 1e6) * 1000, micro % 1e6);
 }
 
-/** Milliseconds since the epoch (plus microseconds within the second, when known) as "…T…[.ffffff]+00:00". */
-function instantUtc(ms: number, micro: number): string {
-  const iso = new Date(ms).toISOString();
-  const fraction = String(micro || (ms % 1000 + 1000) % 1000 * 1000).padStart(6, '0').replace(/0+$/, '');
-  return `${iso.slice(0, 19)}${fraction ? `.${fraction}` : ''}+00:00`;
+/** A whole second (milliseconds since the epoch) and the microseconds within it, as "…T…[.ffffff]+00:00". */
+function instantUtc(seconde: number, micro: number): string {
+  const fraction = String(micro).padStart(6, '0').replace(/0+$/, '');
+  return `${new Date(seconde).toISOString().slice(0, 19)}${fraction ? `.${fraction}` : ''}+00:00`;
 }
 
 const bissextile = (an: number) => (an % 4 === 0 && an % 100 !== 0) || an % 400 === 0;
