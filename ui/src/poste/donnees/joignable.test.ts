@@ -59,4 +59,3 @@ describe('reachability of the hosted service', () => {
     expect(serviceJoignable.value).toBe(true);
   });
 });
-});
