@@ -3,9 +3,11 @@
 
 import { useEffect, useState } from 'preact/hooks';
 import { dansCoquille, invoke } from '../../pont/pont';
-import { ecrireLocal } from '../../theme/stockage';
+import { ecrireLocal } from '../../commun/stockage';
 import { idMinuscule, nomAffiche, nomProfil, utilisateur } from '../connexion/session';
-import { CLE_ACCUEILLIE, deconnecter, etat, relireRoster, roster } from '../etat';
+import { CLE_ACCUEILLIE, etat, roster } from '../racine/etat';
+import { relireRoster } from '../racine/demarrage';
+import { deconnecter } from '../racine/sortie';
 import { CreationPin } from '../verrou/CreationPin';
 
 export function premierMot(nom: string | null, email: string | null | undefined): string {

@@ -1,0 +1,17 @@
+// The windows the home screen can open, by tile. A tile is offered only when its window is listed
+// here (or when it acts without a window: `tiroir`, `verrou`, `web`, and the inert `horloge`).
+// Each window lives in `fenetres/<tile>/`: a model (signals and actions) and a view.
+
+import type { ComponentType } from 'preact';
+import { Reglages } from './reglages/Reglages';
+
+export interface Fenetre {
+  /** The window's content; it stays mounted while hidden. */
+  Vue: ComponentType;
+  /** Optional live face of the tile, below its label, at the tile's size. */
+  Face?: ComponentType<{ taille: '1x1' | '2x1' | '2x2' }>;
+}
+
+export const FENETRES: Readonly<Record<string, Fenetre>> = {
+  reglages: { Vue: Reglages },
+};
