@@ -209,7 +209,7 @@ TEST_F(Parcours, RedemarreHorsLigneSurLeVerrouQuandUnPinExiste) {
     ASSERT_TRUE(s.attendre_texte("Quel comptoir tenez-vous ?")) << s.texte();
     s.cliquer("//*[contains(@class,'espaces')]//button[normalize-space()='Maquis Le Baobab']");
     ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
-    s.cliquer(bouton("Changer de caissier"));
+    s.cliquer(bouton_contenant("Changer de caissier"));
     ASSERT_TRUE(s.attendre_texte("Votre code PIN, Awa Ndong")) << s.texte();
     ASSERT_NO_FATAL_FAILURE(creer_pin(s, "2468"));
     ASSERT_TRUE(s.attendre_texte("Poste verrouillé")) << s.texte();
