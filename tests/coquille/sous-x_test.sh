@@ -16,15 +16,18 @@ descendants() {
 
 echecs=0
 for signal in TERM INT HUP; do
-  rm -f "$travail/pret"
+  rm -f "$travail/pret" "$travail/sortie"
   # INT is ignored by a shell's background jobs: the script gets it back through perl.
   perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die' \
-    "$ici/sous-x.sh" bash -c 'sleep 1000 & touch "$1/pret"; wait' _ "$travail" &
+    "$ici/sous-x.sh" bash -c 'sleep 1000 & touch "$1/pret"; wait' _ "$travail" 2>"$travail/sortie" &
   script=$!
-  for _ in $(seq 300); do [ -f "$travail/pret" ] && break; sleep 0.1; done
+  # A loaded machine may take a while to start an X server.
+  for _ in $(seq 1200); do [ -f "$travail/pret" ] && break; sleep 0.1; done
   if [ ! -f "$travail/pret" ]; then
     echo "SIG$signal : la commande n'a pas démarré dans son bureau" >&2
-    kill -KILL "$script" 2>/dev/null || true
+    kill -TERM "$script" 2>/dev/null || true
+    wait "$script" || true
+    cat "$travail/sortie" >&2
     exit 1
   fi
   mapfile -t arbre < <(descendants "$script")
