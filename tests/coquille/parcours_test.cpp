@@ -219,7 +219,7 @@ TEST_F(Parcours, RedemarreHorsLigneSurLeVerrouQuandUnPinExiste) {
 
   auto s = lancer_station();
   ASSERT_TRUE(s.attendre_texte("Poste verrouillé", 60s)) << s.texte() << journal_station();
-  s.cliquer(bouton_contenant("Awa Ndong"));
+  s.cliquer("//*[contains(@class,'verrou')]//button[contains(@class,'caissier')][contains(normalize-space(),'Awa Ndong')]");
   pin(s, "2468");
   const bool ouvert = attendre(
       [&] {
