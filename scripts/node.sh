@@ -38,9 +38,14 @@ if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
 "${SUDO[@]}" cp scripts/node/package.json scripts/node/package-lock.json "$DESTINATION/"
 (cd "$DESTINATION" && "${SUDO[@]}" npm ci --no-audit --no-fund --loglevel=error)
 # The package for this processor; the other is skipped (and Debian's npm links no .bin for it).
-binaire=$(ls "$DESTINATION"/node_modules/node-linux-*/bin/node 2>/dev/null | head -n 1)
+shopt -s nullglob
+binaires=("$DESTINATION"/node_modules/node-linux-*/bin/node)
+binaire=${binaires[0]:-}
 if [ -z "$binaire" ] || [ ! -x "$binaire" ]; then
-  echo "scripts/node/ n'a pas de Node.js pour cette architecture ($(uname -m)) : installez $EXIGENCE." >&2
+  # npm skips a failed optional package silently: both causes are named.
+  echo "npm n'a installé aucun Node.js dans $DESTINATION pour ce processeur ($(uname -m)) :" \
+       "téléchargement impossible (détails dans les journaux de npm, ~/.npm/_logs) ou processeur" \
+       "sans binaire (x64 et arm64 seulement). Installez $EXIGENCE." >&2
   exit 1
 fi
 "${SUDO[@]}" ln -sfn "$binaire" /usr/local/bin/node
