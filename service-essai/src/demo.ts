@@ -5,6 +5,7 @@
 import type { Authentification } from './auth.ts';
 import type { Base } from './base.ts';
 import { creerOrganisation } from './rpc/create_organization.ts';
+import { semerStock } from './demo-stock.ts';
 
 const ident = (genre: number, n: number) =>
   `${genre.toString(16).padStart(8, '0')}-0000-4000-8000-${n.toString(16).padStart(12, '0')}`;
@@ -188,6 +189,7 @@ export function semerDemo(base: Base, auth: Authentification) {
       base.inserer('profiles', { id: c.id, full_name: c.nom });
     }
     seedOrganisation(base);
+    semerStock(base);
     seedVoisin(base);
     seedPersonnel(base);
   });
