@@ -4,6 +4,8 @@
 
 import type { ComponentType } from 'preact';
 import { Reglages } from './reglages/Reglages';
+import { Stock } from './stock/Stock';
+import { Produits } from './produits/Produits';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -14,4 +16,6 @@ export interface Fenetre {
 
 export const FENETRES: Readonly<Record<string, Fenetre>> = {
   reglages: { Vue: Reglages },
+  stock: { Vue: Stock },
+  produits: { Vue: Produits },
 };
