@@ -6,6 +6,7 @@ import type { ComponentType } from 'preact';
 import { Reglages } from './reglages/Reglages';
 import { Stock } from './stock/Stock';
 import { Produits } from './produits/Produits';
+import { Inventaire } from './inventaire/Inventaire';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -18,4 +19,5 @@ export const FENETRES: Readonly<Record<string, Fenetre>> = {
   reglages: { Vue: Reglages },
   stock: { Vue: Stock },
   produits: { Vue: Produits },
+  inventaire: { Vue: Inventaire },
 };
