@@ -13,6 +13,8 @@ export const DEMO_STOCK = {
   fournisseurs: { brasserie: ident(18, 1), cave: ident(18, 2), marche: ident(18, 3) },
   commandes: { envoyee: ident(19, 1), partielle: ident(19, 2), brouillon: ident(19, 3) },
   vinBordeaux: produit(15),
+  /** Barcode of the crate of 12 Régab. */
+  codeCasierRegab: '3000000000001',
 };
 
 // product index, sold per day on average (the first numbers of the catalogue in demo.ts)
@@ -29,6 +31,12 @@ export function semerStock(base: Base) {
   base.inserer('suppliers', { id: f.brasserie, ...qui, name: 'Brasseries du Gabon' });
   base.inserer('suppliers', { id: f.cave, ...qui, name: 'Cave de l\'Estuaire' });
   base.inserer('suppliers', { id: f.marche, ...qui, name: 'Marché de Mont-Bouët' });
+
+  // Crates and packs carry their own barcode, as delivered.
+  [1, 2, 3, 4, 10].forEach((k) => {
+    const colis = base.trouver('product_packagings', (l) => l.id === ident(7, k));
+    if (colis) base.modifier('product_packagings', colis, { barcode: `30000000000${String(k).padStart(2, '0')}` });
+  });
 
   // The Bordeaux follows its lots (expiry does not matter for wine, the vintage does).
   base.modifier('products', base.trouver('products', (p) => p.id === DEMO_STOCK.vinBordeaux)!, { tracks_lots: true });

@@ -7,6 +7,7 @@ import { Reglages } from './reglages/Reglages';
 import { Stock } from './stock/Stock';
 import { Produits } from './produits/Produits';
 import { Inventaire } from './inventaire/Inventaire';
+import { Reception } from './reception/Reception';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -20,4 +21,5 @@ export const FENETRES: Readonly<Record<string, Fenetre>> = {
   stock: { Vue: Stock },
   produits: { Vue: Produits },
   inventaire: { Vue: Inventaire },
+  reception: { Vue: Reception },
 };
