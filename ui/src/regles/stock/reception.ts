@@ -64,11 +64,22 @@ export function erreurLigne(produit: ProduitStock | null, l: LigneBordereau): st
   return null;
 }
 
+const decimales = (x: number) => (/\.(\d+)$/.exec(String(x))?.[1]?.length ?? 0);
+
+/** a × b without binary drift (3 × 1,005 is 3,015, not 3,0149…), for typed decimals. */
+export function produitExact(a: number, b: number): number {
+  const da = decimales(a);
+  const db = decimales(b);
+  const entier = Math.round(a * 10 ** da) * Math.round(b * 10 ** db);
+  return Number.isSafeInteger(entier) ? entier / 10 ** (da + db) : a * b;
+}
+
 /** The line total: packaging count × price rounded to two decimals, or quantity × unit price. */
 export function totalLigne(l: LigneBordereau): number {
   const q = lireNombreSaisi(l.quantite) ?? 0;
   const p = lireNombreSaisi(l.prix) ?? 0;
-  return l.conditionnementId !== null ? arrondir2(q * p) : q * p;
+  const total = produitExact(q, p);
+  return l.conditionnementId !== null ? arrondir2(total) : total;
 }
 
 /** A line repeating an earlier one: same product, format, price and lot. */
