@@ -37,6 +37,7 @@ export interface Service {
   reinitialiser(): void;
   base: {
     inserer(table: string, ligne: Record<string, unknown>): Record<string, unknown>;
+    modifier(table: string, ligne: Record<string, unknown>, valeurs: Record<string, unknown>): Record<string, unknown>;
     lignes(table: string): Record<string, unknown>[];
   };
 }

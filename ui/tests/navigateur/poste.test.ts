@@ -408,4 +408,44 @@ describe('poste de caisse contre le service d’essai', () => {
     await page.getByText('En ligne').waitFor({ timeout: 45_000 });
     await contexte.close();
   });
+
+  it("compte le stock au scanner et au pavé, puis applique son comptage malgré le stock qui a bougé", async () => {
+    banc.service.reinitialiser();
+    const { gerant } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
+    const regab = (banc.demo.produits as Record<string, string>).regab;
+    const ligneStock = () => banc.service.base.lignes('stocks').find((l) => l.product_id === regab && l.warehouse_id === banc.demo.entrepot)!;
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    await seConnecter(page, gerant!.email, gerant!.motDePasse);
+    await page.getByRole('button', { name: /Inventaire/ }).click();
+    await page.getByText('Aucun comptage en cours').waitFor();
+    await page.getByLabel('Libellé (facultatif)').fill('Fin de mois');
+    await page.getByRole('button', { name: 'Ouvrir un comptage' }).click();
+    await page.getByRole('heading', { name: 'Fin de mois · Dépôt principal' }).waitFor();
+
+    // A scan selects the product and the next keys are its quantity; the keypad works as well.
+    await page.getByLabel('Scanner ou chercher un produit').fill('2000000000001');
+    await page.keyboard.press('Enter');
+    await page.getByText('Pas encore compté.').waitFor();
+    await page.keyboard.type('23');
+    await page.getByRole('button', { name: '0', exact: true }).click();
+    await page.getByRole('button', { name: 'Enregistrer la ligne' }).click();
+    await page.getByText('Comptés · 1').waitFor();
+    await page.getByText('Théorique 240 bouteille · compté 230 bouteille').waitFor();
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Scanner ou chercher un produit');
+
+    // Four bottles sold meanwhile.
+    banc.service.base.modifier('stocks', ligneStock(), { current_quantity: 236 });
+    await page.getByRole('button', { name: 'Valider le comptage' }).click();
+    const dialogue = page.getByRole('dialog', { name: 'Le stock a bougé pendant le comptage' });
+    await dialogue.waitFor();
+    expect(await dialogue.locator('tbody tr').first().locator('td').allTextContents()).toEqual(['Régab 65 cl', '240 bouteille', '236 bouteille', '230 bouteille']);
+    await dialogue.getByRole('button', { name: 'Appliquer mon comptage' }).click();
+    await page.getByText('Comptage validé').waitFor();
+    await page.getByText('1 ligne appliquée au stock.').waitFor();
+    await page.getByText('Aucun comptage en cours').waitFor();
+    expect(ligneStock().current_quantity).toBe(230);
+    await contexte.close();
+  });
 });
