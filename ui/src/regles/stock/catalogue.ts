@@ -193,13 +193,38 @@ export function texteConditionnement(c: Pick<Conditionnement, 'label' | 'contenu
   return `${c.label.trim() || 'Colis'} de ${formaterQuantiteStock(c.contenu, unite)}`;
 }
 
+type Cherchable = Pick<ProduitStock, 'name' | 'sku' | 'barcode' | 'conditionnements'>;
+
+// Each product's name and SKU normalised once: a keystroke over 5 000 products must fit in a frame.
+const normalises = new WeakMap<Cherchable, string[]>();
+function textesNormalises(p: Cherchable): string[] {
+  let t = normalises.get(p);
+  if (!t) {
+    t = p.sku !== null ? [normaliserRecherche(p.name), normaliserRecherche(p.sku)] : [normaliserRecherche(p.name)];
+    normalises.set(p, t);
+  }
+  return t;
+}
+
 /** The search of the stock windows: a barcode equal to the product's or a packaging's, or the name or SKU. */
-export function produitTrouve(p: Pick<ProduitStock, 'name' | 'sku' | 'barcode' | 'conditionnements'>, requete: string): boolean {
+export function produitTrouve(p: Cherchable, requete: string): boolean {
   const brute = requete.trim();
   if (brute === '') return true;
+  return produitTrouveNormalise(p, brute, normaliserRecherche(brute));
+}
+
+/** The same, with the query already trimmed and normalised (once per keystroke, not per product). */
+export function produitTrouveNormalise(p: Cherchable, brute: string, q: string): boolean {
   if (p.barcode === brute || p.conditionnements.some((c) => c.codeBarres === brute)) return true;
+  return textesNormalises(p).some((t) => t.includes(q));
+}
+
+/** The products a query matches, normalising the query once. */
+export function filtrerProduits<P extends Cherchable>(produits: readonly P[], requete: string): P[] {
+  const brute = requete.trim();
+  if (brute === '') return [...produits];
   const q = normaliserRecherche(brute);
-  return normaliserRecherche(p.name).includes(q) || (p.sku !== null && normaliserRecherche(p.sku).includes(q));
+  return produits.filter((p) => produitTrouveNormalise(p, brute, q));
 }
 
 /** Enter in a search field: the product whose barcode is the text, else the packaging's product. */

@@ -259,7 +259,7 @@ function ComptageOuvert() {
 }
 
 export function Inventaire() {
-  useStock();
+  useStock('inventaire');
   useEffect(() => void chargerComptage(), []);
   return (
     <div class="fenetre-stock">

@@ -3,7 +3,7 @@
 // stock moved since a product was counted) and abandoning.
 
 import { computed, signal } from '@preact/signals';
-import { lireQuantiteSaisie, parCode, produitTrouve } from '../../../regles/stock/catalogue';
+import { filtrerProduits, lireQuantiteSaisie, parCode } from '../../../regles/stock/catalogue';
 import { aCompter, compteurs, dejaCompte, texteApplique, type Comptage, type Divergence, type LigneComptage } from '../../../regles/stock/comptage';
 import { annoncer } from '../../composants/avis';
 import { messageDe } from '../../donnees/joignable';
@@ -32,7 +32,7 @@ export const restants = computed(() => {
   const c = comptage.value;
   return c ? aCompter(produitsStock.value, c, lignes.value) : [];
 });
-export const restantsFiltres = computed(() => restants.value.filter((p) => produitTrouve(p, recherche.value)));
+export const restantsFiltres = computed(() => filtrerProduits(restants.value, recherche.value));
 export const totaux = computed(() => compteurs(lignes.value, restants.value.length));
 export const produitChoisi = computed(() => produitsStock.value.find((p) => p.id === choisi.value) ?? null);
 export const ligneExistante = computed(() => (choisi.value ? dejaCompte(lignes.value, choisi.value) : null));

@@ -57,7 +57,7 @@ function Fiche() {
 }
 
 export function Produits() {
-  useStock();
+  useStock('produits');
   return (
     <div class="fenetre-stock">
       <EtatLecture />

@@ -2,7 +2,7 @@
 // chosen sheet with its margin and packagings.
 
 import { computed, signal } from '@preact/signals';
-import { parCode, produitTrouve } from '../../../regles/stock/catalogue';
+import { filtrerProduits, parCode } from '../../../regles/stock/catalogue';
 import { coutRetenu, marge } from '../../../regles/stock/niveaux';
 import { produitsStock, reglagesStock } from '../../donnees/stockContexte';
 
@@ -10,8 +10,7 @@ export const recherche = signal('');
 export const choisi = signal<string | null>(null);
 
 export const lignes = computed(() => {
-  const t = recherche.value;
-  return produitsStock.value.filter((p) => produitTrouve(p, t));
+  return filtrerProduits(produitsStock.value, recherche.value);
 });
 
 export const fiche = computed(() => {

@@ -274,7 +274,7 @@ function CommandeOuverte() {
 }
 
 export function Reception() {
-  useStock();
+  useStock('reception');
   const commandesPermises = peutCommandes.value;
   const m = commandesPermises ? mode.value : 'libre';
   return (

@@ -3,7 +3,7 @@
 // orders waiting for goods, received by scanning against their remainders.
 
 import { computed, signal } from '@preact/signals';
-import { parCode, produitTrouve, type ProduitStock } from '../../../regles/stock/catalogue';
+import { filtrerProduits, parCode, type ProduitStock } from '../../../regles/stock/catalogue';
 import {
   argumentsFournisseur,
   argumentsLigne,
@@ -23,7 +23,7 @@ import {
 } from '../../../regles/stock/reception';
 import { annoncer } from '../../composants/avis';
 import { messageDe } from '../../donnees/joignable';
-import { enLignePour, entrepotChoisi, produitsStock, relireQuantites } from '../../donnees/stockContexte';
+import { chargerStock, enLignePour, entrepotChoisi, produitsStock } from '../../donnees/stockContexte';
 import { enregistrerLigneReception, lireCommandes, lireFournisseurs, lireLignesCommande, receptionnerCommande, type Fournisseur } from '../../donnees/stockReceptions';
 import { espaceCourant } from '../../racine/etat';
 import { aLeDroit } from '../../racine/espace';
@@ -50,7 +50,7 @@ export const produitDe = (id: string | null): ProduitStock | null => (id ? produ
 export const suggestions = computed(() => {
   const t = recherche.value.trim();
   if (t === '') return [];
-  return suivis.value.filter((p) => produitTrouve(p, t)).slice(0, 8);
+  return filtrerProduits(suivis.value, t).slice(0, 8);
 });
 
 export const verdicts = computed(() =>
@@ -117,7 +117,8 @@ export async function enregistrerBordereau(): Promise<void> {
     const avis = avisEnvoi(passees, restantes.length);
     annoncer({ ton: avis.ton, titre: avis.titre, detail: avis.detail });
     if (restantes.length === 0) fournisseur.value = '';
-    if (passees > 0) await Promise.all([relireQuantites(), chargerFournisseurs()]);
+    // Costs move with a receipt: the products are read again, not only the quantities.
+    if (passees > 0) await Promise.all([chargerStock(), chargerFournisseurs()]);
   } catch (e) {
     annoncer({ ton: 'erreur', titre: 'Réception non enregistrée', detail: messageDe(e) });
   } finally {
@@ -208,7 +209,7 @@ export async function receptionner(): Promise<void> {
     const avis = avisCommande(o.commande.reference, r.recues, r.reliquats);
     annoncer({ ton: 'succes', titre: avis.titre, detail: avis.detail });
     ouverte.value = null;
-    await Promise.all([chargerCommandes(), relireQuantites()]);
+    await Promise.all([chargerCommandes(), chargerStock()]);
   } catch (e) {
     annoncer({ ton: 'erreur', titre: 'Réception non enregistrée', detail: messageDe(e) });
   } finally {

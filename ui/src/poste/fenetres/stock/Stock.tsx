@@ -129,7 +129,7 @@ function DialogueCorrection() {
 }
 
 export function Stock() {
-  useStock();
+  useStock('stock');
   const faibles = nombreFaibles.value;
   return (
     <div class="fenetre-stock">

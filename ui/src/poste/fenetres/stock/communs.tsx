@@ -12,9 +12,11 @@ import {
   entrepotChoisi,
   entrepots,
   erreurStock,
+  relireQuantites,
   sansEntrepot,
   stockLu,
 } from '../../donnees/stockContexte';
+import { fenetreVisible } from '../../accueil/fenetres';
 import { reglagesEspace } from '../../racine/contexte';
 import { enLigne } from '../../racine/reseau';
 import './stock.css';
@@ -24,9 +26,17 @@ export const quantite = (q: number, unite?: string | null) => formaterQuantiteSt
 
 export const SANS_ENTREPOT = 'Aucun entrepôt actif dans cette organisation. Les entrepôts se créent sur Quillmark web.';
 
-/** Reads the context when the window first shows. */
-export function useStock(): void {
-  useEffect(() => assurerStock(), []);
+/**
+ * Reads the context when the window first shows, and the quantities again each time it comes back
+ * to the front (sales at the counter move them meanwhile).
+ */
+export function useStock(id: string): void {
+  const visible = fenetreVisible.value === id;
+  useEffect(() => {
+    if (!visible) return;
+    if (stockLu.peek()) void relireQuantites();
+    else assurerStock();
+  }, [visible]);
 }
 
 /** The read's failure with a retry, the offline banner, or the reading state; null when all is read. */

@@ -10,14 +10,14 @@ import { espaceCourant } from '../../racine/etat';
 import { navigateurEnLigne, serviceJoignable } from '../../racine/reseau';
 
 const appels: Array<[string, ...unknown[]]> = [];
-const reponses = { quantite: 12, application: [] as unknown[], refusees: new Set<string>() };
+const reponses = { quantite: 12, application: [] as unknown[], refusees: new Set<string>(), produits: [] as unknown[] };
 
 vi.mock('../../donnees/stock', () => ({
   lireQuantite: async () => reponses.quantite,
   corrigerStock: async (...a: unknown[]) => void appels.push(['corriger', ...a.slice(2)]),
   lireQuantites: async () => new Map(),
   lireEntrepots: async () => [],
-  lireProduitsStock: async () => [],
+  lireProduitsStock: async () => reponses.produits,
   lireReglagesStockEspace: async () => lireReglagesStock(null),
 }));
 vi.mock('../../donnees/stockComptages', () => ({
@@ -63,6 +63,7 @@ beforeEach(() => {
   espaceCourant.value = { kind: 'org', organizationId: 'o1', role: 'manager', nom: 'Maquis' };
   reglagesStock.value = lireReglagesStock(null);
   produitsStock.value = catalogue;
+  reponses.produits = catalogue;
   quantites.value = new Map([['regab', 12], ['castel', 3]]);
   stock.recherche.value = '';
   stock.aRacheter.value = false;

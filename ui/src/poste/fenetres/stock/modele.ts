@@ -3,7 +3,7 @@
 // quantity is read again before asking for confirmation).
 
 import { computed, signal } from '@preact/signals';
-import { lireQuantiteSaisie, parCode, produitTrouve, type ProduitStock } from '../../../regles/stock/catalogue';
+import { filtrerProduits, lireQuantiteSaisie, parCode, type ProduitStock } from '../../../regles/stock/catalogue';
 import { ecart, niveau, type NiveauStock } from '../../../regles/stock/niveaux';
 import { annoncer } from '../../composants/avis';
 import { messageDe } from '../../donnees/joignable';
@@ -42,10 +42,14 @@ export const niveaux = computed<LigneStock[]>(() => {
 
 export const nombreFaibles = computed(() => niveaux.value.filter((l) => l.niveau.faible).length);
 
+const parProduit = computed(() => new Map(niveaux.value.map((l) => [l.produit, l])));
+
 export const lignes = computed(() => {
-  const texte = recherche.value;
   const seulsFaibles = aRacheter.value;
-  return niveaux.value.filter((l) => (!seulsFaibles || l.niveau.faible) && produitTrouve(l.produit, texte));
+  const base = seulsFaibles ? niveaux.value.filter((l) => l.niveau.faible) : niveaux.value;
+  const trouves = filtrerProduits(base.map((l) => l.produit), recherche.value);
+  const m = parProduit.value;
+  return trouves.map((p) => m.get(p)!);
 });
 
 export const ligneChoisie = computed(() => niveaux.value.find((l) => l.produit.id === choisi.value) ?? null);
