@@ -3,6 +3,8 @@
 // Each window lives in `fenetres/<tile>/`: a model (signals and actions) and a view.
 
 import type { ComponentType } from 'preact';
+import { Comptoir } from './comptoir/Comptoir';
+import { FaceComptoir } from './comptoir/Face';
 import { Reglages } from './reglages/Reglages';
 
 export interface Fenetre {
@@ -13,5 +15,6 @@ export interface Fenetre {
 }
 
 export const FENETRES: Readonly<Record<string, Fenetre>> = {
+  comptoir: { Vue: Comptoir, Face: FaceComptoir },
   reglages: { Vue: Reglages },
 };
