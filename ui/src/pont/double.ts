@@ -21,6 +21,8 @@ export interface OptionsDouble {
   fenetre?: string;
   /** Commands that fail, with their text. */
   echecs?: Record<string, string>;
+  /** The print settings the station answers (its defaults when absent). */
+  impression?: Record<string, unknown>;
 }
 
 export interface EtatDouble {
@@ -130,6 +132,11 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     instantane_lire: (a) => e.instantanes[`${texte(a, 'userId')}|${texte(a, 'cle')}`] ?? null,
     poste_identite: () => options.identite ?? { id: '7d0c5a1e-3f2b-4c59-9a51-2f1e8d6b4c10', nom: 'Poste essai' },
     demarrage_termine: () => null,
+    // Printing, the drawer and the queue: the call itself (kept in `appels`) is what tests look at.
+    impression_reglages_lire: () => options.impression ?? {},
+    imprimer: () => null,
+    tiroir_ouvrir: () => null,
+    file_ajouter: () => null,
     base_etat: () => ({ durable: true, incident: null }),
   };
   window.__QUILLMARK__ = {
