@@ -166,7 +166,7 @@ function Paiement() {
           </label>
           <button type="button" disabled={vide} onClick={() => (recuSaisi.value = String(t.total))}>Montant exact</button>
           {[5000, 10000].map((x) => (
-            <button type="button" key={x} onClick={() => (recuSaisi.value = String(x))}>{m(x)}</button>
+            <button type="button" key={x} class="montant" onClick={() => (recuSaisi.value = String(x))}>{m(x)}</button>
           ))}
         </div>
       )}
