@@ -37,6 +37,12 @@ export function normaliserReglagesImpression(x: unknown): ReglagesImpression {
   };
 }
 
+/** Back to the defaults; the next use reads the station's settings again. */
+export function oublierReglagesImpression(): void {
+  lus = false;
+  reglagesImpression.value = { ...REGLAGES_IMPRESSION_DEFAUT, routesBons: [] };
+}
+
 /** The settings, read from the station on first use (the defaults outside the shell). */
 export async function assurerReglagesImpression(): Promise<ReglagesImpression> {
   if (!lus && dansCoquille()) {
