@@ -230,7 +230,7 @@ export class ServiceEssai {
       } else {
         throw new ErreurService('PGRST101', 'Only GET, HEAD or POST are allowed for RPC', 405);
       }
-      const resultat = appeler({ base: this.base, qui: this.qui(req), pannes: this.pannes, postes: this.postes }, nom, args);
+      const resultat = appeler({ base: this.base, qui: this.qui(req), pannes: this.pannes, postes: this.postes }, nom, args, req.method === 'POST');
       // The sale is recorded; the answer is lost, as when the network drops after the commit.
       if (nom === 'record_pos_sale_offline' && this.pannes.silenceApresVente) return;
       if (resultat === undefined) return envoyer(res, 204, undefined, entetes);

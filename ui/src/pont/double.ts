@@ -33,6 +33,7 @@ export interface EtatDouble {
   caissiers: { userId: string; nom: string; pin: string | null; essais: number }[];
   coffre: Record<string, string>;
   instantanes: Record<string, unknown>;
+  notifications: { titre: string; corps: string }[];
 }
 
 export interface CommandeDouble {
@@ -64,8 +65,9 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     caissiers: (options.caissiers ?? []).map((c) => ({ userId: c.userId, nom: c.nom, pin: c.pin ?? null, essais: c.essais ?? 0 })),
     coffre: { ...(options.coffre ?? {}) },
     instantanes: { ...(options.instantanes ?? {}) },
+    notifications: [],
   });
-  let e: EtatDouble = etat ?? neuf();
+  let e: EtatDouble = etat ? { ...neuf(), ...etat } : neuf();
   const sauver = () => {
     try {
       sessionStorage.setItem(CLE, JSON.stringify(e));
@@ -180,7 +182,10 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     async permissionNotifications() {
       return 'granted' as const;
     },
-    async notifier() {},
+    async notifier(titre: string, corps: string) {
+      e.notifications.push({ titre, corps });
+      sauver();
+    },
     async liensDeLancement() {
       return options.liens ?? [];
     },
