@@ -14,6 +14,7 @@ import { ticketDeCaisse } from '../../../regles/impression/tickets';
 import { messageDe } from '../../donnees/joignable';
 import { VueTicket } from '../../impression/VueTicket';
 import { espaceCourant } from '../../racine/etat';
+import { reglagesEspace } from '../../racine/contexte';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { banniereHorsLigne, chargerComptoir, ouvrirCaisse, suivreRetourReseau } from './chargement';
 import { encaisser, miseEnPage, reimprimer } from './encaissement';
@@ -287,7 +288,7 @@ export function Comptoir() {
   if (!session.value) return <OuvertureCaisse />;
   return (
     <div class="comptoir">
-      {instantaneDu.value !== null && <p class="comptoir-bandeau" role="status">{banniereHorsLigne(instantaneDu.value)}</p>}
+      {instantaneDu.value !== null && <p class="comptoir-bandeau" role="status">{banniereHorsLigne(instantaneDu.value, reglagesEspace.value.timezone)}</p>}
       <Catalogue champ={champ} />
       <section class="comptoir-vente" aria-label="Vente">
         {venteFinie.value ? (

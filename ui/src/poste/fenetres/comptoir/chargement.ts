@@ -48,7 +48,8 @@ function appliquer(c: Omit<ComptoirEnregistre, 'enregistreLe'>, reserve: Readonl
   const courant = tarif.value;
   if (lignes.value.length === 0) tarif.value = tarifInitial(c.tarifs, new Date(), c.fuseau ?? reglagesEspace.value.timezone);
   else tarif.value = courant ? (c.tarifs.find((l) => l.id === courant.id) ?? null) : null;
-  afficherPanier();
+  // An empty cart leaves the display alone: it may still be showing the sale just cashed.
+  if (lignes.value.length > 0) afficherPanier();
 }
 
 export async function chargerComptoir(): Promise<void> {

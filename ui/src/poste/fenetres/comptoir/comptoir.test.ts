@@ -12,10 +12,13 @@ import { sessionCaisse } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
 import { serviceJoignable } from '../../racine/reseau';
 import { normaliserTarifs } from '../../donnees/tarifs';
-import { apresVente, encaisser } from './encaissement';
+import { annulerTicket, apresVente, encaisser } from './encaissement';
+import { banniereHorsLigne, chargerComptoir } from './chargement';
+import { construireInstantane } from '../../donnees/instantaneComptoir';
+import { normaliserReglagesCaisse } from '../../donnees/reglagesCaisse';
 import { ajouterAvecOptions, choisirTarif, toucherProduit, validerCode } from './panier';
 import {
-  changerRemise, erreurPanneau, etatAfficheurComptoir, lignes, moyen, produits, recuSaisi, reserves, tarif, tarifs,
+  chargement, changerRemise, erreurPanneau, instantaneDu, etatAfficheurComptoir, lignes, moyen, produits, recuSaisi, reserves, tarif, tarifs,
   venteFinie, viderVente,
 } from './modele';
 
@@ -37,6 +40,8 @@ const [, poulet] = catalogue;
 
 type Reponse = { data?: unknown; error?: { message: string; code?: string } | null; status?: number };
 let appelsVente = 0;
+let lecturesEnEchec = false;
+const autresAppels: { fn: string; args: unknown }[] = [];
 let reponseVente: () => Promise<Reponse> = async () => ({ data: null, error: null });
 
 function hoteFactice() {
@@ -45,13 +50,19 @@ function hoteFactice() {
     {},
     {
       get: (_, cle) =>
-        cle === 'then' ? (ok: (r: Reponse) => unknown) => Promise.resolve({ data: null, error: null, status: 200 }).then(ok) : () => vide,
+        cle === 'then'
+          ? (ok: (r: Reponse) => unknown) =>
+              Promise.resolve(lecturesEnEchec ? { data: null, error: { message: 'Failed to fetch' }, status: 0 } : { data: null, error: null, status: 200 }).then(ok)
+          : () => vide,
     },
   );
   const client = {
     from: () => vide,
-    rpc: (fn: string) => {
-      if (fn !== 'record_pos_sale_offline') return vide;
+    rpc: (fn: string, args: unknown) => {
+      if (fn !== 'record_pos_sale_offline') {
+        autresAppels.push({ fn, args });
+        return vide;
+      }
       appelsVente += 1;
       const builder = { abortSignal: () => builder, then: (ok: (r: Reponse) => unknown, ko: (e: unknown) => unknown) => reponseVente().then(ok, ko) };
       return builder;
@@ -65,6 +76,8 @@ beforeEach(() => {
   delete (globalThis as Record<string, unknown>).__QUILLMARK__;
   hoteFactice();
   appelsVente = 0;
+  lecturesEnEchec = false;
+  autresAppels.length = 0;
   serviceJoignable.value = true;
   espaceCourant.value = { kind: 'org', organizationId: 'org', role: 'cashier', nom: 'Maquis' };
   utilisateur.value = { id: 'u1', email: 'c@x' } as User;
@@ -132,6 +145,19 @@ describe('encaissement', () => {
     expect(venteFinie.value).toMatchObject({ numero: 'C0001-0001', saleId: 'v1', monnaie: 3400, sessionCode: 'C0001' });
     expect(etatAfficheurComptoir.value).toMatchObject({ phase: 'encaissee', numero: 'C0001-0001', recu: 5000, monnaie: 3400 });
     expect([lignes.value.length, recuSaisi.value, moyen.value]).toEqual([0, '', 'cash']);
+    // The counter reloads after the sale; the display keeps the cashed sale meanwhile.
+    await new Promise((r) => setTimeout(r, 0));
+    expect(etatAfficheurComptoir.value.phase).toBe('encaissee');
+  });
+
+  it('annule un ticket enregistré avec son motif', async () => {
+    reponseVente = async () => ({ data: { sale_id: 'v9', receipt_number: 'C0001-0009', total: 1600, change_due: 3400 }, error: null, status: 200 });
+    panier();
+    await encaisser();
+    await annulerTicket('  Erreur de saisie ');
+    expect(autresAppels).toContainEqual({ fn: 'void_pos_sale', args: { p_sale_id: 'v9', p_reason: 'Erreur de saisie' } });
+    expect(venteFinie.value?.annulee).toBe(true);
+    expect(avisAffiches.value.map((a) => [a.titre, a.detail])).toContainEqual(['Ticket C0001-0009 annulé', 'Le stock est remis en place.']);
   });
 
   it.each([
@@ -208,5 +234,32 @@ describe('encaissement', () => {
     await apresVente({ ...base, moyen: 'card' });
     await apresVente({ ...base, moyen: 'cash' });
     expect(window.__DOUBLE__!.etat().appels.map((a) => a.commande).filter((c) => c !== 'impression_reglages_lire')).toEqual(['tiroir_ouvrir']);
+  });
+});
+
+describe('chargement', () => {
+  it('sans service, repart de l’instantané : stock illimité, bandeau avec sa date', async () => {
+    const sauve = construireInstantane(
+      { produits: catalogue, tarifs: [], fuseau: null, reglages: normaliserReglagesCaisse({ ticket_prefix: 'BB-' }), clients: [], nomCommerce: 'Maquis' },
+      new Date('2026-12-13T18:30:00Z'),
+    );
+    installerCoquilleDouble({ instantanes: { 'u1|comptoir:org': sauve } });
+    lecturesEnEchec = true;
+    produits.value = [];
+    await chargerComptoir();
+    expect(chargement.value).toEqual({ phase: 'pret' });
+    expect(instantaneDu.value).toBe('2026-12-13T18:30:00.000Z');
+    expect(produits.value.map((p) => p.available)).toEqual([Infinity, Infinity]);
+    expect(serviceJoignable.value).toBe(false);
+    expect(banniereHorsLigne(instantaneDu.value!, 'Africa/Libreville')).toBe(
+      "Hors ligne — catalogue enregistré le 13/12/2026 19:30. Le stock et l'encours des clients ne sont pas vérifiés : la base les contrôlera à la synchronisation.",
+    );
+  });
+
+  it('sans service ni instantané : l’erreur avec sa cause', async () => {
+    installerCoquilleDouble({});
+    lecturesEnEchec = true;
+    await chargerComptoir();
+    expect(chargement.value).toEqual({ phase: 'erreur', message: "Le comptoir n'a pas pu être chargé : Failed to fetch" });
   });
 });
