@@ -16,18 +16,19 @@ import { VueTicket } from '../../impression/VueTicket';
 import { espaceCourant } from '../../racine/etat';
 import { reglagesEspace } from '../../racine/contexte';
 import { fenetreVisible } from '../../accueil/fenetres';
-import { banniereHorsLigne, chargerComptoir, ouvrirCaisse, suivreRetourReseau } from './chargement';
+import { abandonnerChargement, banniereHorsLigne, chargerComptoir, ouvrirCaisse, suivreRetourReseau } from './chargement';
 import { encaisser, miseEnPage, reimprimer } from './encaissement';
 import { changerQuantiteLigne, choisirTarif, toucherProduit, validerCode } from './panier';
 import { DialogueAnnulation, DialogueClient, DialogueOptions } from './Dialogues';
 import {
   chargement, clientDeLaVente, changerRemise, demande, devise, encaissementEnCours, erreurPanneau, instantaneDu, lignes, moyen,
-  noteVente, nomLibre, produitOptions, produits, recherche, recuSaisi, reglagesCaisse, remiseSaisie, session, tarif, tarifs,
+  noteVente, nomLibre, produitOptions, produits, quitterComptoir, recherche, recuSaisi, reglagesCaisse, remiseSaisie, session, tarif, tarifs,
   totaux, venteFinie,
 } from './modele';
 import './comptoir.css';
 
 const m = (x: number) => formaterMontant(x, devise.value);
+const PAR_PAGE = 120;
 
 function Tuile({ produit }: { produit: ProduitCatalogue }) {
   const etat = tuileProduit(produit, demande.value);
@@ -55,6 +56,17 @@ function Tuile({ produit }: { produit: ProduitCatalogue }) {
 function Catalogue({ champ }: { champ: { current: HTMLInputElement | null } }) {
   const texte = recherche.value;
   const visibles = produits.value.filter((p) => produitCorrespond(p, texte));
+  const [limite, setLimite] = useState(PAR_PAGE);
+  const fin = useRef<HTMLLIElement>(null);
+  useEffect(() => setLimite(PAR_PAGE), [texte]);
+  // A large catalogue is drawn a page at a time, the next page when the end of the list shows.
+  useEffect(() => {
+    const repere = fin.current;
+    if (!repere || typeof IntersectionObserver === 'undefined') return;
+    const o = new IntersectionObserver((e) => e.some((x) => x.isIntersecting) && setLimite((l) => l + PAR_PAGE), { rootMargin: '400px' });
+    o.observe(repere);
+    return () => o.disconnect();
+  }, [limite, visibles.length]);
   return (
     <section class="comptoir-catalogue" aria-label="Catalogue">
       <div class="comptoir-recherche">
@@ -87,7 +99,8 @@ function Catalogue({ champ }: { champ: { current: HTMLInputElement | null } }) {
         <p class="discret comptoir-vide">{texte.trim() !== '' ? 'Aucun produit ne correspond.' : 'Aucun produit à vendre dans cet espace.'}</p>
       ) : (
         <ul class="produits">
-          {visibles.map((p) => <Tuile key={p.id} produit={p} />)}
+          {visibles.slice(0, limite).map((p) => <Tuile key={p.id} produit={p} />)}
+          {visibles.length > limite && <li ref={fin} class="produits-suite" aria-hidden="true" />}
         </ul>
       )}
     </section>
@@ -270,7 +283,12 @@ export function Comptoir() {
   const champ = useRef<HTMLInputElement>(null);
   useEffect(() => {
     void chargerComptoir();
-    return suivreRetourReseau();
+    const arreter = suivreRetourReseau();
+    return () => {
+      arreter();
+      abandonnerChargement();
+      quitterComptoir();
+    };
   }, []);
   useScanner(champ);
   const c = chargement.value;

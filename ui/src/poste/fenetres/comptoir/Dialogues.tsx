@@ -1,6 +1,6 @@
 // The counter's dialogs: a product's options, the sale's client, and cancelling a ticket.
 
-import { useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ProduitCatalogue } from '../../../regles/vente/catalogue';
 import { formaterMontant } from '../../../regles/commun/montants';
 import { clientCorrespond } from '../../../regles/commun/recherche';
@@ -12,9 +12,19 @@ import { ajouterAvecOptions } from './panier';
 import { clientChoisi, clients, devise, produitOptions, tarif, totaux } from './modele';
 
 function Voile({ titre, fermer, children }: { titre: string; fermer(): void; children: preact.ComponentChildren }) {
+  const carte = useRef<HTMLDivElement>(null);
+  const fermerCourant = useRef(fermer);
+  fermerCourant.current = fermer;
+  useEffect(() => {
+    // The first field takes the focus (a scanner then types into it, not into the counter).
+    carte.current?.querySelector<HTMLElement>('input, button')?.focus();
+    const echap = (e: KeyboardEvent) => e.key === 'Escape' && fermerCourant.current();
+    document.addEventListener('keydown', echap);
+    return () => document.removeEventListener('keydown', echap);
+  }, []);
   return (
     <div class="voile" role="dialog" aria-modal="true" aria-label={titre} onClick={(e) => e.target === e.currentTarget && fermer()}>
-      <div class="carte dialogue comptoir-dialogue">{children}</div>
+      <div ref={carte} class="carte dialogue comptoir-dialogue">{children}</div>
     </div>
   );
 }
@@ -86,7 +96,7 @@ export function DialogueClient({ fermer }: { fermer(): void }) {
     <Voile titre="Client de la vente" fermer={fermer}>
       <h2>Client de la vente</h2>
       <p class="discret">Recherchez par nom ou par téléphone.</p>
-      <input type="search" aria-label="Rechercher un client" placeholder="Rechercher un client" value={texte} autoFocus onInput={(e) => setTexte(e.currentTarget.value)} />
+      <input type="search" aria-label="Rechercher un client" placeholder="Rechercher un client" value={texte} onInput={(e) => setTexte(e.currentTarget.value)} />
       <ul class="clients-liste">
         {trouves.map((c) => {
           const depasse = depassementLimite(c, total, true);
@@ -135,7 +145,7 @@ export function DialogueAnnulation({ numero, fermer }: { numero: string; fermer(
       <p>La vente sort du chiffre de la caisse et le stock revient. L'annulation reste visible au journal avec son motif.</p>
       <label>
         Motif de l'annulation
-        <input value={motif} placeholder="Erreur de saisie, client parti…" autoFocus onInput={(e) => setMotif(e.currentTarget.value)} />
+        <input value={motif} placeholder="Erreur de saisie, client parti…" onInput={(e) => setMotif(e.currentTarget.value)} />
       </label>
       {erreur && <p class="erreur" role="alert">{erreur}</p>}
       <div class="dialogue-boutons">

@@ -100,6 +100,11 @@ export async function chargerComptoir(): Promise<void> {
   }
 }
 
+/** A load still running when the window closes changes nothing. */
+export function abandonnerChargement(): void {
+  chargements.annuler();
+}
+
 /** Opens the cash session with the counted float, then reloads the counter. */
 export async function ouvrirCaisse(fondSaisi: string): Promise<void> {
   const espace = espaceCourant.value;

@@ -81,6 +81,18 @@ export function changerRemise(texte: string): void {
   afficherPanier();
 }
 
+/** The window closes: its sale goes with it, and the next opening loads again. */
+export function quitterComptoir(): void {
+  viderVente();
+  tarif.value = null;
+  recherche.value = '';
+  venteFinie.value = null;
+  erreurPanneau.value = null;
+  produitOptions.value = null;
+  chargement.value = { phase: 'chargement' };
+  etatAfficheurComptoir.value = etatRepos(commerce.value, devise.value);
+}
+
 /** Back to an empty sale: cart, method, received amount, discount, client, name and note. */
 export function viderVente(): void {
   lignes.value = [];
