@@ -188,8 +188,14 @@ function Paiement() {
         <p class="monnaie">Monnaie à rendre <span class="montant">{m(monnaie(recu, t.total))}</span></p>
       )}
       {erreurPanneau.value && <p class="erreur" role="alert">{erreurPanneau.value}</p>}
-      <button type="button" class="principal encaisser" disabled={vide || encaissementEnCours.value} onClick={() => void encaisser()}>
-        {encaissementEnCours.value ? 'Encaissement…' : `Encaisser ${m(t.total)}`}
+      <button
+        type="button"
+        class={encaissementEnCours.value ? 'principal encaisser occupe' : 'principal encaisser'}
+        aria-busy={encaissementEnCours.value}
+        disabled={vide || encaissementEnCours.value}
+        onClick={() => void encaisser()}
+      >
+        Encaisser {m(t.total)}
       </button>
       {dialogueClient && <DialogueClient fermer={() => setDialogueClient(false)} />}
     </div>
