@@ -105,6 +105,26 @@ describe('comptoir', () => {
     await contexte.close();
   });
 
+  it('le service enregistre puis se tait : au bout de 15 s la vente part en file, et le service ne la tient qu’une fois', async () => {
+    const contexte = await ouvrirContexte(banc, { impression: IMPRIMANTE });
+    const page = await contexte.newPage();
+    await ouvrirComptoir(page, banc.comptes.gerant as Compte);
+    await page.locator('li.produit', { hasText: 'Coca-Cola' }).getByRole('button', { name: /Coca-Cola/ }).click();
+    await page.getByRole('button', { name: 'Montant exact' }).click();
+    banc.service.changerPannes({ silenceApresVente: true });
+    try {
+      await page.getByRole('button', { name: /^Encaisser/ }).click();
+      expect(await page.getByRole('button', { name: /^Encaisser/ }).isDisabled()).toBe(true);
+      await page.getByText('Vente encaissée hors ligne').waitFor({ timeout: 25_000 });
+    } finally {
+      banc.service.effacerPannes();
+    }
+    const [file] = await commandes(page, 'file_ajouter');
+    const vente = file!.args.vente as { reference: string };
+    expect(banc.service.ventes(vente.reference)).toHaveLength(1);
+    await contexte.close();
+  });
+
   it('hors de la coquille, le ticket passe par le dialogue d’impression', async () => {
     const contexte = await ouvrirContexte(banc);
     await contexte.addInitScript(() => {
