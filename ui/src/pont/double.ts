@@ -21,6 +21,12 @@ export interface OptionsDouble {
   fenetre?: string;
   /** Commands that fail, with their text. */
   echecs?: Record<string, string>;
+  /** Monitors listed by `ecrans_lister`, and whether the display window exists at start. */
+  ecrans?: { id: string; largeur: number; hauteur: number; principal: boolean; celuiDuPoste: boolean }[];
+  afficheurOuvert?: boolean;
+  /** Printers listed by `imprimantes_lister`, and the stored print settings (defaults when absent). */
+  imprimantes?: { nom: string; parDefaut: boolean; empechement: string | null; pilote: string; nature: string }[];
+  reglagesImpression?: Record<string, unknown>;
 }
 
 export interface EtatDouble {
@@ -31,6 +37,8 @@ export interface EtatDouble {
   caissiers: { userId: string; nom: string; pin: string | null; essais: number }[];
   coffre: Record<string, string>;
   instantanes: Record<string, unknown>;
+  afficheurOuvert: boolean;
+  reglagesImpression: Record<string, unknown> | null;
 }
 
 export interface CommandeDouble {
@@ -62,6 +70,8 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     caissiers: (options.caissiers ?? []).map((c) => ({ userId: c.userId, nom: c.nom, pin: c.pin ?? null, essais: c.essais ?? 0 })),
     coffre: { ...(options.coffre ?? {}) },
     instantanes: { ...(options.instantanes ?? {}) },
+    afficheurOuvert: options.afficheurOuvert ?? false,
+    reglagesImpression: options.reglagesImpression ?? null,
   });
   let e: EtatDouble = etat ?? neuf();
   const sauver = () => {
@@ -131,6 +141,37 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     poste_identite: () => options.identite ?? { id: '7d0c5a1e-3f2b-4c59-9a51-2f1e8d6b4c10', nom: 'Poste essai' },
     demarrage_termine: () => null,
     base_etat: () => ({ durable: true, incident: null }),
+    ecrans_lister: () => options.ecrans ?? [],
+    afficheur_ouvrir: (a) => {
+      const ecrans = options.ecrans ?? [];
+      if (ecrans.length === 0) throw 'Aucun écran détecté.';
+      if (a.ecran !== null && !ecrans.some((x) => x.id === a.ecran)) throw "Cet écran n'est plus branché sur le poste.";
+      e.afficheurOuvert = true;
+      return null;
+    },
+    afficheur_fermer: () => {
+      e.afficheurOuvert = false;
+      return null;
+    },
+    afficheur_ouvert: () => e.afficheurOuvert,
+    imprimantes_lister: () => options.imprimantes ?? [],
+    impression_reglages_lire: () =>
+      e.reglagesImpression ?? { imprimante: null, largeur: 80, couper: true, impressionAuto: false, tiroirEspeces: true, bonsAuto: false, routesBons: [] },
+    impression_reglages_enregistrer: (a) => {
+      const r = a.reglages as Record<string, unknown>;
+      if (r.largeur !== 58 && r.largeur !== 80) throw 'Largeur de rouleau inconnue : 58 ou 80 mm.';
+      e.reglagesImpression = r;
+      return null;
+    },
+    imprimer: () => {
+      if (!e.reglagesImpression?.imprimante) throw 'Aucune imprimante choisie pour ce poste.';
+      return null;
+    },
+    imprimer_bon: () => null,
+    tiroir_ouvrir: () => {
+      if (!e.reglagesImpression?.imprimante) throw 'Aucune imprimante choisie pour ce poste.';
+      return null;
+    },
   };
   window.__QUILLMARK__ = {
     fenetre: options.fenetre ?? 'main',
