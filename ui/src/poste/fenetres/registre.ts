@@ -5,6 +5,7 @@
 import type { ComponentType } from 'preact';
 import { Reglages } from './reglages/Reglages';
 import { Client, FaceClient } from './client/Client';
+import { Imprimante } from './imprimante/Imprimante';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -16,4 +17,5 @@ export interface Fenetre {
 export const FENETRES: Readonly<Record<string, Fenetre>> = {
   reglages: { Vue: Reglages },
   client: { Vue: Client, Face: FaceClient },
+  imprimante: { Vue: Imprimante },
 };
