@@ -1,6 +1,6 @@
 // The window `client` ("Écran client"): where the customer display opens, and what it shows.
 
-import { useSignalEffect } from '@preact/signals';
+import { untracked, useSignalEffect } from '@preact/signals';
 import { dansCoquille } from '../../../pont/pont';
 import { descriptionEcran } from '../../../regles/afficheur/ecrans';
 import { fenetreVisible } from '../../accueil/fenetres';
@@ -57,8 +57,9 @@ function ListeEcrans() {
 }
 
 export function Client() {
+  // Only the window becoming visible reads the list again, not the signals the reading touches.
   useSignalEffect(() => {
-    if (fenetreVisible.value === 'client' && dansCoquille()) void lireLesEcrans();
+    if (fenetreVisible.value === 'client' && dansCoquille()) untracked(() => void lireLesEcrans());
   });
   if (!dansCoquille()) {
     return (

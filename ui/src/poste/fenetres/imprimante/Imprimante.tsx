@@ -1,7 +1,7 @@
 // The window `imprimante` ("Imprimante"): receipt printer, roll, checkout behaviour, tests, and the
 // printers of the preparation zones on this station.
 
-import { useSignalEffect } from '@preact/signals';
+import { untracked, useSignalEffect } from '@preact/signals';
 import { dansCoquille } from '../../../pont/pont';
 import {
   alerteImprimanteChoisie,
@@ -169,10 +169,14 @@ function BonsDePreparation() {
 }
 
 export function Imprimante() {
+  // Only the window becoming visible (or the restaurant module) reads again, not what reading touches.
   useSignalEffect(() => {
     if (fenetreVisible.value !== 'imprimante' || !dansCoquille()) return;
-    void lireImprimantes();
-    if (reglagesEspace.value.modules.restauration) void lireZones();
+    const restaurant = reglagesEspace.value.modules.restauration;
+    untracked(() => {
+      void lireImprimantes();
+      if (restaurant) void lireZones();
+    });
   });
   if (!dansCoquille()) {
     return (
