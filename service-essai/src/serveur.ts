@@ -229,7 +229,7 @@ export class ServiceEssai {
       } else {
         throw new ErreurService('PGRST101', 'Only GET, HEAD or POST are allowed for RPC', 405);
       }
-      const resultat = appeler({ base: this.base, qui: this.qui(req), pannes: this.pannes, postes: this.postes }, nom, args);
+      const resultat = appeler({ base: this.base, qui: this.qui(req), pannes: this.pannes, postes: this.postes }, nom, args, req.method === 'POST');
       if (resultat === undefined) return envoyer(res, 204, undefined, entetes);
       const corps = veutObjet(req) && Array.isArray(resultat) ? unSeul(resultat) : resultat;
       envoyer(res, 200, corps, entetes, req.method === 'HEAD');

@@ -37,6 +37,7 @@ export interface EtatDouble {
   caissiers: { userId: string; nom: string; pin: string | null; essais: number }[];
   coffre: Record<string, string>;
   instantanes: Record<string, unknown>;
+  notifications: { titre: string; corps: string }[];
   afficheurOuvert: boolean;
   reglagesImpression: Record<string, unknown> | null;
 }
@@ -70,10 +71,11 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     caissiers: (options.caissiers ?? []).map((c) => ({ userId: c.userId, nom: c.nom, pin: c.pin ?? null, essais: c.essais ?? 0 })),
     coffre: { ...(options.coffre ?? {}) },
     instantanes: { ...(options.instantanes ?? {}) },
+    notifications: [],
     afficheurOuvert: options.afficheurOuvert ?? false,
     reglagesImpression: options.reglagesImpression ?? null,
   });
-  let e: EtatDouble = etat ?? neuf();
+  let e: EtatDouble = etat ? { ...neuf(), ...etat } : neuf();
   const sauver = () => {
     try {
       sessionStorage.setItem(CLE, JSON.stringify(e));
@@ -214,7 +216,10 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     async permissionNotifications() {
       return 'granted' as const;
     },
-    async notifier() {},
+    async notifier(titre: string, corps: string) {
+      e.notifications.push({ titre, corps });
+      sauver();
+    },
     async liensDeLancement() {
       return options.liens ?? [];
     },

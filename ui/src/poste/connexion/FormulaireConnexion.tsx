@@ -7,9 +7,9 @@ import { hote } from '../hote/client';
 import { connecterParMotDePasse, connexionGoogle } from './actions';
 import { Logo } from '../../theme/Logo';
 
-export function FormulaireConnexion({ surRetour }: { surRetour?: () => void }) {
+export function FormulaireConnexion({ surRetour, emailInitial }: { surRetour?: () => void; emailInitial?: string }) {
   const google = connexionGoogle();
-  const [email, setEmail] = useState('');
+  const [email, setEmail] = useState(emailInitial ?? '');
   const [motDePasse, setMotDePasse] = useState('');
   const [visible, setVisible] = useState(false);
   const [erreur, setErreur] = useState<string | null>(null);

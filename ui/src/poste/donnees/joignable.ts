@@ -1,7 +1,9 @@
 // Every call to the hosted service goes through here: the one rule that tells an unreachable service
-// from a refusal, and the one place that keeps `serviceJoignable` up to date. The client's own
-// retries (seconds of back-off) are used only once the service has answered the last call: at
-// start and while it is away, a call fails at once and the till works from its snapshots.
+// from a refusal, and the one place that keeps `serviceJoignable` up to date. While the service is
+// known to be away, a call is not even handed to the client (whose session refresh would make it
+// wait for half a minute) unless a health probe, at most every 5 s, finds the service back; the
+// till then works from its snapshots at once. The client's own retries are used only when the
+// service answered the last call.
 
 import { isAuthRetryableFetchError } from '@supabase/supabase-js';
 import { statutInjoignable } from '../../regles/synchro/synchro';
@@ -40,13 +42,34 @@ export function injoignable(echec: { exception: unknown } | { erreur: ErreurHote
   return statutInjoignable(echec.erreur.status);
 }
 
-// Whether the service answered the last call (retries are worth their wait only then).
-let repondu = false;
+export const INTERVALLE_SONDE_APPEL_MS = 5000;
+
+const service = {
+  // Whether the service answered the last call (retries are worth their wait only then).
+  repondu: false,
+  // The last failure's text, given to calls not made while the service is away.
+  message: '',
+  // When it was last found away, and the probe in flight.
+  absentDepuis: 0,
+  sonde: null as Promise<boolean> | null,
+};
 
 /** Records what a call, the session question or a probe said of the service. */
-export function noter(joignable: boolean): void {
-  repondu = joignable;
+export function noter(joignable: boolean, message = ''): void {
+  service.repondu = joignable;
+  if (!joignable) {
+    service.absentDepuis = Date.now();
+    if (message) service.message = message;
+  }
   serviceJoignable.value = joignable;
+}
+
+/** Whether a call is worth making: the service answered last, or a probe finds it back. */
+async function aTenter(): Promise<boolean> {
+  if (serviceJoignable.value) return true;
+  if (Date.now() - service.absentDepuis < INTERVALLE_SONDE_APPEL_MS) return false;
+  service.sonde ??= sonder().finally(() => (service.sonde = null));
+  return service.sonde;
 }
 
 /** The service's health probe: reachable when it answers a success within 5 s. */
@@ -58,8 +81,9 @@ export async function sonder(): Promise<boolean> {
       signal: AbortSignal.timeout(5000),
     });
     ok = r.ok;
-  } catch {
+  } catch (e) {
     ok = false;
+    service.message = messageDe(e);
   }
   noter(ok);
   return ok;
@@ -70,16 +94,20 @@ export async function sonder(): Promise<boolean> {
  * answer; an exception (no answer) becomes an answer with status 0 and the error's text.
  */
 export async function appeler<T>(requete: Requete<T>): Promise<ReponseHote<T>> {
-  const r = !repondu && requete.retry ? requete.retry(false) : requete;
+  if (!(await aTenter())) {
+    return { data: null, error: { message: service.message || 'Service injoignable', status: 0 }, status: 0, exception: true };
+  }
+  const r = !service.repondu && requete.retry ? requete.retry(false) : requete;
   let reponse: ReponseHote<T>;
   try {
     reponse = await r;
   } catch (e) {
-    noter(false);
+    noter(false, messageDe(e));
     return { data: null, error: { message: messageDe(e), status: 0 }, status: 0, exception: true };
   }
   const status = reponse.status ?? reponse.error?.status ?? null;
-  noter(!reponse.error || !injoignable({ erreur: { ...reponse.error, status } }));
+  const absent = !!reponse.error && injoignable({ erreur: { ...reponse.error, status } });
+  noter(!absent, reponse.error?.message);
   return reponse;
 }
 

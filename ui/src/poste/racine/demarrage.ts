@@ -10,7 +10,7 @@ import { effacerSession, lireLocal, lireSession } from '../../commun/stockage';
 import { hote } from '../hote/client';
 import { lireSessionStockee } from '../hote/coffre';
 import { lireEspaces } from '../donnees/espaces';
-import { messageDe, noter } from '../donnees/joignable';
+import { messageDe, noter, sonder } from '../donnees/joignable';
 import { enregistrerCaissier, idMinuscule, lireCaissiers, lireNomProfil, nomProfil, sessionDepuisTexte, utilisateur } from '../connexion/session';
 import { CLE_PASSAGE, modeVerrou } from '../verrou/verrou';
 import { CLE_ESPACE, choisirEspace } from './espace';
@@ -24,7 +24,26 @@ const demarrages = courses();
 // The cashier this page was loaded for by a switch; read and removed once at load.
 const passage = { userId: null as string | null };
 
+// The client refreshes a session that expires within this margin before it answers anything.
+const MARGE_EXPIRATION_MS = 90_000;
+
+function expireBientot(s: Session): boolean {
+  return typeof s.expires_at === 'number' && s.expires_at * 1000 - Date.now() < MARGE_EXPIRATION_MS;
+}
+
+async function lireSessionStockeeSansErreur(): Promise<Session | null> {
+  try {
+    return sessionDepuisTexte(await lireSessionStockee());
+  } catch {
+    return null;
+  }
+}
+
 async function lireSessionDeDemarrage(): Promise<Session | null> {
+  // An expired session would make the client retry its refresh for half a minute when the service
+  // is away: ask the service's health first, and go on with the stored session when it is away.
+  const stockee = await lireSessionStockeeSansErreur();
+  if (stockee && expireBientot(stockee) && !(await sonder())) return stockee;
   try {
     const { data, error } = await hote().auth.getSession();
     if (!error) return data.session;
@@ -34,11 +53,7 @@ async function lireSessionDeDemarrage(): Promise<Session | null> {
   }
   // The service cannot be reached: the stored session is used as it is.
   noter(false);
-  try {
-    return sessionDepuisTexte(await lireSessionStockee());
-  } catch {
-    return null;
-  }
+  return lireSessionStockeeSansErreur();
 }
 
 async function lireRoster(): Promise<CaissierConnu[]> {
