@@ -10,7 +10,9 @@ import { fermerFenetre, fenetresOuvertes, ouvrirFenetre } from '../accueil/fenet
 import { afficheurOuvert, ecranAfficheur } from './etat';
 import { leverRepos, montrerSurAfficheur, oublierEnvoi } from './envoi';
 import { fermerAfficheur, ouvrirAfficheur } from './ouverture';
-import { suivreAfficheur } from './suivi';
+import { relierPanier, suivreAfficheur } from './suivi';
+import { signal } from '@preact/signals';
+import type { EtatAfficheur } from '../../regles/afficheur/afficheur';
 
 const ECRANS = [
   { id: 'DP-1', largeur: 1920, hauteur: 1080, principal: true, celuiDuPoste: true },
@@ -94,6 +96,25 @@ describe('what the till sends to the display', () => {
     montrerSurAfficheur(panier);
     await vi.advanceTimersByTimeAsync(20_000);
     expect(dernierEnvoi()).toEqual(panier);
+  });
+
+  it("follows a cart published as a signal, its rest state keeping the workspace's name, and its training flag", async () => {
+    await demarrer({ afficheurOuvert: true });
+    nomDuCommerce.value = 'Maquis Le Baobab';
+    etat.value = { nom: 'caissiere' };
+    const etatPanier = signal<EtatAfficheur>(etatRepos('Quillmark', 'XAF'));
+    const entrainement = signal(false);
+    const delier = relierPanier(etatPanier, entrainement);
+    entrainement.value = true;
+    etatPanier.value = panier;
+    expect(dernierEnvoi()).toEqual(panier);
+    entrainement.value = false;
+    expect(dernierEnvoi()).toMatchObject({ phase: 'repos' });
+    etat.value = { nom: 'poste' };
+    expect(dernierEnvoi()).toEqual(panier);
+    etatPanier.value = etatRepos('Quillmark', 'XAF');
+    expect(dernierEnvoi()).toEqual(etatRepos('Maquis Le Baobab', 'XAF'));
+    delier();
   });
 
   it('drops the cart when the counter window closes', async () => {

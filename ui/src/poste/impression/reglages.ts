@@ -14,7 +14,7 @@ let lecture: Promise<ReglagesImpression> | null = null;
 let lus = false;
 
 /** The settings, read from the station on first use. */
-export function reglagesAJour(): Promise<ReglagesImpression> {
+export function assurerReglagesImpression(): Promise<ReglagesImpression> {
   if (lus || !dansCoquille()) return Promise.resolve(reglagesImpression.value);
   lecture ??= invoke('impression_reglages_lire')
     .then((r) => {

@@ -4,7 +4,7 @@ import { installerCoquilleDouble, type OptionsDouble } from '../../../pont/doubl
 import type { Document } from '../../../regles/impression/document';
 import type { ZonePreparation } from '../../../regles/salle/zones';
 import { avisAffiches } from '../../composants/avis';
-import { oublierReglagesImpression, reglagesAJour, reglagesImpression } from '../../impression/reglages';
+import { oublierReglagesImpression, assurerReglagesImpression, reglagesImpression } from '../../impression/reglages';
 import { changerReglages, choisirRouteDeZone, imprimerBonEssai, imprimerTicketEssai, lireImprimantes } from './modele';
 
 const TICKETS = { nom: 'EPSON TM-T20III', parDefaut: false, empechement: null, pilote: 'EPSON TM-T20III Receipt', nature: 'tickets' };
@@ -75,11 +75,11 @@ describe('the printer window', () => {
 
   it('reads the settings once, and again on the next use after a failed read', async () => {
     installerCoquilleDouble({ echecs: { impression_reglages_lire: 'Base locale indisponible.' } });
-    expect(await reglagesAJour()).toEqual(DEFAUT);
+    expect(await assurerReglagesImpression()).toEqual(DEFAUT);
     window.__DOUBLE__!.oublierEtat();
     installerCoquilleDouble({ reglagesImpression: { ...DEFAUT, largeur: 58 } });
-    expect((await reglagesAJour()).largeur).toBe(58);
-    await reglagesAJour();
+    expect((await assurerReglagesImpression()).largeur).toBe(58);
+    await assurerReglagesImpression();
     expect(appels('impression_reglages_lire')).toHaveLength(1);
   });
 

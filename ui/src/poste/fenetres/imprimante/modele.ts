@@ -21,7 +21,7 @@ import { lireZonesPreparation } from '../../donnees/zones';
 import { annoncer } from '../../composants/avis';
 import { espaceCourant } from '../../racine/etat';
 import { reglagesEspace } from '../../racine/contexte';
-import { enregistrerReglagesImpression, reglagesAJour, reglagesImpression } from '../../impression/reglages';
+import { enregistrerReglagesImpression, assurerReglagesImpression, reglagesImpression } from '../../impression/reglages';
 
 export const HORS_POSTE =
   "L'imprimante thermique se règle depuis l'application du poste. Lancé dans un navigateur, le poste imprime par le dialogue d'impression.";
@@ -41,7 +41,7 @@ export async function lireImprimantes(): Promise<void> {
   if (lectureImprimantes.value) return;
   lectureImprimantes.value = true;
   try {
-    await reglagesAJour();
+    await assurerReglagesImpression();
     imprimantes.value = lireImprimantesInstallees(await invoke('imprimantes_lister'));
     imprimantesLues.value = true;
     erreurImprimantes.value = null;
