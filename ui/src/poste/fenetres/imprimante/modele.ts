@@ -9,7 +9,6 @@ import {
   avertissementNature,
   choisirRoute,
   imprimanteDeZone,
-  lireImprimantesInstallees,
   type ImprimanteInstallee,
   type ReglagesImpression,
 } from '../../../regles/impression/impression';
@@ -21,6 +20,7 @@ import { lireZonesPreparation } from '../../donnees/zones';
 import { annoncer } from '../../composants/avis';
 import { espaceCourant } from '../../racine/etat';
 import { reglagesEspace } from '../../racine/contexte';
+import { listerImprimantes } from '../../impression/imprimantes';
 import { enregistrerReglagesImpression, assurerReglagesImpression, reglagesImpression } from '../../impression/reglages';
 
 export const HORS_POSTE =
@@ -42,7 +42,7 @@ export async function lireImprimantes(): Promise<void> {
   lectureImprimantes.value = true;
   try {
     await assurerReglagesImpression();
-    imprimantes.value = lireImprimantesInstallees(await invoke('imprimantes_lister'));
+    imprimantes.value = await listerImprimantes();
     imprimantesLues.value = true;
     erreurImprimantes.value = null;
   } catch (e) {
