@@ -24,9 +24,10 @@ export interface OptionsDouble {
   /** Monitors listed by `ecrans_lister`, and whether the display window exists at start. */
   ecrans?: { id: string; largeur: number; hauteur: number; principal: boolean; celuiDuPoste: boolean }[];
   afficheurOuvert?: boolean;
-  /** Printers listed by `imprimantes_lister`, and the stored print settings (defaults when absent). */
+  /** Printers listed by `imprimantes_lister`. */
   imprimantes?: { nom: string; parDefaut: boolean; empechement: string | null; pilote: string; nature: string }[];
-  reglagesImpression?: Record<string, unknown>;
+  /** The print settings the station answers (its defaults when absent). */
+  impression?: Record<string, unknown>;
 }
 
 export interface EtatDouble {
@@ -73,7 +74,7 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     instantanes: { ...(options.instantanes ?? {}) },
     notifications: [],
     afficheurOuvert: options.afficheurOuvert ?? false,
-    reglagesImpression: options.reglagesImpression ?? null,
+    reglagesImpression: null,
   });
   let e: EtatDouble = etat ? { ...neuf(), ...etat } : neuf();
   const sauver = () => {
@@ -157,23 +158,17 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     },
     afficheur_ouvert: () => e.afficheurOuvert,
     imprimantes_lister: () => options.imprimantes ?? [],
-    impression_reglages_lire: () =>
-      e.reglagesImpression ?? { imprimante: null, largeur: 80, couper: true, impressionAuto: false, tiroirEspeces: true, bonsAuto: false, routesBons: [] },
+    // Printing and the drawer: the call itself (kept in `appels`) is what tests look at.
+    impression_reglages_lire: () => e.reglagesImpression ?? options.impression ?? {},
     impression_reglages_enregistrer: (a) => {
       const r = a.reglages as Record<string, unknown>;
       if (r.largeur !== 58 && r.largeur !== 80) throw 'Largeur de rouleau inconnue : 58 ou 80 mm.';
       e.reglagesImpression = r;
       return null;
     },
-    imprimer: () => {
-      if (!e.reglagesImpression?.imprimante) throw 'Aucune imprimante choisie pour ce poste.';
-      return null;
-    },
+    imprimer: () => null,
     imprimer_bon: () => null,
-    tiroir_ouvrir: () => {
-      if (!e.reglagesImpression?.imprimante) throw 'Aucune imprimante choisie pour ce poste.';
-      return null;
-    },
+    tiroir_ouvrir: () => null,
   };
   window.__QUILLMARK__ = {
     fenetre: options.fenetre ?? 'main',

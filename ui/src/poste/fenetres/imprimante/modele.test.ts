@@ -42,7 +42,7 @@ describe('the printer window', () => {
   });
 
   it('warns that a virtual printer took the test receipt without printing it', async () => {
-    await ouvrir({ reglagesImpression: { ...DEFAUT, imprimante: PDF.nom } });
+    await ouvrir({ impression: { ...DEFAUT, imprimante: PDF.nom } });
     await imprimerTicketEssai();
     expect(avisAffiches.value).toMatchObject([
       { ton: 'alerte', titre: "Ticket reçu par l'imprimante, sans doute pas imprimé", detail: 'Imprimante virtuelle : aucun ticket ne sortira.' },
@@ -50,14 +50,14 @@ describe('the printer window', () => {
   });
 
   it('keeps the settings and says why when the station refuses them', async () => {
-    await ouvrir({ reglagesImpression: { ...DEFAUT, imprimante: TICKETS.nom } });
+    await ouvrir({ impression: { ...DEFAUT, imprimante: TICKETS.nom } });
     await changerReglages({ largeur: 76 });
     expect(reglagesImpression.value.largeur).toBe(80);
     expect(avisAffiches.value).toMatchObject([{ ton: 'erreur', titre: 'Réglage non enregistré', detail: 'Largeur de rouleau inconnue : 58 ou 80 mm.' }]);
   });
 
   it("routes a zone to a printer and prints its test ticket for that zone; a failure says so", async () => {
-    await ouvrir({ reglagesImpression: { ...DEFAUT, imprimante: TICKETS.nom } });
+    await ouvrir({ impression: { ...DEFAUT, imprimante: TICKETS.nom } });
     await choisirRouteDeZone(CUISINE.id, { imprimante: null });
     expect(reglagesImpression.value.routesBons).toEqual([{ zoneId: 'a1', imprimante: null }]);
     await imprimerBonEssai(CUISINE);
@@ -77,7 +77,7 @@ describe('the printer window', () => {
     installerCoquilleDouble({ echecs: { impression_reglages_lire: 'Base locale indisponible.' } });
     expect(await assurerReglagesImpression()).toEqual(DEFAUT);
     window.__DOUBLE__!.oublierEtat();
-    installerCoquilleDouble({ reglagesImpression: { ...DEFAUT, largeur: 58 } });
+    installerCoquilleDouble({ impression: { ...DEFAUT, largeur: 58 } });
     expect((await assurerReglagesImpression()).largeur).toBe(58);
     await assurerReglagesImpression();
     expect(appels('impression_reglages_lire')).toHaveLength(1);
