@@ -4,7 +4,7 @@ import { useEffect, useRef } from 'preact/hooks';
 import { Logo } from '../theme/Logo';
 import { formaterMontant, formaterQuantite } from '../regles/commun/montants';
 import { texteArticles, texteReglement, type EtatAfficheur } from '../regles/afficheur/afficheur';
-import { etatAffiche, nouvelles } from './reception';
+import { etatAffiche, nouvelles, numeroMessage } from './reception';
 
 type Etat<P extends EtatAfficheur['phase']> = Extract<EtatAfficheur, { phase: P }>;
 
@@ -41,7 +41,7 @@ function Vente({ etat, neuves }: { etat: Etat<'vente'>; neuves: boolean[] }) {
         <h2 id="aff-commande-titre" class="aff-sous-titre">Votre commande</h2>
         <ol class="aff-lignes" ref={liste}>
           {etat.lignes.map((l, i) => (
-            <li key={i} class={neuves[i] ? 'aff-ligne aff-nouvelle' : 'aff-ligne'}>
+            <li key={neuves[i] ? `${i}-${numeroMessage.value}` : i} class={neuves[i] ? 'aff-ligne aff-nouvelle' : 'aff-ligne'}>
               <span class="aff-quantite">{formaterQuantite(l.quantite)}</span>
               <span class="aff-libelle">
                 {l.libelle}
