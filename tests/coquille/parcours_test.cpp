@@ -293,7 +293,7 @@ TEST_F(Accueil, DispositionSuiviePartoutTiroirEtProfil) {
     s.cliquer(bouton_contenant("Quillmark web"));
     s.cliquer(bouton("Masquer la tuile"));
     s.cliquer("//*[contains(@class,'tuile-id-horloge')]");
-    s.cliquer(bouton_contenant("Taille 2"));
+    s.cliquer(bouton("Taille 2x2"));
     s.cliquer(bouton("Terminer"));
     apres = disposition(s);
     EXPECT_EQ(apres.find("tuile-id-web"), std::string::npos) << apres;
@@ -317,7 +317,7 @@ TEST_F(Accueil, DispositionSuiviePartoutTiroirEtProfil) {
     // The same station started again: the same home.
     auto s = lancer_station();
     ASSERT_TRUE(s.attendre_texte("Personnaliser", 30s)) << s.texte();
-    EXPECT_EQ(disposition(s), apres);
+    EXPECT_TRUE(attendre([&] { return disposition(s) == apres; })) << disposition(s);
     s.fermer();
   }
   {
@@ -327,7 +327,7 @@ TEST_F(Accueil, DispositionSuiviePartoutTiroirEtProfil) {
     EXPECT_TRUE(attendre([&] { return !processus_en_cours(station()); }, 15s));
     auto s = pilote.ouvrir_session(station(), {});
     ouvrir_accueil(s);
-    EXPECT_EQ(disposition(s), apres);
+    EXPECT_TRUE(attendre([&] { return disposition(s) == apres; })) << disposition(s);
   }
 }
 

@@ -21,6 +21,11 @@ export interface OptionsDouble {
   fenetre?: string;
   /** Commands that fail, with their text. */
   echecs?: Record<string, string>;
+  /** Monitors listed by `ecrans_lister`, and whether the display window exists at start. */
+  ecrans?: { id: string; largeur: number; hauteur: number; principal: boolean; celuiDuPoste: boolean }[];
+  afficheurOuvert?: boolean;
+  /** Printers listed by `imprimantes_lister`. */
+  imprimantes?: { nom: string; parDefaut: boolean; empechement: string | null; pilote: string; nature: string }[];
   /** The print settings the station answers (its defaults when absent). */
   impression?: Record<string, unknown>;
 }
@@ -34,6 +39,8 @@ export interface EtatDouble {
   coffre: Record<string, string>;
   instantanes: Record<string, unknown>;
   notifications: { titre: string; corps: string }[];
+  afficheurOuvert: boolean;
+  reglagesImpression: Record<string, unknown> | null;
 }
 
 export interface CommandeDouble {
@@ -66,6 +73,8 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     coffre: { ...(options.coffre ?? {}) },
     instantanes: { ...(options.instantanes ?? {}) },
     notifications: [],
+    afficheurOuvert: options.afficheurOuvert ?? false,
+    reglagesImpression: null,
   });
   let e: EtatDouble = etat ? { ...neuf(), ...etat } : neuf();
   const sauver = () => {
@@ -134,12 +143,34 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     instantane_lire: (a) => e.instantanes[`${texte(a, 'userId')}|${texte(a, 'cle')}`] ?? null,
     poste_identite: () => options.identite ?? { id: '7d0c5a1e-3f2b-4c59-9a51-2f1e8d6b4c10', nom: 'Poste essai' },
     demarrage_termine: () => null,
-    // Printing, the drawer and the queue: the call itself (kept in `appels`) is what tests look at.
-    impression_reglages_lire: () => options.impression ?? {},
-    imprimer: () => null,
-    tiroir_ouvrir: () => null,
+    // The queue: the call itself (kept in `appels`) is what tests look at.
     file_ajouter: () => null,
     base_etat: () => ({ durable: true, incident: null }),
+    ecrans_lister: () => options.ecrans ?? [],
+    afficheur_ouvrir: (a) => {
+      const ecrans = options.ecrans ?? [];
+      if (ecrans.length === 0) throw 'Aucun écran détecté.';
+      if (a.ecran !== null && !ecrans.some((x) => x.id === a.ecran)) throw "Cet écran n'est plus branché sur le poste.";
+      e.afficheurOuvert = true;
+      return null;
+    },
+    afficheur_fermer: () => {
+      e.afficheurOuvert = false;
+      return null;
+    },
+    afficheur_ouvert: () => e.afficheurOuvert,
+    imprimantes_lister: () => options.imprimantes ?? [],
+    // Printing and the drawer: the call itself (kept in `appels`) is what tests look at.
+    impression_reglages_lire: () => e.reglagesImpression ?? options.impression ?? {},
+    impression_reglages_enregistrer: (a) => {
+      const r = a.reglages as Record<string, unknown>;
+      if (r.largeur !== 58 && r.largeur !== 80) throw 'Largeur de rouleau inconnue : 58 ou 80 mm.';
+      e.reglagesImpression = r;
+      return null;
+    },
+    imprimer: () => null,
+    imprimer_bon: () => null,
+    tiroir_ouvrir: () => null,
   };
   window.__QUILLMARK__ = {
     fenetre: options.fenetre ?? 'main',

@@ -2,7 +2,7 @@
 
 import { FAMILLES, noteTuilesFermees, tailleDe, tuile, tuilesParFamille } from '../../regles/accueil/accueil';
 import { FENETRES } from '../fenetres/registre';
-import { disposition, reglagesEspace } from '../racine/contexte';
+import { contexteLu, disposition, reglagesEspace } from '../racine/contexte';
 import { espaceCourant } from '../racine/etat';
 import { enLigne } from '../racine/reseau';
 import { tuileDisponible, tuilesFermees } from './disponibilite';
@@ -93,7 +93,7 @@ export function Accueil() {
         )}
       </header>
       {enPersonnalisation.value && <Editeur />}
-      {familles.map((f) => (
+      {contexteLu.value && familles.map((f) => (
         <section class="famille" key={f.famille} aria-label={f.libelle}>
           <h2>{FAMILLES.find((x) => x.id === f.famille)?.libelle}</h2>
           <div class="grille">

@@ -16,7 +16,7 @@ import { messageDe } from '../donnees/joignable';
 import { utilisateur } from '../connexion/session';
 import { annoncer } from '../composants/avis';
 import { espaceCourant } from '../racine/etat';
-import { disposition, enregistrerContexte } from '../racine/contexte';
+import { disposition, dispositionNonEnregistree, enregistrerContexte } from '../racine/contexte';
 
 export const DELAI_ENREGISTREMENT_MS = 600;
 
@@ -36,6 +36,7 @@ async function enregistrer(): Promise<void> {
   if (!espace || !user) return;
   try {
     await enregistrerDisposition(espace, user.id, disposition.value);
+    if (!attente.minuterie) dispositionNonEnregistree.value = false;
   } catch (e) {
     annoncer({ ton: 'erreur', titre: messageEchecDisposition(messageDe(e).replace(/\.$/, '')) });
   }
@@ -44,6 +45,7 @@ async function enregistrer(): Promise<void> {
 function appliquer(d: Disposition): void {
   if (d === disposition.value) return;
   disposition.value = d;
+  dispositionNonEnregistree.value = true;
   enregistrerContexte();
   if (attente.minuterie) clearTimeout(attente.minuterie);
   attente.minuterie = setTimeout(() => {

@@ -1,60 +1,16 @@
-// Printing from the till page: the station's print settings (read once, retried after a failed
-// read), receipts sent to the thermal printer or, without one, through the browser's print
-// dialog, and the drawer. A failure rejects with the station's sentence.
+// Printing from the till page: receipts sent to the thermal printer or, without one, through the
+// browser's print dialog, and the drawer. A failure rejects with the station's sentence.
 
-import { signal } from '@preact/signals';
 import { dansCoquille, invoke } from '../../pont/pont';
-import { REGLAGES_IMPRESSION_DEFAUT, imprimanteDisponible, type ReglagesImpression, type RouteBon } from '../../regles/impression/impression';
+import { imprimanteDisponible } from '../../regles/impression/impression';
+import { assurerReglagesImpression, reglagesImpression } from './reglages';
 import type { Document } from '../../regles/impression/document';
 
 export const TIROIR_HORS_POSTE = "Le tiroir ne s'ouvre que depuis l'application du poste.";
 
 export type GenreImpression = 'ticket' | 'note' | 'preparation';
 
-export const reglagesImpression = signal<ReglagesImpression>({ ...REGLAGES_IMPRESSION_DEFAUT, routesBons: [] });
-let lus = false;
-
-const objet = (x: unknown): Record<string, unknown> =>
-  typeof x === 'object' && x !== null && !Array.isArray(x) ? (x as Record<string, unknown>) : {};
-
-export function normaliserReglagesImpression(x: unknown): ReglagesImpression {
-  const r = objet(x);
-  const d = REGLAGES_IMPRESSION_DEFAUT;
-  const booleen = (v: unknown, defaut: boolean) => (typeof v === 'boolean' ? v : defaut);
-  const routes: RouteBon[] = (Array.isArray(r.routesBons) ? r.routesBons : []).flatMap((y) => {
-    const route = objet(y);
-    if (typeof route.zoneId !== 'string') return [];
-    return [{ zoneId: route.zoneId, imprimante: typeof route.imprimante === 'string' ? route.imprimante : null }];
-  });
-  return {
-    imprimante: typeof r.imprimante === 'string' && r.imprimante !== '' ? r.imprimante : null,
-    largeur: r.largeur === 58 ? 58 : 80,
-    couper: booleen(r.couper, d.couper),
-    impressionAuto: booleen(r.impressionAuto, d.impressionAuto),
-    tiroirEspeces: booleen(r.tiroirEspeces, d.tiroirEspeces),
-    bonsAuto: booleen(r.bonsAuto, d.bonsAuto),
-    routesBons: routes,
-  };
-}
-
-/** Back to the defaults; the next use reads the station's settings again. */
-export function oublierReglagesImpression(): void {
-  lus = false;
-  reglagesImpression.value = { ...REGLAGES_IMPRESSION_DEFAUT, routesBons: [] };
-}
-
-/** The settings, read from the station on first use (the defaults outside the shell). */
-export async function assurerReglagesImpression(): Promise<ReglagesImpression> {
-  if (!lus && dansCoquille()) {
-    try {
-      reglagesImpression.value = normaliserReglagesImpression(await invoke('impression_reglages_lire'));
-      lus = true;
-    } catch {
-      // The defaults stay; the next use reads again.
-    }
-  }
-  return reglagesImpression.value;
-}
+export { assurerReglagesImpression, oublierReglagesImpression, reglagesImpression } from './reglages';
 
 export function thermiqueDisponible(): boolean {
   return imprimanteDisponible(dansCoquille(), reglagesImpression.value);

@@ -3,7 +3,7 @@
 // opens, kept together as snapshot "poste:{}" (version 1), and taken from that snapshot when the
 // service cannot be read; read again from the service when it comes back.
 
-import { effect, signal } from '@preact/signals';
+import { effect, signal, untracked } from '@preact/signals';
 import { dispositionParDefaut, normaliserDisposition, type Disposition } from '../../regles/accueil/accueil';
 import { lireReglagesEspace, nomCommerce as nomParDefaut, reglagesEspaceParDefaut, type ReglagesEspace } from '../../regles/espace/reglages';
 import { lireDisposition } from '../donnees/dispositions';
@@ -32,8 +32,13 @@ export const nomDuCommerce = signal<string>('Quillmark');
 export const sessionCaisse = signal<unknown>(null);
 /** The till runs on its snapshot: read again from the service when it comes back. */
 export const depuisInstantane = signal(false);
+/** The workspace's context has been read once (from the service or the snapshot). */
+export const contexteLu = signal(false);
+/** A layout change not yet saved: a read of the context must not undo it. */
+export const dispositionNonEnregistree = signal(false);
 
 const chargements = courses();
+const charge = { cle: null as string | null };
 
 const cleDe = (espace: Espace) => `poste:${cleInstantane(espace)}`;
 
@@ -73,6 +78,13 @@ export async function chargerContexte(espace: Espace): Promise<void> {
   const user = utilisateur.value;
   if (!user) return;
   const encore = chargements.commencer();
+  // An unsaved change belongs to the workspace it was made in.
+  const cle = `${cleDe(espace)}:${user.id}`;
+  if (charge.cle !== cle) {
+    dispositionNonEnregistree.value = false;
+    contexteLu.value = false;
+  }
+  charge.cle = cle;
   const [d, r, nom, session] = await Promise.all([
     lireDisposition(espace, user.id),
     lireReglages(espace),
@@ -82,32 +94,36 @@ export async function chargerContexte(espace: Espace): Promise<void> {
   ]);
   if (!encore()) return;
   if (d.lue && r.lus) {
-    disposition.value = d.disposition;
+    if (!dispositionNonEnregistree.peek()) disposition.value = d.disposition;
     reglagesEspace.value = r.reglages;
     nomDuCommerce.value = nom ?? nomParDefaut(espace.kind === 'org' ? espace.nom : null);
     if (session !== undefined) sessionCaisse.value = session;
     depuisInstantane.value = false;
+    contexteLu.value = true;
     enregistrerContexte();
     return;
   }
   const instantane = lireInstantanePoste(await lireInstantane(user.id, cleDe(espace)));
   if (!encore()) return;
-  disposition.value = instantane?.disposition ?? d.disposition;
+  if (!dispositionNonEnregistree.peek()) disposition.value = instantane?.disposition ?? d.disposition;
   reglagesEspace.value = instantane?.reglages ?? r.reglages;
   nomDuCommerce.value = instantane?.nomCommerce ?? nom ?? 'Quillmark';
   sessionCaisse.value = instantane?.sessionCaisse ?? null;
   depuisInstantane.value = true;
+  contexteLu.value = true;
 }
 
 /** Loads the context whenever the till opens on a workspace, and again when the service returns. */
 export function suivreContexte(): void {
+  // Only the workspace, the root state and the network start a read; what the read itself looks
+  // at (the user's name…) does not.
   effect(() => {
     const espace = espaceCourant.value;
     if (etat.value.nom !== 'poste' || !espace) return;
-    void chargerContexte(espace);
+    untracked(() => void chargerContexte(espace));
   });
   effect(() => {
     const espace = espaceCourant.value;
-    if (enLigne.value && depuisInstantane.value && espace && etat.peek().nom === 'poste') void chargerContexte(espace);
+    if (enLigne.value && depuisInstantane.value && espace && etat.peek().nom === 'poste') untracked(() => void chargerContexte(espace));
   });
 }

@@ -3,6 +3,7 @@ import type { SupabaseClient, User } from '@supabase/supabase-js';
 import { installerNavigateurFactice } from '../../../essai/navigateurFactice';
 import { installerCoquilleDouble } from '../../../pont/double';
 import { avisAffiches } from '../../composants/avis';
+import { etatAMontrer, oublierEnvoi } from '../../afficheur/envoi';
 import { utilisateur } from '../../connexion/session';
 import { lireProduitsCatalogue } from '../../donnees/catalogue';
 import { ventesEnMemoire } from '../../donnees/file';
@@ -73,6 +74,7 @@ function hoteFactice() {
 
 beforeEach(() => {
   installerNavigateurFactice();
+  oublierEnvoi();
   delete (globalThis as Record<string, unknown>).__QUILLMARK__;
   hoteFactice();
   appelsVente = 0;
@@ -103,6 +105,7 @@ describe('panier du comptoir', () => {
     expect(validerCode('20')).toBe(false);
     expect(vue()).toEqual([['regab', 'casier', 2, 9000], ['regab', null, 1, 800]]);
     expect(etatAfficheurComptoir.value).toMatchObject({ phase: 'vente', total: 18800, articles: 3 });
+    expect(etatAMontrer()).toMatchObject({ phase: 'vente', total: 18800 });
   });
 
   it('mêmes options dans un autre ordre : une ligne ; une autre note : une autre ligne', () => {
@@ -147,7 +150,7 @@ describe('encaissement', () => {
     expect([lignes.value.length, recuSaisi.value, moyen.value]).toEqual([0, '', 'cash']);
     // The counter reloads after the sale; the display keeps the cashed sale meanwhile.
     await new Promise((r) => setTimeout(r, 0));
-    expect(etatAfficheurComptoir.value.phase).toBe('encaissee');
+    expect(etatAfficheurComptoir.value?.phase).toBe('encaissee');
   });
 
   it('annule un ticket enregistré avec son motif', async () => {

@@ -22,8 +22,8 @@ import { espaceCourant } from '../../racine/etat';
 import { enLigne } from '../../racine/reseau';
 import { chargerComptoir } from './chargement';
 import {
-  clientChoisi, clientDeLaVente, commerce, devise, encaissementEnCours, erreurPanneau, etatAfficheurComptoir, lignes, moyen,
-  noteVente, nomLibre, recuSaisi, reglagesCaisse, remiseSaisie, session, tarif, totaux, venteFinie, viderVente, type VenteFinie,
+  clientChoisi, clientDeLaVente, commerce, devise, encaissementEnCours, erreurPanneau, lignes, moyen,
+  noteVente, nomLibre, publierAfficheur, recuSaisi, reglagesCaisse, remiseSaisie, session, tarif, totaux, venteFinie, viderVente, type VenteFinie,
 } from './modele';
 
 /** How tickets are laid out on this station's roll. */
@@ -71,7 +71,7 @@ function finir(vente: VenteEnFile, numero: string, saleId: string | null, totalS
     nomClient: clientDeLaVente.value?.name ?? null,
     nomTarif: tarif.value?.name ?? null,
   });
-  etatAfficheurComptoir.value = etatEncaissee(commerce.value, devise.value, numero, vente.paymentMethod, donnees.total, vente.amountPaid);
+  publierAfficheur(etatEncaissee(commerce.value, devise.value, numero, vente.paymentMethod, donnees.total, vente.amountPaid));
   const fin: VenteFinie = {
     donnees,
     numero,

@@ -18,7 +18,8 @@ import { lireReglagesCaisse } from '../../donnees/reglagesCaisse';
 import { assurerReglagesImpression, thermiqueDisponible } from '../../impression/impression';
 import { nomDuCommerce, reglagesEspace } from '../../racine/contexte';
 import type { Espace } from '../../racine/espace';
-import { etatAfficheurComptoir } from './modele';
+import { leverRepos } from '../../afficheur/envoi';
+import { publierAfficheur } from './modele';
 
 export type PhaseEntrainement = 'panier' | 'especes' | 'fini';
 
@@ -42,12 +43,14 @@ const produitDe = (a: ArticleEntrainement): ProduitCatalogue => ({
 export const totalEssai = () => totauxPanier(lignesEssai.value, 0).total;
 
 function afficher(): void {
-  etatAfficheurComptoir.value = etatVente(commerce, 'XAF', lignesEssai.value, totauxPanier(lignesEssai.value, 0));
+  publierAfficheur(etatVente(commerce, 'XAF', lignesEssai.value, totauxPanier(lignesEssai.value, 0)));
 }
 
 /** Prepares a training sale: the articles from the catalogue when it can be read, else the examples. */
 export async function commencerEntrainement(espace: Espace | null): Promise<void> {
   entrainementEnCours.value = true;
+  // The till is not open yet: the display follows the training cart all the same.
+  leverRepos(true);
   commerce = espace?.kind === 'org' ? espace.nom : nomDuCommerce.value;
   let catalogue: ProduitCatalogue[] = [];
   if (espace) {
@@ -72,6 +75,8 @@ export function recommencer(): void {
 
 export function terminerEntrainement(): void {
   entrainementEnCours.value = false;
+  leverRepos(false);
+  publierAfficheur(null);
 }
 
 export function ajouterArticle(a: ArticleEntrainement): void {
@@ -91,7 +96,7 @@ export async function payerEssai(recu: number): Promise<void> {
   recuEssai.value = recu;
   phase.value = 'fini';
   const rendu = monnaie(recu, total);
-  etatAfficheurComptoir.value = etatEncaissee(commerce, 'XAF', 'ESSAI', 'cash', total, recu);
+  publierAfficheur(etatEncaissee(commerce, 'XAF', 'ESSAI', 'cash', total, recu));
   const reglages = await assurerReglagesImpression();
   const colonnes = colonnesPour(reglages.largeur);
   const doc = ticketEntrainement(

@@ -1,9 +1,10 @@
 // The counter's state: what was loaded (catalogue, till settings, price lists, clients, quantities
 // served at tables), the sale being taken (cart, list, payment, client) and the last sale cashed.
-// The customer display reads `etatAfficheurComptoir`, set on every cart change and at checkout.
+// The customer display is handed the cart on every change and the cashed sale at checkout.
 
 import { computed, signal } from '@preact/signals';
-import { etatRepos, etatVente, type EtatAfficheur } from '../../../regles/afficheur/afficheur';
+import { etatVente, type EtatAfficheur } from '../../../regles/afficheur/afficheur';
+import { montrerSurAfficheur } from '../../afficheur/envoi';
 import { REGLAGES_CAISSE_DEFAUT, type ListeTarif, type MoyenPaiement, type ProduitCatalogue, type ReglagesCaisse } from '../../../regles/vente/catalogue';
 import { demandeStock } from '../../../regles/vente/demande';
 import type { LignePanier } from '../../../regles/vente/panier';
@@ -64,11 +65,17 @@ export const totaux = computed(() => totauxPanier(lignes.value, remiseSaisie.val
 export const demande = computed(() => demandeStock(lignes.value, produitsParId.value));
 export const clientDeLaVente = computed(() => clients.value.find((c) => c.id === clientChoisi.value) ?? null);
 
-/** What the customer display shows for the counter: the hand-off to the display window. */
-export const etatAfficheurComptoir = signal<EtatAfficheur>(etatRepos('Quillmark', 'XAF'));
+/** What the customer display shows for the counter (or the training sale); null: nothing of ours. */
+export const etatAfficheurComptoir = signal<EtatAfficheur | null>(null);
+
+/** Hands a state to the customer display. */
+export function publierAfficheur(etat: EtatAfficheur | null): void {
+  etatAfficheurComptoir.value = etat;
+  montrerSurAfficheur(etat);
+}
 
 export function afficherPanier(): void {
-  etatAfficheurComptoir.value = etatVente(commerce.value, devise.value, lignes.value, totaux.value);
+  publierAfficheur(etatVente(commerce.value, devise.value, lignes.value, totaux.value));
 }
 
 export function changerLignes(nouvelles: readonly LignePanier[]): void {
@@ -90,7 +97,7 @@ export function quitterComptoir(): void {
   erreurPanneau.value = null;
   produitOptions.value = null;
   chargement.value = { phase: 'chargement' };
-  etatAfficheurComptoir.value = etatRepos(commerce.value, devise.value);
+  publierAfficheur(null);
 }
 
 /** Back to an empty sale: cart, method, received amount, discount, client, name and note. */
