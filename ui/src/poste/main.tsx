@@ -12,6 +12,7 @@ import { ecouterOuverture, signalerEtape } from './racine/etapes';
 import { utilisateur } from './connexion/session';
 import { initialiserConnexion } from './connexion/actions';
 import { suivreCentre } from './notifications/centre';
+import { suivreFile } from './fenetres/synchro/modele';
 import { fermerAuChangement } from './accueil/fenetres';
 import { initialiserTheme, refuserMenuContextuel } from '../theme/theme';
 import '../theme/base.css';
@@ -26,6 +27,7 @@ render(<App />, document.getElementById('app')!);
 demarrer();
 suivreContexte();
 suivreCentre();
+suivreFile();
 fermerAuChangement(() => {
   const e = espaceCourant.value;
   const u = utilisateur.value;

@@ -6,6 +6,8 @@ import type { ComponentType } from 'preact';
 import { Comptoir } from './comptoir/Comptoir';
 import { FaceComptoir } from './comptoir/Face';
 import { Reglages } from './reglages/Reglages';
+import { Synchro } from './synchro/Synchro';
+import { FaceSynchro } from './synchro/Face';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -17,4 +19,5 @@ export interface Fenetre {
 export const FENETRES: Readonly<Record<string, Fenetre>> = {
   comptoir: { Vue: Comptoir, Face: FaceComptoir },
   reglages: { Vue: Reglages },
+  synchro: { Vue: Synchro, Face: FaceSynchro },
 };
