@@ -13,7 +13,9 @@ import { utilisateur } from './connexion/session';
 import { initialiserConnexion } from './connexion/actions';
 import { suivreCentre } from './notifications/centre';
 import { suivreAlertesStock } from './notifications/alertesStock';
+import { suivreFile } from './fenetres/synchro/modele';
 import { fermerAuChangement } from './accueil/fenetres';
+import { suivreAfficheur } from './afficheur/suivi';
 import { initialiserTheme, refuserMenuContextuel } from '../theme/theme';
 import '../theme/base.css';
 import './poste.css';
@@ -28,6 +30,8 @@ demarrer();
 suivreContexte();
 suivreCentre();
 suivreAlertesStock();
+suivreAfficheur();
+suivreFile();
 fermerAuChangement(() => {
   const e = espaceCourant.value;
   const u = utilisateur.value;
