@@ -77,7 +77,7 @@ export async function releverStock(): Promise<void> {
 }
 
 /** Starts the surveys whenever the till opens on a workspace; stops them when it leaves. */
-export function suivreAlertesStock(): void {
+export function suivreAlertesStock(): () => void {
   // Only opening the till, another workspace or another user restarts the clock.
   const ouvertSur = computed(() => {
     const espace = espaceCourant.value;
@@ -85,7 +85,7 @@ export function suivreAlertesStock(): void {
     if (etat.value.nom !== 'poste' || !espace || !user) return null;
     return `${espace.kind === 'org' ? espace.organizationId : 'perso'}:${user.id}`;
   });
-  effect(() => {
+  return effect(() => {
     if (ouvertSur.value === null) return;
     etatReleve.dernier = 0;
     const premier = setTimeout(() => void untracked(releverStock), PREMIER_RELEVE_MS);
