@@ -49,6 +49,8 @@ describe('apply_stock_correction', () => {
     assert.deepEqual(mouvements().map((m) => [m.quantity, m.note]), [[-228, null], [-3, 'casse']]);
     await chef.rpc('apply_stock_correction', { p_product_id: REGAB, p_new_quantity: 9, p_org: ORG, p_warehouse_id: DEMO.entrepot });
     assert.equal(mouvements().length, 2);
+    await chef.rpc('apply_stock_correction', { p_product_id: REGAB, p_new_quantity: 0.125, p_org: ORG, p_warehouse_id: DEMO.entrepot });
+    assert.equal(await stock(REGAB), 0.125);
   });
 
   test('refus : rôle, entrepôt manquant, quantité négative', async () => {
