@@ -21,6 +21,8 @@ export interface OptionsDouble {
   fenetre?: string;
   /** Commands that fail, with their text. */
   echecs?: Record<string, string>;
+  /** Automatic copies of the local database, newest first. */
+  copies?: { nom: string; octets: number }[];
 }
 
 export interface EtatDouble {
@@ -32,6 +34,9 @@ export interface EtatDouble {
   coffre: Record<string, string>;
   instantanes: Record<string, unknown>;
   notifications: { titre: string; corps: string }[];
+  /** Files written into the backup folder, by full path. */
+  fichiers: Record<string, string>;
+  copies: { nom: string; octets: number }[];
 }
 
 export interface CommandeDouble {
@@ -64,6 +69,8 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     coffre: { ...(options.coffre ?? {}) },
     instantanes: { ...(options.instantanes ?? {}) },
     notifications: [],
+    fichiers: {},
+    copies: [...(options.copies ?? [])],
   });
   let e: EtatDouble = etat ? { ...neuf(), ...etat } : neuf();
   const sauver = () => {
@@ -133,6 +140,47 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     poste_identite: () => options.identite ?? { id: '7d0c5a1e-3f2b-4c59-9a51-2f1e8d6b4c10', nom: 'Poste essai' },
     demarrage_termine: () => null,
     base_etat: () => ({ durable: true, incident: null }),
+    // The backup folder: the writer's name rules and its numbering of an existing name.
+    fichier_sauvegarde_ecrire: (a) => {
+      const nom = texte(a, 'nom');
+      const contenu = texte(a, 'contenu');
+      if (!nom.endsWith('.json')) throw 'nom de fichier refusé (extension .json attendue)';
+      const tige = nom.slice(0, -'.json'.length);
+      if (!/^[A-Za-z0-9_-]{1,80}$/.test(tige)) throw 'nom de fichier refusé';
+      const dossier = '/home/caisse/Téléchargements';
+      let chemin = `${dossier}/${nom}`;
+      for (let n = 2; chemin in e.fichiers; n++) chemin = `${dossier}/${tige}-${n}.json`;
+      e.fichiers[chemin] = contenu;
+      return chemin;
+    },
+    poste_copies_etat: () => ({ dossier: '/home/caisse/.local/share/quillmark-poste/copies', copies: e.copies }),
+    poste_copie_creer: () => {
+      const t = new Date().toISOString().replace(/[-:]/g, '');
+      const nom = `poste-${t.slice(0, 8)}-${t.slice(9, 15)}.sqlite3`;
+      if (!e.copies.some((c) => c.nom === nom)) e.copies = [{ nom, octets: 98304 }, ...e.copies].slice(0, 6);
+      return null;
+    },
+    poste_sauvegarde_exporter: () => {
+      const t = new Date().toISOString().replace(/[-:]/g, '');
+      const chemin = `/home/caisse/Téléchargements/quillmark-poste-${t.slice(0, 8)}-${t.slice(9, 15)}.json`;
+      e.fichiers[chemin] = JSON.stringify({ exporteLe: t.slice(0, 15), format: 'quillmark-poste', poste: '0.1.15', reglages: {}, ventes: [], version: 1 }, null, 2);
+      return chemin;
+    },
+    poste_sauvegarde_importer: (a) => {
+      let d: { format?: unknown; version?: unknown; ventes?: unknown; reglages?: { impression?: unknown } };
+      try {
+        d = JSON.parse(texte(a, 'contenu'));
+      } catch {
+        throw "Ce fichier n'est pas une sauvegarde de poste lisible.";
+      }
+      if (typeof d !== 'object' || d === null || d.format !== 'quillmark-poste') {
+        throw "Ce fichier n'est pas une sauvegarde de poste Quillmark. Une sauvegarde de l'espace se restaure dans « Sauvegarder ou restaurer l'espace ».";
+      }
+      if (d.version !== 1) throw 'Version de sauvegarde de poste inconnue : mettez ce poste à jour.';
+      if (!Array.isArray(d.ventes)) throw 'Sauvegarde de poste incomplète : ventes absentes.';
+      const repris = d.reglages?.impression !== undefined;
+      return { ventesAjoutees: d.ventes.length, ventesDejaConnues: 0, reglagesRepris: repris, reglagesIgnores: false };
+    },
   };
   window.__QUILLMARK__ = {
     fenetre: options.fenetre ?? 'main',
