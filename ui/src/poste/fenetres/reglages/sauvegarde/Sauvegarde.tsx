@@ -257,9 +257,14 @@ function RestaurationFichier() {
 
 function Resultat() {
   const b = bilan.value;
+  const section = useRef<HTMLElement>(null);
+  // The report shows where the restore was started from: bring it into view.
+  useEffect(() => {
+    if (b) section.current?.scrollIntoView?.({ block: 'start', behavior: 'smooth' });
+  }, [b]);
   if (!b) return null;
   return (
-    <section class="section-reglages" aria-labelledby="sauvegarde-resultat">
+    <section ref={section} class="section-reglages" aria-labelledby="sauvegarde-resultat">
       <h2 id="sauvegarde-resultat">Résultat de la restauration</h2>
       <p>
         {b.ajoutees.toLocaleString('fr-FR')} ligne(s) ajoutée(s), {b.ignorees.toLocaleString('fr-FR')} ignorée(s) — déjà présentes, ou rattachées à
@@ -367,10 +372,10 @@ export function EcranSauvegarde() {
       )}
       {l.etat === 'pret' && (
         <>
-          <Resultat />
           <Programme />
           <Points />
           {peutRestaurer.value && <RestaurationFichier />}
+          <Resultat />
         </>
       )}
       <Questions />
