@@ -111,8 +111,9 @@ export function SectionSauvegarde() {
 }
 
 function BlocPoste() {
+  // The station copies every hour: read again whenever the block shows.
   useEffect(() => {
-    if (!copiesLues.value) void lireCopiesPoste();
+    void lireCopiesPoste();
   }, []);
   const o = occupePoste.value;
   return (
