@@ -23,6 +23,13 @@ export interface OptionsDouble {
   echecs?: Record<string, string>;
   /** Automatic copies of the local database, newest first. */
   copies?: { nom: string; octets: number }[];
+  /** Monitors listed by `ecrans_lister`, and whether the display window exists at start. */
+  ecrans?: { id: string; largeur: number; hauteur: number; principal: boolean; celuiDuPoste: boolean }[];
+  afficheurOuvert?: boolean;
+  /** Printers listed by `imprimantes_lister`. */
+  imprimantes?: { nom: string; parDefaut: boolean; empechement: string | null; pilote: string; nature: string }[];
+  /** The print settings the station answers (its defaults when absent). */
+  impression?: Record<string, unknown>;
 }
 
 export interface EtatDouble {
@@ -37,6 +44,8 @@ export interface EtatDouble {
   /** Files written into the backup folder, by full path. */
   fichiers: Record<string, string>;
   copies: { nom: string; octets: number }[];
+  afficheurOuvert: boolean;
+  reglagesImpression: Record<string, unknown> | null;
 }
 
 export interface CommandeDouble {
@@ -71,6 +80,8 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     notifications: [],
     fichiers: {},
     copies: [...(options.copies ?? [])],
+    afficheurOuvert: options.afficheurOuvert ?? false,
+    reglagesImpression: null,
   });
   let e: EtatDouble = etat ? { ...neuf(), ...etat } : neuf();
   const sauver = () => {
@@ -178,9 +189,36 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
       }
       if (d.version !== 1) throw 'Version de sauvegarde de poste inconnue : mettez ce poste à jour.';
       if (!Array.isArray(d.ventes)) throw 'Sauvegarde de poste incomplète : ventes absentes.';
-      const repris = d.reglages?.impression !== undefined;
-      return { ventesAjoutees: d.ventes.length, ventesDejaConnues: 0, reglagesRepris: repris, reglagesIgnores: false };
+      const impression = d.reglages?.impression;
+      const repris = impression !== undefined && e.reglagesImpression === null;
+      if (repris) e.reglagesImpression = impression as Record<string, unknown>;
+      return { ventesAjoutees: d.ventes.length, ventesDejaConnues: 0, reglagesRepris: repris, reglagesIgnores: impression !== undefined && !repris };
     },
+    ecrans_lister: () => options.ecrans ?? [],
+    afficheur_ouvrir: (a) => {
+      const ecrans = options.ecrans ?? [];
+      if (ecrans.length === 0) throw 'Aucun écran détecté.';
+      if (a.ecran !== null && !ecrans.some((x) => x.id === a.ecran)) throw "Cet écran n'est plus branché sur le poste.";
+      e.afficheurOuvert = true;
+      return null;
+    },
+    afficheur_fermer: () => {
+      e.afficheurOuvert = false;
+      return null;
+    },
+    afficheur_ouvert: () => e.afficheurOuvert,
+    imprimantes_lister: () => options.imprimantes ?? [],
+    // Printing and the drawer: the call itself (kept in `appels`) is what tests look at.
+    impression_reglages_lire: () => e.reglagesImpression ?? options.impression ?? {},
+    impression_reglages_enregistrer: (a) => {
+      const r = a.reglages as Record<string, unknown>;
+      if (r.largeur !== 58 && r.largeur !== 80) throw 'Largeur de rouleau inconnue : 58 ou 80 mm.';
+      e.reglagesImpression = r;
+      return null;
+    },
+    imprimer: () => null,
+    imprimer_bon: () => null,
+    tiroir_ouvrir: () => null,
   };
   window.__QUILLMARK__ = {
     fenetre: options.fenetre ?? 'main',

@@ -13,6 +13,7 @@ import { utilisateur } from './connexion/session';
 import { initialiserConnexion } from './connexion/actions';
 import { suivreCentre } from './notifications/centre';
 import { fermerAuChangement } from './accueil/fenetres';
+import { suivreAfficheur } from './afficheur/suivi';
 import { initialiserTheme, refuserMenuContextuel } from '../theme/theme';
 import '../theme/base.css';
 import './poste.css';
@@ -26,6 +27,7 @@ render(<App />, document.getElementById('app')!);
 demarrer();
 suivreContexte();
 suivreCentre();
+suivreAfficheur();
 fermerAuChangement(() => {
   const e = espaceCourant.value;
   const u = utilisateur.value;

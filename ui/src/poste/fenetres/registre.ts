@@ -4,6 +4,8 @@
 
 import type { ComponentType } from 'preact';
 import { Reglages } from './reglages/Reglages';
+import { Client, FaceClient } from './client/Client';
+import { Imprimante } from './imprimante/Imprimante';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -14,4 +16,6 @@ export interface Fenetre {
 
 export const FENETRES: Readonly<Record<string, Fenetre>> = {
   reglages: { Vue: Reglages },
+  client: { Vue: Client, Face: FaceClient },
+  imprimante: { Vue: Imprimante },
 };
