@@ -11,6 +11,10 @@ import {
   choisirFichier,
   choixFrequence,
   confirmerRemplacement,
+  confirmerRetourAuPoint,
+  demanderRetourAuPoint,
+  pointARestaurer,
+  sauvegarderMaintenant,
   copierSurCePc,
   enregistrerFrequence,
   erreurFichier,
@@ -91,6 +95,29 @@ describe('écran de sauvegarde de l’espace', () => {
     expect(d.enregistrerProgramme).toHaveBeenLastCalledWith(org('owner'), { frequency: 'weekly', retention: 5 });
     expect(programmeModifie.value).toBe(false);
     expect(avis().at(-1)).toEqual(['Sauvegarde automatique enregistrée', undefined]);
+  });
+
+  it('sauvegarder maintenant prend un point manuel et relit la liste', async () => {
+    d.lirePointsSauvegarde.mockResolvedValueOnce([{ ...POINT, id: 'b2' }, POINT]);
+    await sauvegarderMaintenant();
+    expect(d.creerPoint).toHaveBeenCalledWith(org('owner'));
+    expect(points.value.map((p) => p.id)).toEqual(['b2', 'b1']);
+    expect(avis()).toEqual([['Sauvegarde créée', 'Pensez à en copier une sur ce PC.']]);
+  });
+
+  it('revenir à un point remplace l’espace par son document, une fois le nom retapé, et relit les points', async () => {
+    d.lireDocument.mockResolvedValue({ app: 'Quillmark', schemaVersion: 2, data: {} });
+    demanderRetourAuPoint(POINT);
+    await confirmerRetourAuPoint();
+    expect(d.restaurer).not.toHaveBeenCalled();
+    nomSaisi.value = 'Maquis Le Baobab';
+    d.lirePointsSauvegarde.mockClear();
+    await confirmerRetourAuPoint();
+    expect(d.lireDocument).toHaveBeenCalledWith('b1');
+    expect(d.restaurer).toHaveBeenCalledWith(org('owner'), { app: 'Quillmark', schemaVersion: 2, data: {} }, 'replace');
+    expect(d.lirePointsSauvegarde).toHaveBeenCalled();
+    expect(pointARestaurer.value).toBeNull();
+    expect(bilan.value?.ajoutees).toBe(2);
   });
 
   it('copie un point sur ce PC sous son nom daté, en JSON indenté de deux espaces', async () => {
