@@ -150,6 +150,8 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     instantane_lire: (a) => e.instantanes[`${texte(a, 'userId')}|${texte(a, 'cle')}`] ?? null,
     poste_identite: () => options.identite ?? { id: '7d0c5a1e-3f2b-4c59-9a51-2f1e8d6b4c10', nom: 'Poste essai' },
     demarrage_termine: () => null,
+    // The queue: the call itself (kept in `appels`) is what tests look at.
+    file_ajouter: () => null,
     base_etat: () => ({ durable: true, incident: null }),
     // The backup folder: the writer's name rules and its numbering of an existing name.
     fichier_sauvegarde_ecrire: (a) => {

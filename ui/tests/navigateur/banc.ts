@@ -35,6 +35,8 @@ export interface Service {
   joignable(): Promise<void>;
   arreter(): Promise<void>;
   reinitialiser(): void;
+  /** The sales recorded under a till reference. */
+  ventes(reference: string): unknown[];
   base: {
     inserer(table: string, ligne: Record<string, unknown>): Record<string, unknown>;
     lignes(table: string): Record<string, unknown>[];

@@ -3,6 +3,8 @@
 // Each window lives in `fenetres/<tile>/`: a model (signals and actions) and a view.
 
 import type { ComponentType } from 'preact';
+import { Comptoir } from './comptoir/Comptoir';
+import { FaceComptoir } from './comptoir/Face';
 import { Reglages } from './reglages/Reglages';
 import { Client, FaceClient } from './client/Client';
 import { Imprimante } from './imprimante/Imprimante';
@@ -15,6 +17,7 @@ export interface Fenetre {
 }
 
 export const FENETRES: Readonly<Record<string, Fenetre>> = {
+  comptoir: { Vue: Comptoir, Face: FaceComptoir },
   reglages: { Vue: Reglages },
   client: { Vue: Client, Face: FaceClient },
   imprimante: { Vue: Imprimante },
