@@ -70,7 +70,7 @@ function besoins(ctx: ContexteRpc, l: LigneVente, cumul: Map<string, { produit: 
   };
   let facteur = 1;
   for (const o of l.options) {
-    const groupe = ctx.base.trouver('product_option_groups', (g) => g.id === o.group_id);
+    const groupe = ctx.base.trouver('menu_option_groups', (g) => g.id === o.group_id);
     if (groupe?.stock_effect === 'multiply') facteur *= Number(o.quantity_factor ?? 1);
     else if (o.linked_product_id) ajouter(ctx.base.trouver('products', (p) => p.id === o.linked_product_id), l.quantite * Number(o.quantity_factor ?? 1));
   }
