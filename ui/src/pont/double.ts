@@ -46,6 +46,9 @@ export interface EtatDouble {
   copies: { nom: string; octets: number }[];
   afficheurOuvert: boolean;
   reglagesImpression: Record<string, unknown> | null;
+  /** The offline queue by scope ("userId|espace"), and what left it, newest last. */
+  file: Record<string, Array<Record<string, unknown>>>;
+  historique: Record<string, Array<Record<string, unknown>>>;
 }
 
 export interface CommandeDouble {
@@ -82,6 +85,8 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     copies: [...(options.copies ?? [])],
     afficheurOuvert: options.afficheurOuvert ?? false,
     reglagesImpression: null,
+    file: {},
+    historique: {},
   });
   let e: EtatDouble = etat ? { ...neuf(), ...etat } : neuf();
   const sauver = () => {
@@ -98,6 +103,18 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     return v;
   };
   const trouver = (userId: string) => e.caissiers.find((c) => c.userId === userId);
+  const portee = (a: Record<string, unknown>) => {
+    const p = (a.portee ?? {}) as { userId?: string; espace?: string };
+    return `${p.userId}|${p.espace}`;
+  };
+  const sortir = (a: Record<string, unknown>, statut: string, numeroDefinitif: string | null) => {
+    const f = e.file[portee(a)] ?? [];
+    const v = f.find((x) => x.reference === texte(a, 'reference'));
+    if (!v) throw 'Vente introuvable dans la file.';
+    e.file[portee(a)] = f.filter((x) => x !== v);
+    (e.historique[portee(a)] ??= []).push({ vente: v, statut, numeroDefinitif, majLe: new Date().toISOString() });
+    return null;
+  };
   const corps: Record<string, (a: Record<string, unknown>) => unknown> = {
     caissiers_lister: () => e.caissiers.map((c) => ({ userId: c.userId, nom: c.nom, aUnPin: c.pin !== null, bloque: c.essais >= 5 })),
     caissier_connecte: (a) => {
@@ -150,8 +167,35 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     instantane_lire: (a) => e.instantanes[`${texte(a, 'userId')}|${texte(a, 'cle')}`] ?? null,
     poste_identite: () => options.identite ?? { id: '7d0c5a1e-3f2b-4c59-9a51-2f1e8d6b4c10', nom: 'Poste essai' },
     demarrage_termine: () => null,
-    // The queue: the call itself (kept in `appels`) is what tests look at.
-    file_ajouter: () => null,
+    // The queue, as the station keeps it per scope, with its history.
+    file_ajouter: (a) => {
+      const f = (e.file[portee(a)] ??= []);
+      const v = a.vente as Record<string, unknown>;
+      if (!f.some((x) => x.reference === v.reference)) f.push(v);
+      return null;
+    },
+    file_lire: (a) => e.file[portee(a)] ?? [],
+    file_synchronisee: (a) => sortir(a, 'synchronisee', texte(a, 'numeroDefinitif')),
+    file_retirer: (a) => sortir(a, 'retiree', null),
+    file_consigner: (a) => {
+      const v = a.vente as Record<string, unknown>;
+      const f = e.file[portee(a)] ?? [];
+      const i = f.findIndex((x) => x.reference === v.reference);
+      if (i < 0) throw 'Vente introuvable dans la file.';
+      f[i] = v;
+      return null;
+    },
+    file_remettre_en_attente: (a) => {
+      const v = (e.file[portee(a)] ?? []).find((x) => x.reference === texte(a, 'reference'));
+      if (!v) throw 'Vente introuvable dans la file.';
+      Object.assign(v, { statut: 'en_attente', motif: null });
+      return null;
+    },
+    file_historique: (a) => (e.historique[portee(a)] ?? []).slice().reverse().slice(0, Number(a.limite) || 50),
+    file_compter_par_espace: (a) =>
+      Object.entries(e.file)
+        .filter(([k, f]) => k.startsWith(`${texte(a, 'userId')}|`) && f.length > 0)
+        .map(([k, f]) => [k.slice(k.indexOf('|') + 1), f.length]),
     base_etat: () => ({ durable: true, incident: null }),
     // The backup folder: the writer's name rules and its numbering of an existing name.
     fichier_sauvegarde_ecrire: (a) => {

@@ -12,6 +12,7 @@ import { ecouterOuverture, signalerEtape } from './racine/etapes';
 import { utilisateur } from './connexion/session';
 import { initialiserConnexion } from './connexion/actions';
 import { suivreCentre } from './notifications/centre';
+import { suivreFile } from './fenetres/synchro/modele';
 import { fermerAuChangement } from './accueil/fenetres';
 import { suivreAfficheur } from './afficheur/suivi';
 import { initialiserTheme, refuserMenuContextuel } from '../theme/theme';
@@ -28,6 +29,7 @@ demarrer();
 suivreContexte();
 suivreCentre();
 suivreAfficheur();
+suivreFile();
 fermerAuChangement(() => {
   const e = espaceCourant.value;
   const u = utilisateur.value;

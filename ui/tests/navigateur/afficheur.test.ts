@@ -75,7 +75,7 @@ describe('fenêtres Écran client et Imprimante du poste', () => {
     await page.getByLabel('Adresse e-mail').fill(proprietaire!.email);
     await page.getByLabel('Mot de passe', { exact: true }).fill(proprietaire!.motDePasse);
     await page.getByRole('button', { name: 'Se connecter', exact: true }).click();
-    await page.getByText('En ligne').waitFor();
+    await page.locator('.barre').getByText('En ligne').waitFor();
     return page;
   }
 

@@ -23,7 +23,7 @@ async function ouvrirComptoir(page: Page, compte: Compte) {
   await page.getByLabel('Adresse e-mail').fill(compte.email);
   await page.getByLabel('Mot de passe', { exact: true }).fill(compte.motDePasse);
   await page.getByRole('button', { name: 'Se connecter', exact: true }).click();
-  await page.getByText('En ligne').waitFor();
+  await page.locator('.barre').getByText('En ligne').waitFor();
   await page.getByRole('button', { name: /^Comptoir/ }).first().click();
   const ouvrir = page.getByRole('button', { name: 'Ouvrir la caisse' });
   const recherche = page.getByLabel('Rechercher un produit ou scanner un code-barres');
@@ -76,6 +76,37 @@ describe('comptoir', () => {
     expect(textes.some((t) => /^Ticket BB-C\d{4}-\d{4}$/.test(t))).toBe(true);
     expect(textes.every((t) => t.length <= 32)).toBe(true);
     expect(await commandes(page, 'file_ajouter')).toEqual([]);
+    await contexte.close();
+  });
+
+  it('rejoue la file au retour du service : la vente part une fois, avec son numéro définitif', async () => {
+    const contexte = await ouvrirContexte(banc, { impression: IMPRIMANTE });
+    const page = await contexte.newPage();
+    await ouvrirComptoir(page, banc.comptes.gerant as Compte);
+    await panierDeDeux(page);
+    await page.getByRole('button', { name: 'Montant exact' }).click();
+    await banc.service.injoignable();
+    try {
+      await page.getByRole('button', { name: /^Encaisser/ }).click();
+      await page.getByText('Vente encaissée hors ligne').waitFor();
+      const reseau = page.getByRole('button', { name: /Hors ligne/ });
+      await reseau.getByText('1 en attente').waitFor();
+      await reseau.click();
+      await page.getByText('Hors ligne — 1 vente en attente').waitFor();
+      await page.getByText(/Vous pouvez continuer à encaisser\./).waitFor();
+    } finally {
+      await banc.service.joignable();
+    }
+    // Back online: the 30-second tick (or the button) replays it.
+    await page.getByText('1 vente synchronisée').waitFor({ timeout: 45_000 });
+    await page.getByText('Tout est synchronisé : aucune vente n\'attend le serveur.').waitFor();
+    const [file] = await commandes(page, 'file_ajouter');
+    const reference = (file!.args.vente as { reference: string }).reference;
+    const [marque] = await commandes(page, 'file_synchronisee');
+    expect(marque!.args).toMatchObject({ reference });
+    expect(String(marque!.args.numeroDefinitif)).toMatch(/\d{4}-\d{4}$/);
+    await page.getByText(new RegExp(`→ ${marque!.args.numeroDefinitif}`)).waitFor();
+    expect(banc.service.base.lignes('pos_sales').filter((l) => l.client_reference === reference)).toHaveLength(1);
     await contexte.close();
   });
 

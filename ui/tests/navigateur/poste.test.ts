@@ -68,7 +68,7 @@ describe('poste de caisse contre le service d’essai', () => {
     await page.getByText('Identifiants invalides.').waitFor();
     await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
     await page.getByText('Maquis Le Baobab').waitFor();
-    await page.getByText('En ligne').waitFor();
+    await page.locator('.barre').getByText('En ligne').waitFor();
     await expect.poll(() => commandes(page, 'caissier_connecte')).toEqual([
       { commande: 'caissier_connecte', args: { userId: proprietaire!.id.toLowerCase(), nom: proprietaire!.nom } },
     ]);
@@ -151,7 +151,7 @@ describe('poste de caisse contre le service d’essai', () => {
     await tillOuvert(page);
     const { proprietaire } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
     await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
-    await page.getByText('En ligne').waitFor();
+    await page.locator('.barre').getByText('En ligne').waitFor();
 
     // The check-in of every five minutes finds the station revoked.
     banc.service.changerPannes({ posteRevoque: { motif: 'Caisse volée', poste: null } });
@@ -291,11 +291,11 @@ describe('poste de caisse contre le service d’essai', () => {
     const page = await contexte.newPage();
     await tillOuvert(page);
     await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
-    await page.getByText('En ligne').waitFor();
+    await page.locator('.barre').getByText('En ligne').waitFor();
     await banc.service.injoignable();
     try {
       await page.reload();
-      await page.getByText('Hors ligne').waitFor({ timeout: 60_000 });
+      await page.locator('.barre').getByText('Hors ligne').waitFor({ timeout: 60_000 });
       expect(await page.locator('.barre').textContent()).toContain('Maquis Le Baobab');
       // The profile cannot be read: the name the station recorded stands in.
       expect(await page.locator('.barre').textContent()).toContain('Awa Ndong');
@@ -345,7 +345,7 @@ describe('poste de caisse contre le service d’essai', () => {
     await banc.service.injoignable();
     try {
       await page.reload();
-      await page.getByText('Hors ligne').waitFor({ timeout: 60_000 });
+      await page.locator('.barre').getByText('Hors ligne').waitFor({ timeout: 60_000 });
       await expect.poll(() => tuiles(page)).toEqual(apres);
     } finally {
       await banc.service.joignable();
@@ -461,7 +461,7 @@ describe('poste de caisse contre le service d’essai', () => {
     const page = await contexte.newPage();
     await tillOuvert(page);
     await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
-    await page.getByText('En ligne').waitFor();
+    await page.locator('.barre').getByText('En ligne').waitFor();
     // The night has passed: the stored access token has expired.
     await page.evaluate(() => {
       const d = window.__DOUBLE__!.etat();
@@ -474,13 +474,13 @@ describe('poste de caisse contre le service d’essai', () => {
     try {
       await page.reload();
       // The client alone would retry its refresh for half a minute before anything shows.
-      await page.getByText('Hors ligne').waitFor({ timeout: 10_000 });
+      await page.locator('.barre').getByText('Hors ligne').waitFor({ timeout: 10_000 });
       await page.getByRole('button', { name: 'Personnaliser' }).waitFor({ timeout: 10_000 });
     } finally {
       await banc.service.joignable();
     }
     // The health probe finds the service back; the session is refreshed on the next call.
-    await page.getByText('En ligne').waitFor({ timeout: 45_000 });
+    await page.locator('.barre').getByText('En ligne').waitFor({ timeout: 45_000 });
     await contexte.close();
   });
 });

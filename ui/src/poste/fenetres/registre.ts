@@ -8,6 +8,8 @@ import { FaceComptoir } from './comptoir/Face';
 import { Reglages } from './reglages/Reglages';
 import { Client, FaceClient } from './client/Client';
 import { Imprimante } from './imprimante/Imprimante';
+import { Synchro } from './synchro/Synchro';
+import { FaceSynchro } from './synchro/Face';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -21,4 +23,5 @@ export const FENETRES: Readonly<Record<string, Fenetre>> = {
   reglages: { Vue: Reglages },
   client: { Vue: Client, Face: FaceClient },
   imprimante: { Vue: Imprimante },
+  synchro: { Vue: Synchro, Face: FaceSynchro },
 };
