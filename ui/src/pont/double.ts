@@ -217,10 +217,16 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
       if (!e.copies.some((c) => c.nom === nom)) e.copies = [{ nom, octets: 98304 }, ...e.copies].slice(0, 6);
       return null;
     },
+    // The station backup carries the waiting and refused sales of every scope and the print settings.
     poste_sauvegarde_exporter: () => {
       const t = new Date().toISOString().replace(/[-:]/g, '');
       const chemin = `/home/caisse/Téléchargements/quillmark-poste-${t.slice(0, 8)}-${t.slice(9, 15)}.json`;
-      e.fichiers[chemin] = JSON.stringify({ exporteLe: t.slice(0, 15), format: 'quillmark-poste', poste: '0.1.15', reglages: {}, ventes: [], version: 1 }, null, 2);
+      const ventes = Object.entries(e.file).flatMap(([cle, f]) => {
+        const [userId, espace] = cle.split('|');
+        return f.filter((v) => v.statut === 'en_attente' || v.statut === 'refusee').map((vente) => ({ espace, statut: vente.statut, userId, vente }));
+      });
+      const reglages = e.reglagesImpression ? { impression: e.reglagesImpression } : {};
+      e.fichiers[chemin] = JSON.stringify({ exporteLe: t.slice(0, 15), format: 'quillmark-poste', poste: '0.1.15', reglages, ventes, version: 1 }, null, 2);
       return chemin;
     },
     poste_sauvegarde_importer: (a) => {
@@ -235,10 +241,26 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
       }
       if (d.version !== 1) throw 'Version de sauvegarde de poste inconnue : mettez ce poste à jour.';
       if (!Array.isArray(d.ventes)) throw 'Sauvegarde de poste incomplète : ventes absentes.';
+      // All or nothing, as the station's transaction.
+      const lues = d.ventes.map((x: { userId?: unknown; espace?: unknown; vente?: { reference?: unknown } }, i: number) => {
+        if (typeof x?.userId !== 'string' || typeof x.espace !== 'string' || typeof x.vente?.reference !== 'string') {
+          throw `Vente n°${i + 1} du fichier illisible : import annulé.`;
+        }
+        return { cle: `${x.userId}|${x.espace}`, vente: { ...x.vente, statut: 'en_attente' } as Record<string, unknown> };
+      });
+      let ajoutees = 0;
+      let connues = 0;
+      for (const { cle, vente } of lues) {
+        if (Object.values(e.file).some((f) => f.some((v) => v.reference === vente.reference))) connues += 1;
+        else {
+          (e.file[cle] ??= []).push(vente);
+          ajoutees += 1;
+        }
+      }
       const impression = d.reglages?.impression;
       const repris = impression !== undefined && e.reglagesImpression === null;
       if (repris) e.reglagesImpression = impression as Record<string, unknown>;
-      return { ventesAjoutees: d.ventes.length, ventesDejaConnues: 0, reglagesRepris: repris, reglagesIgnores: impression !== undefined && !repris };
+      return { ventesAjoutees: ajoutees, ventesDejaConnues: connues, reglagesRepris: repris, reglagesIgnores: impression !== undefined && !repris };
     },
     ecrans_lister: () => options.ecrans ?? [],
     afficheur_ouvrir: (a) => {

@@ -4,7 +4,7 @@ import { installerCoquilleDouble } from '../../../../pont/double';
 import { avisAffiches } from '../../../composants/avis';
 import { espaceCourant } from '../../../racine/etat';
 import type { Espace } from '../../../racine/espace';
-import { demandesSynchronisation } from '../../../file/demande';
+import { synchroniser } from '../../synchro/modele';
 import * as donnees from '../../../donnees/sauvegardes';
 import {
   bilan,
@@ -33,6 +33,7 @@ import {
   restaurerFichier,
 } from './modele';
 
+vi.mock('../../synchro/modele', () => ({ synchroniser: vi.fn() }));
 vi.mock('../../../donnees/sauvegardes', () => ({
   lireProgrammeSauvegarde: vi.fn(),
   lirePointsSauvegarde: vi.fn(),
@@ -187,17 +188,15 @@ describe('restauration depuis un fichier', () => {
 
 describe('sauvegarde du poste', () => {
   it('reprend un fichier de poste, l’annonce, puis demande la synchronisation de la file', async () => {
-    const avant = demandesSynchronisation.value;
-    await reprendrePoste(fichierDe('p.json', { format: 'quillmark-poste', version: 1, ventes: [{}, {}], reglages: { impression: {} } }));
+    await reprendrePoste(fichierDe('p.json', { format: 'quillmark-poste', version: 1, ventes: [1, 2].map((n) => ({ userId: 'u', espace: 'o1', vente: { reference: `r${n}` } })), reglages: { impression: {} } }));
     expect(avis()).toEqual([['Sauvegarde du poste reprise', "2 vente(s) ajoutée(s) à la file ; réglages d'impression repris : vérifiez l'imprimante."]]);
-    expect(demandesSynchronisation.value).toBe(avant + 1);
+    expect(synchroniser).toHaveBeenCalledTimes(1);
   });
 
   it('un fichier d’espace donné au poste est refusé, sans synchronisation', async () => {
-    const avant = demandesSynchronisation.value;
     await reprendrePoste(fichierDe('f.json', document()));
     expect(avis()[0]?.[0]).toBe('Sauvegarde du poste non reprise');
     expect(avis()[0]?.[1]).toContain('« Sauvegarder ou restaurer l\'espace »');
-    expect(demandesSynchronisation.value).toBe(avant);
+    expect(synchroniser).not.toHaveBeenCalled();
   });
 });

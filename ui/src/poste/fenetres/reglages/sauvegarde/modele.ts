@@ -35,7 +35,7 @@ import {
   restaurer,
   supprimerPoint,
 } from '../../../donnees/sauvegardes';
-import { demanderSynchronisation } from '../../../file/demande';
+import { synchroniser } from '../../synchro/modele';
 import { espaceCourant } from '../../../racine/etat';
 import { aLeDroit, cleEspace, type Espace } from '../../../racine/espace';
 
@@ -296,7 +296,8 @@ export function reprendrePoste(f: { text(): Promise<string> }): Promise<void> {
   return tenterPoste('import', async () => {
     const resultat = await invoke('poste_sauvegarde_importer', { contenu: await f.text() });
     annoncer({ ton: 'succes', titre: 'Sauvegarde du poste reprise', detail: texteImportPoste(resultat) });
-    demanderSynchronisation('sauvegarde du poste reprise');
+    // The sales taken back wait in the queue: replay them now rather than at the next tick.
+    await synchroniser();
   }, 'Sauvegarde du poste non reprise');
 }
 
