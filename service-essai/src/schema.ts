@@ -77,8 +77,8 @@ export const TABLES: Map<string, Table> = new Map([
   table('categories', `${ESPACE} name:t`),
   table('products', `${ESPACE} category_id:u name:t unit:t="unité" sku:t barcode:t unit_price:n=0 cost_price:n average_cost:n minimum_quantity:n=0 tracks_stock:b=true tracks_lots:b=false is_active:b=true image_url:t created_at:ts=now`),
   table('product_packagings', `${ESPACE} product_id:u label:t content_quantity:n purchase_price:n sale_price:n is_sellable:b=true barcode:t is_active:b=true position:i=0`),
-  table('product_option_groups', `${ESPACE} product_id:u name:t selection_kind:t="one" min_select:i=0 max_select:i stock_effect:t="add" position:i=0`),
-  table('product_options', `${ESPACE} group_id:u name:t price_delta:n=0 is_default:b=false linked_product_id:u quantity_factor:n=1 position:i=0`),
+  table('menu_option_groups', `${ESPACE} product_id:u name:t selection_kind:t="one" min_select:i=0 max_select:i stock_effect:t="add" position:i=0`),
+  table('menu_options', `${ESPACE} group_id:u name:t price_delta:n=0 is_default:b=false linked_product_id:u quantity_factor:n=1 position:i=0`),
   table('stocks', `${ESPACE} product_id:u warehouse_id:u current_quantity:n=0 updated_at:ts=now`, { uniques: [['product_id', 'warehouse_id']] }),
   table('stock_movements', `${ESPACE} product_id:u warehouse_id:u quantity:n kind:t reference_id:u note:t created_by:u created_at:ts=now`),
   table('inventory_settings', `${ESPACE} default_warehouse_id:u low_stock_threshold:i=5 consignment_duration_days:i=30 allow_negative_stock:b=false stock_valuation_method:t="weighted_average" require_transfer_approval:b=false expiry_alert_days:i=30`),
@@ -96,14 +96,14 @@ export const TABLES: Map<string, Table> = new Map([
   table('purchase_order_lines', `${ESPACE} order_id:u product_id:u product_name:t quantity_ordered:n quantity_received:n=0 unit_cost:n created_at:ts=now`),
   table('lots', `${ESPACE} product_id:u warehouse_id:u lot_number:t expires_on:d quantity:n=0 received_at:ts=now`),
   table('supplies', `${ESPACE} product_id:u warehouse_id:u supplier_id:u supplier_name:t quantity:n unit_price:n packaging_id:u packaging_count:n packaging_price:n lot_id:u purchase_order_id:u created_by:u created_at:ts=now`),
-  table('backup_settings', `${ESPACE} frequency:t="weekly" retention:i=10 last_run_at:ts`),
+  table('backup_settings', `${ESPACE} frequency:t="off" retention:i=5 last_run_at:ts`),
   table('backups', `${ESPACE} created_at:ts=now origin:t scope_label:t size_bytes:i counts:j document:j`),
   table('poste_accueil_dispositions', `${ESPACE} disposition:j updated_at:ts=now`, { utilisateurParDefaut: true, uniques: [['user_id', 'organization_id']] }),
   table('resto_rooms', `${ESPACE} name:t position:i=0 is_active:b=true`),
   table('resto_tables', `${ESPACE} room_id:u label:t seats:i=4 position_x:n=0 position_y:n=0 is_active:b=true`),
   table('resto_orders', `${ESPACE} code:t table_id:u warehouse_id:u status:t="ouverte" guest_count:i customer_name:t client_id:u note:t bill_requested_at:ts opened_at:ts=now closed_at:ts cancel_reason:t price_list_id:u`),
   table('resto_order_lines', `${ESPACE} order_id:u product_id:u product_name:t quantity:n unit_price:n total_value:n status:t="saisie" note:t created_at:ts=now`),
-  table('prep_zones', `${ESPACE} name:t code:t sort_order:i=0 is_default:b=false is_active:b=true warn_after_minutes:i=10 late_after_minutes:i=20`),
+  table('resto_prep_zones', `${ESPACE} name:t code:t sort_order:i=0 is_default:b=false is_active:b=true warn_after_minutes:i=10 late_after_minutes:i=20`),
   table('resto_prep_tickets', `${ESPACE} order_id:u zone_id:u sequence:i=1 course:t="plat" status:t="sent" note:t created_at:ts=now`),
 ].map((t) => [t.nom, t]));
 
@@ -118,8 +118,8 @@ export const RELATIONS: { table: string; colonne: string; cible: string }[] = [
   ['pos_sale_items', 'product_id', 'products'],
   ['products', 'category_id', 'categories'],
   ['product_packagings', 'product_id', 'products'],
-  ['product_option_groups', 'product_id', 'products'],
-  ['product_options', 'group_id', 'product_option_groups'],
+  ['menu_option_groups', 'product_id', 'products'],
+  ['menu_options', 'group_id', 'menu_option_groups'],
   ['menu_prices', 'product_id', 'products'],
   ['menu_prices', 'price_list_id', 'menu_price_lists'],
   ['stocks', 'product_id', 'products'],
@@ -143,7 +143,7 @@ export const RELATIONS: { table: string; colonne: string; cible: string }[] = [
   ['resto_orders', 'table_id', 'resto_tables'],
   ['resto_order_lines', 'order_id', 'resto_orders'],
   ['resto_prep_tickets', 'order_id', 'resto_orders'],
-  ['resto_prep_tickets', 'zone_id', 'prep_zones'],
+  ['resto_prep_tickets', 'zone_id', 'resto_prep_zones'],
 ].map(([table, colonne, cible]) => ({ table, colonne, cible }));
 
 /** A full row for `table`: the given values (already converted) over the column defaults. */

@@ -35,10 +35,10 @@ function lireLignes(ctx: ContexteRpc, e: Espace, brutes: unknown): LigneVente[] 
       conditionnement = ctx.base.trouver('product_packagings', (k) => k.id === idConditionnement && k.product_id === produit.id) ?? null;
       if (!conditionnement) throw refus('Conditionnement introuvable pour cet article.');
     }
-    const groupes = new Set(ctx.base.filtrer('product_option_groups', (g) => g.product_id === produit.id).map((g) => g.id));
+    const groupes = new Set(ctx.base.filtrer('menu_option_groups', (g) => g.product_id === produit.id).map((g) => g.id));
     const options = (Array.isArray(l.option_ids) ? l.option_ids : []).map((brut) => {
       const id = uuid(brut);
-      const o = ctx.base.trouver('product_options', (x) => x.id === id && groupes.has(x.group_id));
+      const o = ctx.base.trouver('menu_options', (x) => x.id === id && groupes.has(x.group_id));
       if (!o) throw refus('Option introuvable pour cet article.');
       return o;
     });
@@ -49,7 +49,7 @@ function lireLignes(ctx: ContexteRpc, e: Espace, brutes: unknown): LigneVente[] 
 function sortirStock(ctx: ContexteRpc, e: Espace, entrepot: string | null, l: LigneVente, vente: string) {
   let facteur = 1;
   for (const o of l.options) {
-    const groupe = ctx.base.trouver('product_option_groups', (g) => g.id === o.group_id);
+    const groupe = ctx.base.trouver('menu_option_groups', (g) => g.id === o.group_id);
     if (groupe?.stock_effect === 'multiply') facteur *= Number(o.quantity_factor ?? 1);
     else if (o.linked_product_id) {
       const lie = ctx.base.trouver('products', (p) => p.id === o.linked_product_id);
@@ -70,7 +70,7 @@ function besoins(ctx: ContexteRpc, l: LigneVente, cumul: Map<string, { produit: 
   };
   let facteur = 1;
   for (const o of l.options) {
-    const groupe = ctx.base.trouver('product_option_groups', (g) => g.id === o.group_id);
+    const groupe = ctx.base.trouver('menu_option_groups', (g) => g.id === o.group_id);
     if (groupe?.stock_effect === 'multiply') facteur *= Number(o.quantity_factor ?? 1);
     else if (o.linked_product_id) ajouter(ctx.base.trouver('products', (p) => p.id === o.linked_product_id), l.quantite * Number(o.quantity_factor ?? 1));
   }

@@ -4,7 +4,7 @@
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { commandes, monterBanc, ouvrirContexte, type Banc } from './banc';
+import { commandes, etatDouble, monterBanc, ouvrirContexte, type Banc } from './banc';
 
 let banc: Banc;
 beforeAll(async () => {
@@ -175,5 +175,50 @@ describe('comptoir', () => {
     expect(imprime).toHaveLength(1);
     expect(imprime[0]).toMatch(/^ticket\|.*MAQUIS LE BAOBAB.*Carte/);
     await contexte.close();
+  });
+  it('emporte une vente en attente sur un autre poste par la sauvegarde du poste, où la file la rejoue une fois', async () => {
+    const proprietaire = banc.comptes.proprietaire as Compte;
+    const contexte = await ouvrirContexte(banc, { impression: IMPRIMANTE });
+    const page = await contexte.newPage();
+    await ouvrirComptoir(page, proprietaire);
+    await panierDeDeux(page);
+    await page.getByRole('button', { name: 'Montant exact' }).click();
+    let contenu = '';
+    let nom = '';
+    await banc.service.injoignable();
+    try {
+      await page.getByRole('button', { name: /^Encaisser/ }).click();
+      await page.getByText('Vente encaissée hors ligne').waitFor();
+      await page.getByRole('button', { name: 'Accueil', exact: true }).click();
+      await page.getByRole('button', { name: /Réglages du poste/ }).click();
+      await page.getByRole('button', { name: 'Exporter pour un autre PC' }).click();
+      await page.locator('.avis').getByText('Sauvegarde du poste écrite').waitFor();
+      const [chemin, texte] = Object.entries((await etatDouble(page)).fichiers).find(([c]) => c.includes('/quillmark-poste-'))!;
+      [nom, contenu] = [chemin.split('/').at(-1)!, texte];
+      // The old PC leaves before the service comes back: only the file carries the sale.
+      await contexte.close();
+    } finally {
+      await banc.service.joignable();
+    }
+    const [entree] = (JSON.parse(contenu) as { ventes: { vente: { reference: string } }[] }).ventes;
+    const reference = entree!.vente.reference;
+
+    const neuf = await ouvrirContexte(banc, {});
+    const autre = await neuf.newPage();
+    await autre.goto(`${banc.adresse}/index.html`);
+    await autre.getByLabel('Adresse e-mail').fill(proprietaire.email);
+    await autre.getByLabel('Mot de passe', { exact: true }).fill(proprietaire.motDePasse);
+    await autre.getByRole('button', { name: 'Se connecter', exact: true }).click();
+    await autre.locator('.barre').getByText('En ligne').waitFor();
+    await autre.getByRole('button', { name: /Réglages du poste/ }).click();
+    await autre.locator('input[type=file][aria-label="Reprendre un fichier de poste…"]').setInputFiles({ name: nom, mimeType: 'application/json', buffer: Buffer.from(contenu) });
+    const avis = autre.locator('.avis');
+    await avis.getByText('Sauvegarde du poste reprise').waitFor();
+    await avis.getByText("1 vente(s) ajoutée(s) à la file ; réglages d'impression de ce poste conservés.").waitFor();
+    await avis.getByText('1 vente synchronisée').waitFor({ timeout: 20_000 });
+    const [marque] = await commandes(autre, 'file_synchronisee');
+    expect(marque!.args).toMatchObject({ reference });
+    expect(banc.service.base.lignes('pos_sales').filter((l) => l.client_reference === reference)).toHaveLength(1);
+    await neuf.close();
   });
 });
