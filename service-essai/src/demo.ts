@@ -5,6 +5,7 @@
 import type { Authentification } from './auth.ts';
 import type { Base } from './base.ts';
 import { creerOrganisation } from './rpc/create_organization.ts';
+import { semerStock } from './demo-stock.ts';
 
 const ident = (genre: number, n: number) =>
   `${genre.toString(16).padStart(8, '0')}-0000-4000-8000-${n.toString(16).padStart(12, '0')}`;
@@ -104,16 +105,16 @@ function seedOrganisation(base: Base) {
 
   // Braised chicken and fish: a side to choose (each side is its own product, its stock goes down).
   [25, 26].forEach((p, k) => {
-    const groupe = base.inserer('product_option_groups', { id: ident(8, k + 1), organization_id: org, product_id: produit(p), name: 'Accompagnement', selection_kind: 'one', min_select: 1, max_select: 1, stock_effect: 'add' });
-    [[32, 0, true], [33, 0, false], [34, 0, false], [36, 0, false]].forEach(([lie, delta, defaut], j) => base.inserer('product_options', {
+    const groupe = base.inserer('menu_option_groups', { id: ident(8, k + 1), organization_id: org, product_id: produit(p), name: 'Accompagnement', selection_kind: 'one', min_select: 1, max_select: 1, stock_effect: 'add' });
+    [[32, 0, true], [33, 0, false], [34, 0, false], [36, 0, false]].forEach(([lie, delta, defaut], j) => base.inserer('menu_options', {
       id: ident(9, k * 10 + j + 1), organization_id: org, group_id: groupe.id, name: PRODUITS[lie as number][0], price_delta: delta,
       is_default: defaut, linked_product_id: produit(lie as number), quantity_factor: 1, position: j,
     }));
-    const piment = base.inserer('product_option_groups', { id: ident(8, k + 11), organization_id: org, product_id: produit(p), name: 'Piment', selection_kind: 'many', min_select: 0, max_select: null, stock_effect: 'add', position: 1 });
-    ['Piment à part', 'Sans piment', 'Bien pimenté'].forEach((name, j) => base.inserer('product_options', { id: ident(9, 100 + k * 10 + j), organization_id: org, group_id: piment.id, name, position: j }));
+    const piment = base.inserer('menu_option_groups', { id: ident(8, k + 11), organization_id: org, product_id: produit(p), name: 'Piment', selection_kind: 'many', min_select: 0, max_select: null, stock_effect: 'add', position: 1 });
+    ['Piment à part', 'Sans piment', 'Bien pimenté'].forEach((name, j) => base.inserer('menu_options', { id: ident(9, 100 + k * 10 + j), organization_id: org, group_id: piment.id, name, position: j }));
   });
-  const double = base.inserer('product_option_groups', { id: ident(8, 21), organization_id: org, product_id: produit(22), name: 'Dose', selection_kind: 'one', max_select: 1, stock_effect: 'multiply' });
-  base.inserer('product_options', { id: ident(9, 201), organization_id: org, group_id: double.id, name: 'Double', price_delta: 2500, quantity_factor: 2 });
+  const double = base.inserer('menu_option_groups', { id: ident(8, 21), organization_id: org, product_id: produit(22), name: 'Dose', selection_kind: 'one', max_select: 1, stock_effect: 'multiply' });
+  base.inserer('menu_options', { id: ident(9, 201), organization_id: org, group_id: double.id, name: 'Double', price_delta: 2500, quantity_factor: 2 });
 
   // Happy hour on weekdays, 17:00 to 19:00: 20 % off beers and cocktails.
   base.inserer('menu_price_lists', { id: DEMO.listeHappyHour, organization_id: org, code: 'happy-hour', name: 'Happy hour', percent_delta: -20, active_weekdays: [1, 2, 3, 4, 5], active_from: '17:00', active_to: '19:00', sort_order: 1 });
@@ -133,7 +134,7 @@ function seedOrganisation(base: Base) {
     }
   }
   [['Cuisine', 'cuisine', true], ['Bar', 'bar', false], ['Grill', 'grill', false]].forEach(([name, code, is_default], i) =>
-    base.inserer('prep_zones', { id: ident(13, i + 1), organization_id: org, name, code, sort_order: i, is_default }));
+    base.inserer('resto_prep_zones', { id: ident(13, i + 1), organization_id: org, name, code, sort_order: i, is_default }));
 
   // Yesterday's closed session of Clarisse, with two credit sales (the clients' balances) and a payment.
   const hier = new Date(Date.now() - 86400000);
@@ -146,7 +147,7 @@ function seedOrganisation(base: Base) {
     const total = lignes.reduce((s, [p, q]) => s + q * Number(PRODUITS[p][3]), 0);
     const v = base.inserer('pos_sales', {
       id: ident(15, n), organization_id: org, user_id: COMPTES.caissiere.id, session_id: session.id, warehouse_id: DEMO.entrepot,
-      client_id: client, client_reference: `demo-${n}`, receipt_number: `BB-C0001-${String(n).padStart(4, '0')}`, subtotal: total, total,
+      client_id: client, client_reference: `demo-${n}`, receipt_number: `C0001-${String(n).padStart(4, '0')}`, subtotal: total, total,
       payment_method: moyen, amount_paid: moyen === 'cash' ? total : 0, change_due: 0, sold_at: a(n),
     });
     lignes.forEach(([p, q], position) => base.inserer('pos_sale_items', {
@@ -188,6 +189,7 @@ export function semerDemo(base: Base, auth: Authentification) {
       base.inserer('profiles', { id: c.id, full_name: c.nom });
     }
     seedOrganisation(base);
+    semerStock(base);
     seedVoisin(base);
     seedPersonnel(base);
   });

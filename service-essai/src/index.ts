@@ -3,3 +3,4 @@ export { ServiceEssai, demarrerServiceEssai, type OptionsService } from './serve
 export { DEMO, COMPTES, type CompteDemo } from './demo.ts';
 export { REGLAGES_PAR_DEFAUT, type Reglages } from './reglages.ts';
 export type { Pannes, Lenteur } from './pannes.ts';
+export { DEMO_STOCK } from './demo-stock.ts';

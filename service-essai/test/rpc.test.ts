@@ -41,7 +41,7 @@ describe('record_pos_sale_offline', () => {
     assert.equal(premier.data.total, 16600);
     assert.equal(premier.data.change_due, 3400);
     assert.equal(premier.data.rejoue, false);
-    assert.match(premier.data.receipt_number, /^BB-C0002-0001$/);
+    assert.match(premier.data.receipt_number, /^C0002-0001$/);
     assert.equal(await stock(caisse, REGAB), regab - 14);
     assert.equal(await stock(caisse, POULET), poulet - 1);
     assert.equal(await stock(caisse, ALLOCO), alloco - 1);
@@ -53,7 +53,7 @@ describe('record_pos_sale_offline', () => {
     assert.equal(await stock(caisse, REGAB), regab - 14);
 
     const suivante = await caisse.rpc('record_pos_sale_offline', vente(randomUUID()));
-    assert.equal(suivante.data.receipt_number, 'BB-C0002-0002');
+    assert.equal(suivante.data.receipt_number, 'C0002-0002');
   });
 
   test('refus portant un code, rien d\'enregistré', async () => {
@@ -61,6 +61,7 @@ describe('record_pos_sale_offline', () => {
       ['crédit sans client', { p_payment_method: 'credit', p_amount_paid: 0 }, 'Une vente à crédit demande un client.'],
       ['espèces insuffisantes', { p_amount_paid: 100 }, 'Montant reçu insuffisant.'],
       ['remise trop forte', { p_discount: 999999 }, 'Remise invalide.'],
+      ['plus que le stock', { p_lines: [{ product_id: REGAB, quantity: 100, unit_price: 9000, packaging_id: CASIER_REGAB }], p_amount_paid: 900000 }, 'Stock insuffisant pour « Régab 65 cl » : '],
       ['article d\'un autre espace', { p_lines: [{ product_id: '00000010-0000-4000-8000-000000000001', quantity: 1, unit_price: 1 }] }, 'Article introuvable dans cet espace.'],
     ];
     for (const [nom, extra, message] of cas) {
@@ -68,7 +69,7 @@ describe('record_pos_sale_offline', () => {
       const { error, status } = await caisse.rpc('record_pos_sale_offline', vente(reference, extra));
       assert.equal(error?.code, 'P0001', nom);
       assert.equal(status, 400, nom);
-      assert.equal(error?.message, message, nom);
+      assert.ok(error?.message.startsWith(message), `${nom} : ${error?.message}`);
       assert.equal(service.ventes(reference).length, 0, nom);
     }
   });
@@ -79,6 +80,19 @@ describe('record_pos_sale_offline', () => {
     assert.equal(data.change_due, 0);
     const { data: dues } = await caisse.from('pos_sales').select('total').eq('client_id', HOTEL).eq('payment_method', 'credit').eq('status', 'completed');
     assert.equal(dues!.length, 2);
+  });
+
+  test('panne « enregistre puis ne répond pas » : la vente existe une fois, le rejeu la rend', async () => {
+    service.changerPannes({ silenceApresVente: true });
+    const reference = randomUUID();
+    const { error, status } = await caisse.rpc('record_pos_sale_offline', vente(reference)).abortSignal(AbortSignal.timeout(500));
+    service.changerPannes({ silenceApresVente: false });
+    assert.equal(status, 0);
+    assert.match(error!.message, /Abort|Timeout/i);
+    assert.equal(service.ventes(reference).length, 1);
+    const rejeu = await caisse.rpc('record_pos_sale_offline', vente(reference));
+    assert.equal(rejeu.data.rejoue, true);
+    assert.equal(service.ventes(reference).length, 1);
   });
 
   test('sans caisse ouverte : refus', async () => {

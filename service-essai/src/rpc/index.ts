@@ -22,12 +22,25 @@ import { create_organization } from './create_organization.ts';
 import { complete_onboarding } from './complete_onboarding.ts';
 import { create_product_with_stock } from './create_product_with_stock.ts';
 import { save_prep_zone } from './save_prep_zone.ts';
+import { apply_stock_correction } from './apply_stock_correction.ts';
+import { open_stock_count } from './open_stock_count.ts';
+import { save_stock_count_line } from './save_stock_count_line.ts';
+import { delete_stock_count_line } from './delete_stock_count_line.ts';
+import { cancel_stock_count } from './cancel_stock_count.ts';
+import { apply_stock_count } from './apply_stock_count.ts';
+import { record_supply } from './record_supply.ts';
+import { receive_purchase_order } from './receive_purchase_order.ts';
+import { stock_activity_summary } from './stock_activity_summary.ts';
+import { create_workspace_backup } from './create_workspace_backup.ts';
+import { restore_workspace_backup } from './restore_workspace_backup.ts';
 
 export const FONCTIONS: Record<string, Fonction> = {
   poste_signaler, platform_public_status, pos_catalogue, resto_reserved_quantities, open_cash_session,
   record_pos_sale_offline, void_pos_sale, cash_session_report, close_cash_session, pos_control_journal,
   pos_staff_comparison, record_client_payment, cancel_client_payment, org_member_names, create_organization,
-  complete_onboarding, create_product_with_stock, save_prep_zone,
+  complete_onboarding, create_product_with_stock, save_prep_zone, create_workspace_backup, restore_workspace_backup,
+  apply_stock_correction, open_stock_count, save_stock_count_line, delete_stock_count_line, cancel_stock_count,
+  apply_stock_count, record_supply, receive_purchase_order, stock_activity_summary,
 };
 
 /** Lower case, letters, digits, spaces and commas only: how PostgREST's fuzzy search compares names. */

@@ -20,10 +20,10 @@ export const pos_catalogue: Fonction = {
           packagings: b.filtrer('product_packagings', (k) => k.product_id === p.id && k.is_active === true && k.is_sellable === true)
             .sort(parPosition)
             .map((k) => ({ id: k.id, label: k.label, content_quantity: k.content_quantity, sale_price: k.sale_price, barcode: k.barcode })),
-          option_groups: b.filtrer('product_option_groups', (g) => g.product_id === p.id).sort(parPosition).map((g) => ({
+          option_groups: b.filtrer('menu_option_groups', (g) => g.product_id === p.id).sort(parPosition).map((g) => ({
             id: g.id, name: g.name, selection_kind: g.selection_kind, min_select: g.min_select, max_select: g.max_select,
             stock_effect: g.stock_effect,
-            options: b.filtrer('product_options', (o) => o.group_id === g.id).sort(parPosition).map((o) => ({
+            options: b.filtrer('menu_options', (o) => o.group_id === g.id).sort(parPosition).map((o) => ({
               id: o.id, name: o.name, price_delta: o.price_delta, is_default: o.is_default,
               linked_product_id: o.linked_product_id, quantity_factor: o.quantity_factor,
             })),

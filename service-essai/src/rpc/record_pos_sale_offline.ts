@@ -35,10 +35,10 @@ function lireLignes(ctx: ContexteRpc, e: Espace, brutes: unknown): LigneVente[] 
       conditionnement = ctx.base.trouver('product_packagings', (k) => k.id === idConditionnement && k.product_id === produit.id) ?? null;
       if (!conditionnement) throw refus('Conditionnement introuvable pour cet article.');
     }
-    const groupes = new Set(ctx.base.filtrer('product_option_groups', (g) => g.product_id === produit.id).map((g) => g.id));
+    const groupes = new Set(ctx.base.filtrer('menu_option_groups', (g) => g.product_id === produit.id).map((g) => g.id));
     const options = (Array.isArray(l.option_ids) ? l.option_ids : []).map((brut) => {
       const id = uuid(brut);
-      const o = ctx.base.trouver('product_options', (x) => x.id === id && groupes.has(x.group_id));
+      const o = ctx.base.trouver('menu_options', (x) => x.id === id && groupes.has(x.group_id));
       if (!o) throw refus('Option introuvable pour cet article.');
       return o;
     });
@@ -49,7 +49,7 @@ function lireLignes(ctx: ContexteRpc, e: Espace, brutes: unknown): LigneVente[] 
 function sortirStock(ctx: ContexteRpc, e: Espace, entrepot: string | null, l: LigneVente, vente: string) {
   let facteur = 1;
   for (const o of l.options) {
-    const groupe = ctx.base.trouver('product_option_groups', (g) => g.id === o.group_id);
+    const groupe = ctx.base.trouver('menu_option_groups', (g) => g.id === o.group_id);
     if (groupe?.stock_effect === 'multiply') facteur *= Number(o.quantity_factor ?? 1);
     else if (o.linked_product_id) {
       const lie = ctx.base.trouver('products', (p) => p.id === o.linked_product_id);
@@ -59,6 +59,36 @@ function sortirStock(ctx: ContexteRpc, e: Espace, entrepot: string | null, l: Li
   if (!l.produit.tracks_stock) return;
   const contenu = l.conditionnement ? Number(l.conditionnement.content_quantity) : 1;
   mouvementStock(ctx.base, e, l.produit.id as string, entrepot, -arrondi(l.quantite * contenu * facteur), 'sale', vente);
+}
+
+/** What the sale takes out of stock, per tracked product (packagings, doses and linked sides included). */
+function besoins(ctx: ContexteRpc, l: LigneVente, cumul: Map<string, { produit: Ligne; quantite: number }>) {
+  const ajouter = (produit: Ligne | undefined, q: number) => {
+    if (!produit?.tracks_stock || !(q > 0)) return;
+    const c = cumul.get(produit.id as string) ?? { produit, quantite: 0 };
+    cumul.set(produit.id as string, { produit, quantite: arrondi(c.quantite + q) });
+  };
+  let facteur = 1;
+  for (const o of l.options) {
+    const groupe = ctx.base.trouver('menu_option_groups', (g) => g.id === o.group_id);
+    if (groupe?.stock_effect === 'multiply') facteur *= Number(o.quantity_factor ?? 1);
+    else if (o.linked_product_id) ajouter(ctx.base.trouver('products', (p) => p.id === o.linked_product_id), l.quantite * Number(o.quantity_factor ?? 1));
+  }
+  ajouter(l.produit, l.quantite * (l.conditionnement ? Number(l.conditionnement.content_quantity) : 1) * facteur);
+}
+
+/** Refuses a sale that takes more than the warehouse holds, unless the workspace allows negative stock. */
+function verifierStock(ctx: ContexteRpc, e: Espace, entrepot: string | null, lignes: LigneVente[]) {
+  const dedans = dansEspace(e);
+  const inventaire = ctx.base.trouver('inventory_settings', (r) => dedans(r) && (!e.org || r.user_id == null));
+  if (inventaire?.allow_negative_stock === true) return;
+  const cumul = new Map<string, { produit: Ligne; quantite: number }>();
+  for (const l of lignes) besoins(ctx, l, cumul);
+  for (const { produit, quantite } of cumul.values()) {
+    const stock = ctx.base.trouver('stocks', (s) => dedans(s) && s.product_id === produit.id && (s.warehouse_id ?? null) === entrepot);
+    const dispo = Number(stock?.current_quantity ?? 0);
+    if (quantite > dispo) throw refus(`Stock insuffisant pour « ${produit.name} » : ${dispo} ${produit.unit ?? ''} disponible(s).`.replace('  ', ' '));
+  }
 }
 
 export const record_pos_sale_offline: Fonction = {
@@ -88,6 +118,7 @@ export const record_pos_sale_offline: Fonction = {
     const session = b.trouver('cash_register_sessions', (s) => dedans(s) && s.user_id === e.userId && s.status === 'open');
     if (!session) throw refus('Aucune caisse ouverte : ouvrez la caisse avant d\'encaisser.');
     const lignes = lireLignes(ctx, e, a.p_lines);
+    verifierStock(ctx, e, (session.warehouse_id as string) ?? null, lignes);
     const reglages = b.trouver('pos_settings', (r) => dedans(r) && (!e.org || r.user_id == null));
     let client: Ligne | undefined;
     if (a.p_client_id != null) {
@@ -110,11 +141,11 @@ export const record_pos_sale_offline: Fonction = {
 
     const rang = Number(session.receipt_seq) + 1;
     b.modifier('cash_register_sessions', session, { receipt_seq: rang, sale_count: Number(session.sale_count) + 1 });
-    const prefixe = String(reglages?.ticket_prefix ?? '').trim();
     const vente = b.inserer('pos_sales', {
       id: randomUUID(), ...colonnesEspace(e), session_id: session.id, warehouse_id: session.warehouse_id,
       client_id: client?.id ?? null, client_reference: reference,
-      receipt_number: `${prefixe}${session.code}-${String(rang).padStart(4, '0')}`,
+      // The till prints the ticket prefix itself before the number.
+      receipt_number: `${session.code}-${String(rang).padStart(4, '0')}`,
       status: 'completed', subtotal: sousTotal, discount: remise, total, payment_method: moyen,
       amount_paid: recu, change_due: moyen === 'cash' ? arrondi(recu - total) : 0,
       customer_name: texteFacultatif(a.p_customer_name), note: texteFacultatif(a.p_note), sold_at: venduLe,

@@ -13,10 +13,10 @@ export const save_prep_zone: Fonction = {
     const b = ctx.base;
     const dedans = dansEspace(e);
     const parDefaut = a.p_is_default === true;
-    if (parDefaut) for (const z of b.filtrer('prep_zones', (z) => dedans(z) && z.is_default === true)) b.modifier('prep_zones', z, { is_default: false });
+    if (parDefaut) for (const z of b.filtrer('resto_prep_zones', (z) => dedans(z) && z.is_default === true)) b.modifier('resto_prep_zones', z, { is_default: false });
     const valeurs = { name: nom, code, sort_order: a.p_sort_order ?? 0, is_default: parDefaut };
-    const zone = b.trouver('prep_zones', (z) => dedans(z) && z.code === code);
-    if (zone) b.modifier('prep_zones', zone, valeurs);
-    else b.inserer('prep_zones', { ...colonnesEspace(e), ...valeurs });
+    const zone = b.trouver('resto_prep_zones', (z) => dedans(z) && z.code === code);
+    if (zone) b.modifier('resto_prep_zones', zone, valeurs);
+    else b.inserer('resto_prep_zones', { ...colonnesEspace(e), ...valeurs });
   },
 };

@@ -21,6 +21,15 @@ export interface OptionsDouble {
   fenetre?: string;
   /** Commands that fail, with their text. */
   echecs?: Record<string, string>;
+  /** Automatic copies of the local database, newest first. */
+  copies?: { nom: string; octets: number }[];
+  /** Monitors listed by `ecrans_lister`, and whether the display window exists at start. */
+  ecrans?: { id: string; largeur: number; hauteur: number; principal: boolean; celuiDuPoste: boolean }[];
+  afficheurOuvert?: boolean;
+  /** Printers listed by `imprimantes_lister`. */
+  imprimantes?: { nom: string; parDefaut: boolean; empechement: string | null; pilote: string; nature: string }[];
+  /** The print settings the station answers (its defaults when absent). */
+  impression?: Record<string, unknown>;
 }
 
 export interface EtatDouble {
@@ -32,6 +41,14 @@ export interface EtatDouble {
   coffre: Record<string, string>;
   instantanes: Record<string, unknown>;
   notifications: { titre: string; corps: string }[];
+  /** Files written into the backup folder, by full path. */
+  fichiers: Record<string, string>;
+  copies: { nom: string; octets: number }[];
+  afficheurOuvert: boolean;
+  reglagesImpression: Record<string, unknown> | null;
+  /** The offline queue by scope ("userId|espace"), and what left it, newest last. */
+  file: Record<string, Array<Record<string, unknown>>>;
+  historique: Record<string, Array<Record<string, unknown>>>;
 }
 
 export interface CommandeDouble {
@@ -64,6 +81,12 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     coffre: { ...(options.coffre ?? {}) },
     instantanes: { ...(options.instantanes ?? {}) },
     notifications: [],
+    fichiers: {},
+    copies: [...(options.copies ?? [])],
+    afficheurOuvert: options.afficheurOuvert ?? false,
+    reglagesImpression: null,
+    file: {},
+    historique: {},
   });
   let e: EtatDouble = etat ? { ...neuf(), ...etat } : neuf();
   const sauver = () => {
@@ -80,6 +103,18 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     return v;
   };
   const trouver = (userId: string) => e.caissiers.find((c) => c.userId === userId);
+  const portee = (a: Record<string, unknown>) => {
+    const p = (a.portee ?? {}) as { userId?: string; espace?: string };
+    return `${p.userId}|${p.espace}`;
+  };
+  const sortir = (a: Record<string, unknown>, statut: string, numeroDefinitif: string | null) => {
+    const f = e.file[portee(a)] ?? [];
+    const v = f.find((x) => x.reference === texte(a, 'reference'));
+    if (!v) throw 'Vente introuvable dans la file.';
+    e.file[portee(a)] = f.filter((x) => x !== v);
+    (e.historique[portee(a)] ??= []).push({ vente: v, statut, numeroDefinitif, majLe: new Date().toISOString() });
+    return null;
+  };
   const corps: Record<string, (a: Record<string, unknown>) => unknown> = {
     caissiers_lister: () => e.caissiers.map((c) => ({ userId: c.userId, nom: c.nom, aUnPin: c.pin !== null, bloque: c.essais >= 5 })),
     caissier_connecte: (a) => {
@@ -132,7 +167,126 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     instantane_lire: (a) => e.instantanes[`${texte(a, 'userId')}|${texte(a, 'cle')}`] ?? null,
     poste_identite: () => options.identite ?? { id: '7d0c5a1e-3f2b-4c59-9a51-2f1e8d6b4c10', nom: 'Poste essai' },
     demarrage_termine: () => null,
+    // The queue, as the station keeps it per scope, with its history.
+    file_ajouter: (a) => {
+      const f = (e.file[portee(a)] ??= []);
+      const v = a.vente as Record<string, unknown>;
+      if (!f.some((x) => x.reference === v.reference)) f.push(v);
+      return null;
+    },
+    file_lire: (a) => e.file[portee(a)] ?? [],
+    file_synchronisee: (a) => sortir(a, 'synchronisee', texte(a, 'numeroDefinitif')),
+    file_retirer: (a) => sortir(a, 'retiree', null),
+    file_consigner: (a) => {
+      const v = a.vente as Record<string, unknown>;
+      const f = e.file[portee(a)] ?? [];
+      const i = f.findIndex((x) => x.reference === v.reference);
+      if (i < 0) throw 'Vente introuvable dans la file.';
+      f[i] = v;
+      return null;
+    },
+    file_remettre_en_attente: (a) => {
+      const v = (e.file[portee(a)] ?? []).find((x) => x.reference === texte(a, 'reference'));
+      if (!v) throw 'Vente introuvable dans la file.';
+      Object.assign(v, { statut: 'en_attente', motif: null });
+      return null;
+    },
+    file_historique: (a) => (e.historique[portee(a)] ?? []).slice().reverse().slice(0, Number(a.limite) || 50),
+    file_compter_par_espace: (a) =>
+      Object.entries(e.file)
+        .filter(([k, f]) => k.startsWith(`${texte(a, 'userId')}|`) && f.length > 0)
+        .map(([k, f]) => [k.slice(k.indexOf('|') + 1), f.length]),
     base_etat: () => ({ durable: true, incident: null }),
+    // The backup folder: the writer's name rules and its numbering of an existing name.
+    fichier_sauvegarde_ecrire: (a) => {
+      const nom = texte(a, 'nom');
+      const contenu = texte(a, 'contenu');
+      if (!nom.endsWith('.json')) throw 'nom de fichier refusé (extension .json attendue)';
+      const tige = nom.slice(0, -'.json'.length);
+      if (!/^[A-Za-z0-9_-]{1,80}$/.test(tige)) throw 'nom de fichier refusé';
+      const dossier = '/home/caisse/Téléchargements';
+      let chemin = `${dossier}/${nom}`;
+      for (let n = 2; chemin in e.fichiers; n++) chemin = `${dossier}/${tige}-${n}.json`;
+      e.fichiers[chemin] = contenu;
+      return chemin;
+    },
+    poste_copies_etat: () => ({ dossier: '/home/caisse/.local/share/quillmark-poste/copies', copies: e.copies }),
+    poste_copie_creer: () => {
+      const t = new Date().toISOString().replace(/[-:]/g, '');
+      const nom = `poste-${t.slice(0, 8)}-${t.slice(9, 15)}.sqlite3`;
+      if (!e.copies.some((c) => c.nom === nom)) e.copies = [{ nom, octets: 98304 }, ...e.copies].slice(0, 6);
+      return null;
+    },
+    // The station backup carries the waiting and refused sales of every scope and the print settings.
+    poste_sauvegarde_exporter: () => {
+      const t = new Date().toISOString().replace(/[-:]/g, '');
+      const chemin = `/home/caisse/Téléchargements/quillmark-poste-${t.slice(0, 8)}-${t.slice(9, 15)}.json`;
+      const ventes = Object.entries(e.file).flatMap(([cle, f]) => {
+        const [userId, espace] = cle.split('|');
+        return f.filter((v) => v.statut === 'en_attente' || v.statut === 'refusee').map((vente) => ({ espace, statut: vente.statut, userId, vente }));
+      });
+      const reglages = e.reglagesImpression ? { impression: e.reglagesImpression } : {};
+      e.fichiers[chemin] = JSON.stringify({ exporteLe: t.slice(0, 15), format: 'quillmark-poste', poste: '0.1.15', reglages, ventes, version: 1 }, null, 2);
+      return chemin;
+    },
+    poste_sauvegarde_importer: (a) => {
+      let d: { format?: unknown; version?: unknown; ventes?: unknown; reglages?: { impression?: unknown } };
+      try {
+        d = JSON.parse(texte(a, 'contenu'));
+      } catch {
+        throw "Ce fichier n'est pas une sauvegarde de poste lisible.";
+      }
+      if (typeof d !== 'object' || d === null || d.format !== 'quillmark-poste') {
+        throw "Ce fichier n'est pas une sauvegarde de poste Quillmark. Une sauvegarde de l'espace se restaure dans « Sauvegarder ou restaurer l'espace ».";
+      }
+      if (d.version !== 1) throw 'Version de sauvegarde de poste inconnue : mettez ce poste à jour.';
+      if (!Array.isArray(d.ventes)) throw 'Sauvegarde de poste incomplète : ventes absentes.';
+      // All or nothing, as the station's transaction.
+      const lues = d.ventes.map((x: { userId?: unknown; espace?: unknown; vente?: { reference?: unknown } }, i: number) => {
+        if (typeof x?.userId !== 'string' || typeof x.espace !== 'string' || typeof x.vente?.reference !== 'string') {
+          throw `Vente n°${i + 1} du fichier illisible : import annulé.`;
+        }
+        return { cle: `${x.userId}|${x.espace}`, vente: { ...x.vente, statut: 'en_attente' } as Record<string, unknown> };
+      });
+      let ajoutees = 0;
+      let connues = 0;
+      for (const { cle, vente } of lues) {
+        if (Object.values(e.file).some((f) => f.some((v) => v.reference === vente.reference))) connues += 1;
+        else {
+          (e.file[cle] ??= []).push(vente);
+          ajoutees += 1;
+        }
+      }
+      const impression = d.reglages?.impression;
+      const repris = impression !== undefined && e.reglagesImpression === null;
+      if (repris) e.reglagesImpression = impression as Record<string, unknown>;
+      return { ventesAjoutees: ajoutees, ventesDejaConnues: connues, reglagesRepris: repris, reglagesIgnores: impression !== undefined && !repris };
+    },
+    ecrans_lister: () => options.ecrans ?? [],
+    afficheur_ouvrir: (a) => {
+      const ecrans = options.ecrans ?? [];
+      if (ecrans.length === 0) throw 'Aucun écran détecté.';
+      if (a.ecran !== null && !ecrans.some((x) => x.id === a.ecran)) throw "Cet écran n'est plus branché sur le poste.";
+      e.afficheurOuvert = true;
+      return null;
+    },
+    afficheur_fermer: () => {
+      e.afficheurOuvert = false;
+      return null;
+    },
+    afficheur_ouvert: () => e.afficheurOuvert,
+    imprimantes_lister: () => options.imprimantes ?? [],
+    // Printing and the drawer: the call itself (kept in `appels`) is what tests look at.
+    impression_reglages_lire: () => e.reglagesImpression ?? options.impression ?? {},
+    impression_reglages_enregistrer: (a) => {
+      const r = a.reglages as Record<string, unknown>;
+      if (r.largeur !== 58 && r.largeur !== 80) throw 'Largeur de rouleau inconnue : 58 ou 80 mm.';
+      e.reglagesImpression = r;
+      return null;
+    },
+    imprimer: () => null,
+    imprimer_bon: () => null,
+    tiroir_ouvrir: () => null,
   };
   window.__QUILLMARK__ = {
     fenetre: options.fenetre ?? 'main',

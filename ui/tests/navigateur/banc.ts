@@ -35,8 +35,11 @@ export interface Service {
   joignable(): Promise<void>;
   arreter(): Promise<void>;
   reinitialiser(): void;
+  /** The sales recorded under a till reference. */
+  ventes(reference: string): unknown[];
   base: {
     inserer(table: string, ligne: Record<string, unknown>): Record<string, unknown>;
+    modifier(table: string, ligne: Record<string, unknown>, valeurs: Record<string, unknown>): Record<string, unknown>;
     lignes(table: string): Record<string, unknown>[];
   };
 }

@@ -68,7 +68,7 @@ describe('poste de caisse contre le service d’essai', () => {
     await page.getByText('Identifiants invalides.').waitFor();
     await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
     await page.getByText('Maquis Le Baobab').waitFor();
-    await page.getByText('En ligne').waitFor();
+    await page.locator('.barre').getByText('En ligne').waitFor();
     await expect.poll(() => commandes(page, 'caissier_connecte')).toEqual([
       { commande: 'caissier_connecte', args: { userId: proprietaire!.id.toLowerCase(), nom: proprietaire!.nom } },
     ]);
@@ -151,7 +151,7 @@ describe('poste de caisse contre le service d’essai', () => {
     await tillOuvert(page);
     const { proprietaire } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
     await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
-    await page.getByText('En ligne').waitFor();
+    await page.locator('.barre').getByText('En ligne').waitFor();
 
     // The check-in of every five minutes finds the station revoked.
     banc.service.changerPannes({ posteRevoque: { motif: 'Caisse volée', poste: null } });
@@ -291,11 +291,11 @@ describe('poste de caisse contre le service d’essai', () => {
     const page = await contexte.newPage();
     await tillOuvert(page);
     await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
-    await page.getByText('En ligne').waitFor();
+    await page.locator('.barre').getByText('En ligne').waitFor();
     await banc.service.injoignable();
     try {
       await page.reload();
-      await page.getByText('Hors ligne').waitFor({ timeout: 60_000 });
+      await page.locator('.barre').getByText('Hors ligne').waitFor({ timeout: 60_000 });
       expect(await page.locator('.barre').textContent()).toContain('Maquis Le Baobab');
       // The profile cannot be read: the name the station recorded stands in.
       expect(await page.locator('.barre').textContent()).toContain('Awa Ndong');
@@ -345,7 +345,7 @@ describe('poste de caisse contre le service d’essai', () => {
     await banc.service.injoignable();
     try {
       await page.reload();
-      await page.getByText('Hors ligne').waitFor({ timeout: 60_000 });
+      await page.locator('.barre').getByText('Hors ligne').waitFor({ timeout: 60_000 });
       await expect.poll(() => tuiles(page)).toEqual(apres);
     } finally {
       await banc.service.joignable();
@@ -380,13 +380,88 @@ describe('poste de caisse contre le service d’essai', () => {
     await contexte.close();
   });
 
+  it("sauvegarde l'espace : point pris et copié sur ce PC, fichier ajouté deux fois à un autre compte, mauvais fichier refusé sans envoi", async () => {
+    const { proprietaire, voisin } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
+    await page.getByRole('button', { name: /Réglages du poste/ }).click();
+
+    // The station block: a copy of the local base on demand.
+    await page.getByText("Aucune copie automatique de la base pour l'instant", { exact: false }).waitFor();
+    await page.getByRole('button', { name: 'Copier la base maintenant' }).click();
+    await page.locator('.avis').getByText('Copie de la base prise').waitFor();
+    await page.getByText(/^Dernière copie : .*\(96 Ko, 1 copie gardée\)/).waitFor();
+
+    await page.getByRole('button', { name: "Sauvegarder ou restaurer l'espace" }).click();
+    await page.getByRole('heading', { name: 'Espace : Maquis Le Baobab' }).waitFor();
+    await page.getByRole('heading', { name: 'Points de sauvegarde' }).waitFor();
+    const avant = await page.locator('.point').count();
+    await page.getByRole('button', { name: 'Sauvegarder maintenant' }).click();
+    await page.locator('.avis').getByText('Sauvegarde créée').waitFor();
+    await expect.poll(() => page.locator('.point').count()).toBe(avant + 1);
+    const point = page.locator('.point').first();
+    expect(await point.textContent()).toMatch(/Manuelle · [\d\u202f]+ lignes · \d+ Ko/);
+    await point.getByRole('button', { name: 'Copier sur ce PC' }).click();
+    await page.locator('.avis').getByText('Copie écrite sur ce PC').waitFor();
+    const [chemin, contenu] = Object.entries((await etatDouble(page)).fichiers).at(-1)!;
+    expect(chemin).toMatch(/\/quillmark-sauvegarde-\d{4}-\d{2}-\d{2}\.json$/);
+    const document = JSON.parse(contenu) as { app: string; data: Record<string, unknown[]> };
+    expect(contenu).toBe(JSON.stringify(document, null, 2));
+    expect(document.app).toBe('Quillmark');
+    await contexte.close();
+
+    // Another account on another station takes the copy back, twice.
+    const ailleurs = await ouvrirContexte(banc, {});
+    const autre = await ailleurs.newPage();
+    const envois: string[] = [];
+    autre.on('request', (r) => {
+      if (r.url().includes('/rest/v1/rpc/restore_workspace_backup')) envois.push(r.url());
+    });
+    await tillOuvert(autre);
+    await seConnecter(autre, voisin!.email, voisin!.motDePasse);
+    await autre.getByRole('button', { name: /Réglages du poste/ }).click();
+    await autre.getByRole('button', { name: "Sauvegarder ou restaurer l'espace" }).click();
+    await autre.getByRole('heading', { name: 'Espace : Épicerie du Coin' }).waitFor();
+    const choix = autre.locator('input[type=file][aria-label="Choisir un fichier…"]');
+    for (const [faux, message] of [
+      [{ ...document, app: 'Autre' }, 'Ce fichier ne provient pas de Quillmark.'],
+      [{ ...document, schemaVersion: 3 }, 'Sauvegarde en version 3, non prise en charge par cette version de Quillmark.'],
+    ] as const) {
+      await choix.setInputFiles({ name: 'faux.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(faux)) });
+      await autre.getByRole('alert').getByText(message).waitFor();
+      expect(await autre.getByRole('button', { name: 'Restaurer ces données' }).count()).toBe(0);
+    }
+    const nom = chemin.split('/').at(-1)!;
+    await choix.setInputFiles({ name: nom, mimeType: 'application/json', buffer: Buffer.from(contenu) });
+    await autre.getByText(`${nom} — sauvegarde du`, { exact: false }).waitFor();
+    await autre.getByText(`(${proprietaire!.email})`, { exact: false }).waitFor();
+    expect(await autre.getByRole('radio', { name: /Ajouter à l'espace/ }).isChecked()).toBe(true);
+    expect(envois).toHaveLength(0);
+
+    await autre.getByRole('button', { name: 'Restaurer ces données' }).click();
+    await autre.locator('.avis').getByText('Restauration terminée').waitFor();
+    const resultat = autre.getByRole('region', { name: 'Résultat de la restauration' });
+    await resultat.getByText(/^\d+ ligne\(s\) ajoutée\(s\), \d+ ignorée\(s\) — déjà présentes/).waitFor();
+    expect(await resultat.getByRole('row', { name: /^Produits 40 0$/ }).count()).toBe(1);
+    const premiere = await resultat.locator('p').first().textContent();
+    expect(premiere).not.toMatch(/^0 ligne/);
+
+    await autre.getByRole('button', { name: 'Restaurer ces données' }).click();
+    await resultat.getByText(/^0 ligne\(s\) ajoutée\(s\)/).waitFor();
+    expect(await resultat.getByRole('row', { name: /^Produits 0 40$/ }).count()).toBe(1);
+    expect(envois).toHaveLength(2);
+    await ailleurs.close();
+  });
+
   it("ouvre sans attendre hors ligne avec une session expirée, puis revient en ligne d'elle-même", async () => {
     const { proprietaire } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
     const contexte = await ouvrirContexte(banc, {});
     const page = await contexte.newPage();
     await tillOuvert(page);
     await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
-    await page.getByText('En ligne').waitFor();
+    await page.locator('.barre').getByText('En ligne').waitFor();
     // The night has passed: the stored access token has expired.
     await page.evaluate(() => {
       const d = window.__DOUBLE__!.etat();
@@ -399,13 +474,53 @@ describe('poste de caisse contre le service d’essai', () => {
     try {
       await page.reload();
       // The client alone would retry its refresh for half a minute before anything shows.
-      await page.getByText('Hors ligne').waitFor({ timeout: 10_000 });
+      await page.locator('.barre').getByText('Hors ligne').waitFor({ timeout: 10_000 });
       await page.getByRole('button', { name: 'Personnaliser' }).waitFor({ timeout: 10_000 });
     } finally {
       await banc.service.joignable();
     }
     // The health probe finds the service back; the session is refreshed on the next call.
-    await page.getByText('En ligne').waitFor({ timeout: 45_000 });
+    await page.locator('.barre').getByText('En ligne').waitFor({ timeout: 45_000 });
+    await contexte.close();
+  });
+
+  it("compte le stock au scanner et au pavé, puis applique son comptage malgré le stock qui a bougé", async () => {
+    banc.service.reinitialiser();
+    const { gerant } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
+    const regab = (banc.demo.produits as Record<string, string>).regab;
+    const ligneStock = () => banc.service.base.lignes('stocks').find((l) => l.product_id === regab && l.warehouse_id === banc.demo.entrepot)!;
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    await seConnecter(page, gerant!.email, gerant!.motDePasse);
+    await page.getByRole('button', { name: /Inventaire/ }).click();
+    await page.getByText('Aucun comptage en cours').waitFor();
+    await page.getByLabel('Libellé (facultatif)').fill('Fin de mois');
+    await page.getByRole('button', { name: 'Ouvrir un comptage' }).click();
+    await page.getByRole('heading', { name: 'Fin de mois · Dépôt principal' }).waitFor();
+
+    // A scan selects the product and the next keys are its quantity; the keypad works as well.
+    await page.getByLabel('Scanner ou chercher un produit').fill('2000000000001');
+    await page.keyboard.press('Enter');
+    await page.getByText('Pas encore compté.').waitFor();
+    await page.keyboard.type('23');
+    await page.getByRole('button', { name: '0', exact: true }).click();
+    await page.getByRole('button', { name: 'Enregistrer la ligne' }).click();
+    await page.getByText('Comptés · 1').waitFor();
+    await page.getByText('Théorique 240 bouteille · compté 230 bouteille').waitFor();
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Scanner ou chercher un produit');
+
+    // Four bottles sold meanwhile.
+    banc.service.base.modifier('stocks', ligneStock(), { current_quantity: 236 });
+    await page.getByRole('button', { name: 'Valider le comptage' }).click();
+    const dialogue = page.getByRole('dialog', { name: 'Le stock a bougé pendant le comptage' });
+    await dialogue.waitFor();
+    expect(await dialogue.locator('tbody tr').first().locator('td').allTextContents()).toEqual(['Régab 65 cl', '240 bouteille', '236 bouteille', '230 bouteille']);
+    await dialogue.getByRole('button', { name: 'Appliquer mon comptage' }).click();
+    await page.getByText('Comptage validé').waitFor();
+    await page.getByText('1 ligne appliquée au stock.').waitFor();
+    await page.getByText('Aucun comptage en cours').waitFor();
+    expect(ligneStock().current_quantity).toBe(230);
     await contexte.close();
   });
 });

@@ -1,6 +1,7 @@
 // The home screen: tiles grouped by family in family order, and the layout editor.
 
-import { FAMILLES, noteTuilesFermees, tailleDe, tuile, tuilesParFamille } from '../../regles/accueil/accueil';
+import { FAMILLES, noteTuilesFermees, synchroEnAlerte, tailleDe, tuile, tuilesParFamille } from '../../regles/accueil/accueil';
+import { refusees } from '../fenetres/synchro/modele';
 import { FENETRES } from '../fenetres/registre';
 import { contexteLu, disposition, reglagesEspace } from '../racine/contexte';
 import { espaceCourant } from '../racine/etat';
@@ -80,7 +81,7 @@ function Editeur() {
 
 export function Accueil() {
   const familles = tuilesParFamille(disposition.value, disponibleIci);
-  const alerteSynchro = !enLigne.value;
+  const alerteSynchro = synchroEnAlerte(enLigne.value, refusees.value.length);
   return (
     <div class="accueil">
       <header class="accueil-tete">

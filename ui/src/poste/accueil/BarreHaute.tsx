@@ -12,6 +12,7 @@ import { panneauProfilOuvert } from '../profil/modele';
 import { Photo } from '../profil/Photo';
 import { BoutonDeconnexion } from '../profil/Deconnexion';
 import { FENETRES } from '../fenetres/registre';
+import { enAttente, refusees, synchronisation } from '../fenetres/synchro/modele';
 import { ouvrirFenetre } from './fenetres';
 import { versionDisponible } from './miseAJour';
 
@@ -19,11 +20,16 @@ export const LIBELLES_THEME = { systeme: 'Thème de Windows', clair: 'Thème cla
 
 function BoutonReseau() {
   const texte = enLigne.value ? 'En ligne' : 'Hors ligne';
-  const classe = `etat-reseau ${enLigne.value ? 'en-ligne' : 'hors-ligne'}`;
-  if (!FENETRES.synchro) return <span class={classe}>{texte}</span>;
+  const attente = enAttente.value.length;
+  const refus = refusees.value.length;
+  const classe = `etat-reseau ${enLigne.value ? 'en-ligne' : 'hors-ligne'}${refus > 0 ? ' avec-refus' : ''}`;
   return (
     <button type="button" class={classe} title="Ventes hors ligne" onClick={() => ouvrirFenetre('synchro')}>
+      {refus > 0 && <span class="marque-alerte" aria-hidden="true">⚠</span>}
       {texte}
+      {synchronisation.value && <span class="tourne" role="status" aria-label="Synchronisation…" />}
+      {attente > 0 && <span class="compte">{attente} en attente</span>}
+      {refus > 0 && <span class="compte">{refus} à régulariser</span>}
     </button>
   );
 }

@@ -9,6 +9,8 @@ export interface ProprietesDialogue {
   annuler: string;
   danger?: boolean;
   occupe?: boolean;
+  /** The confirming answer waits for something (a retyped name). */
+  confirmationInactive?: boolean;
   surConfirmer(): void;
   surAnnuler(): void;
 }
@@ -21,7 +23,7 @@ export function Dialogue(p: ProprietesDialogue) {
         {p.children}
         <div class="dialogue-boutons">
           <button type="button" onClick={p.surAnnuler} disabled={p.occupe}>{p.annuler}</button>
-          <button type="button" class={p.danger ? 'danger' : 'principal'} onClick={p.surConfirmer} disabled={p.occupe}>{p.confirmer}</button>
+          <button type="button" class={p.danger ? 'danger' : 'principal'} onClick={p.surConfirmer} disabled={p.occupe || p.confirmationInactive}>{p.confirmer}</button>
         </div>
       </div>
     </div>

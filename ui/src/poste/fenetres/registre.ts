@@ -3,7 +3,17 @@
 // Each window lives in `fenetres/<tile>/`: a model (signals and actions) and a view.
 
 import type { ComponentType } from 'preact';
+import { Comptoir } from './comptoir/Comptoir';
+import { FaceComptoir } from './comptoir/Face';
 import { Reglages } from './reglages/Reglages';
+import { Stock } from './stock/Stock';
+import { Produits } from './produits/Produits';
+import { Inventaire } from './inventaire/Inventaire';
+import { Reception } from './reception/Reception';
+import { Client, FaceClient } from './client/Client';
+import { Imprimante } from './imprimante/Imprimante';
+import { Synchro } from './synchro/Synchro';
+import { FaceSynchro } from './synchro/Face';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -13,5 +23,13 @@ export interface Fenetre {
 }
 
 export const FENETRES: Readonly<Record<string, Fenetre>> = {
+  comptoir: { Vue: Comptoir, Face: FaceComptoir },
   reglages: { Vue: Reglages },
+  stock: { Vue: Stock },
+  produits: { Vue: Produits },
+  inventaire: { Vue: Inventaire },
+  reception: { Vue: Reception },
+  client: { Vue: Client, Face: FaceClient },
+  imprimante: { Vue: Imprimante },
+  synchro: { Vue: Synchro, Face: FaceSynchro },
 };

@@ -6,7 +6,7 @@ import type { Notification } from '../../regles/accueil/notifications';
 import { utilisateur } from '../connexion/session';
 import { espaceCourant } from '../racine/etat';
 import { avisAffiches } from '../composants/avis';
-import { centre, changerPreferences, effacerCentre, lirePreferences, nombreNonLues, ouvrirCentre, publier, suivreCentre } from './centre';
+import { centre, changerPreferences, clesConnues, effacerCentre, lirePreferences, nombreNonLues, ouvrirCentre, publier, suivreCentre } from './centre';
 
 const n = (cle: string, famille: Notification['famille'] = 'stock', ton: Notification['ton'] = 'alerte'): Notification => ({
   cle,
@@ -73,5 +73,16 @@ describe('notification centre', () => {
     publier('passe', [n('p1', 'salle'), n('p2', 'stock')]);
     expect(centre.value.map((e) => e.notification.cle)).toEqual(['p2']);
     expect(window.__DOUBLE__!.etat().notifications).toEqual([]);
+  });
+
+  it('a source that states its current keys forgets the ones gone, so a key back again is announced again', () => {
+    page(true, true);
+    publier('stock-essai', [n('faible:a'), n('faible:b')], ['faible:a', 'faible:b']);
+    effacerCentre();
+    // b recovered: the survey's current keys are only a.
+    publier('stock-essai', [], ['faible:a']);
+    expect([...clesConnues('stock-essai')]).toEqual(['faible:a']);
+    publier('stock-essai', [n('faible:a'), n('faible:b')], ['faible:a', 'faible:b']);
+    expect(centre.value.map((e) => e.notification.cle)).toEqual(['faible:b']);
   });
 });

@@ -86,15 +86,28 @@ function pageAuPremierPlan(): { visible: boolean; focalisee: boolean } {
   return { visible: document.visibilityState === 'visible', focalisee: document.hasFocus() };
 }
 
+function lireConnues(cleConnues: string): Set<string> {
+  const v = lireJson(cleConnues);
+  return new Set<string>(Array.isArray(v) ? v.filter((x): x is string => typeof x === 'string') : []);
+}
+
+/** The keys a source already published for the current user and workspace. */
+export function clesConnues(source: string): Set<string> {
+  const cle = cleCourante();
+  return cle ? lireConnues(`quillmark-poste-connues:${source}:${cle}`) : new Set();
+}
+
 /**
  * Publishes what a source found. Keys the source already published in this workspace are skipped,
- * so a restart does not announce them again.
+ * so a restart does not announce them again. A source that knows what currently holds passes
+ * `connuesDesormais`: the remembered keys become exactly those, so a key that went away (a product
+ * back above its threshold) is announced again when it returns.
  */
-export function publier(source: string, lot: readonly Notification[]): void {
+export function publier(source: string, lot: readonly Notification[], connuesDesormais?: Iterable<string>): void {
   const cle = cleCourante();
   if (!cle) return;
   const cleConnues = `quillmark-poste-connues:${source}:${cle}`;
-  const connues = new Set<string>(Array.isArray(lireJson(cleConnues)) ? (lireJson(cleConnues) as string[]) : []);
+  const connues = lireConnues(cleConnues);
   const prefs = preferences.value;
   const systeme: Notification[] = [];
   let c = centre.value;
@@ -116,7 +129,9 @@ export function publier(source: string, lot: readonly Notification[]): void {
       });
     } else if (ou === 'systeme') systeme.push(n);
   }
-  ecrireLocal(cleConnues, JSON.stringify([...connues].slice(-CONNUES_MAX)));
+  // The current keys are bounded by what holds now; only an ever-growing history needs a cap.
+  const aGarder = connuesDesormais ? [...connuesDesormais] : [...connues].slice(-CONNUES_MAX);
+  ecrireLocal(cleConnues, JSON.stringify(aGarder));
   if (c !== centre.value) {
     centre.value = centreOuvert.value ? c.map((e) => ({ ...e, lue: true })) : c;
     enregistrerCentre();

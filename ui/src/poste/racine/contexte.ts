@@ -10,6 +10,7 @@ import { lireDisposition } from '../donnees/dispositions';
 import { enregistrerInstantane, lireInstantane } from '../donnees/instantanes';
 import { cleInstantane } from '../donnees/portee';
 import { lireNomCommerce, lireReglages } from '../donnees/reglagesEspace';
+import { lireSessionOuverte } from '../donnees/sessionsCaisse';
 import { nomAffiche, nomProfil, utilisateur } from '../connexion/session';
 import { courses, espaceCourant, etat } from './etat';
 import { enLigne } from './reseau';
@@ -84,16 +85,19 @@ export async function chargerContexte(espace: Espace): Promise<void> {
     contexteLu.value = false;
   }
   charge.cle = cle;
-  const [d, r, nom] = await Promise.all([
+  const [d, r, nom, session] = await Promise.all([
     lireDisposition(espace, user.id),
     lireReglages(espace),
     lireNomCommerce(espace, user.id, nomProfil.value),
+    // undefined: not read (the snapshot's session stays); null: no session open.
+    lireSessionOuverte(espace, user.id).catch(() => undefined),
   ]);
   if (!encore()) return;
   if (d.lue && r.lus) {
     if (!dispositionNonEnregistree.peek()) disposition.value = d.disposition;
     reglagesEspace.value = r.reglages;
     nomDuCommerce.value = nom ?? nomParDefaut(espace.kind === 'org' ? espace.nom : null);
+    if (session !== undefined) sessionCaisse.value = session;
     depuisInstantane.value = false;
     contexteLu.value = true;
     enregistrerContexte();

@@ -18,7 +18,6 @@ import { courses, espaceCourant, espaces, etat, roster } from './etat';
 import { evaluerEspace, veillerSignalement } from './evaluation';
 import { signalerEtape, terminerOuverture } from './etapes';
 import { suivreReseau } from './reseau';
-import { veillerService } from './veilleReseau';
 
 const demarrages = courses();
 // The cashier this page was loaded for by a switch; read and removed once at load.
@@ -118,7 +117,6 @@ export function demarrer(): void {
   });
   veillerSignalement();
   suivreReseau();
-  veillerService();
 
   void (async () => {
     const session = await lireSessionDeDemarrage();

@@ -31,6 +31,7 @@ const DROITS: Record<string, readonly Role[]> = {
   'stock.read': ['owner', 'admin', 'manager', 'stock_manager', 'courier', 'sales', 'support', 'employee'],
   'stock.adjust': ['owner', 'admin', 'manager', 'stock_manager'],
   'supplies.create': ['owner', 'admin', 'manager', 'stock_manager'],
+  'suppliers.write': ['owner', 'admin', 'manager', 'stock_manager'],
   'backups.manage': ['owner', 'admin'],
   'backups.restore': ['owner', 'admin'],
   'organization.manage': ['owner'],

@@ -11,5 +11,3 @@ export function suivreReseau(): void {
   window.addEventListener('online', () => (navigateurEnLigne.value = true));
   window.addEventListener('offline', () => (navigateurEnLigne.value = false));
 }
-
-export const INTERVALLE_SONDE_MS = 30_000;

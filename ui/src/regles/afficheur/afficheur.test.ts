@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { etatAEnvoyer, etatEncaissee, etatRepos, etatVente, validerEtatAfficheur } from './afficheur';
+import { etatAEnvoyer, etatEncaissee, etatRepos, etatVente, lignesNouvelles, texteArticles, texteReglement, validerEtatAfficheur } from './afficheur';
 import type { LignePanier } from '../vente/panier';
 
 const ligne = (i: number): LignePanier => ({ productId: `p${i}`, productName: `Article ${i}`, unit: 'pièce', quantity: 1, unitPrice: 100, available: 9 });
@@ -74,5 +74,35 @@ describe('validerEtatAfficheur', () => {
     expect(etatAEnvoyer(vente, true, 'Ada', 'EUR')).toEqual(etatRepos('Ada', 'EUR'));
     expect(etatAEnvoyer(null, false, 'Ada', 'XAF')).toEqual(etatRepos('Ada', 'XAF'));
     expect(etatAEnvoyer(vente, false, 'Ada', 'XAF')).toBe(vente);
+  });
+});
+
+describe('the display screens', () => {
+  const totaux = { sousTotal: 0, remise: 0, total: 0 };
+  const vente = (...lignes: LignePanier[]) => etatVente('Ada', 'XAF', lignes, totaux);
+
+  it('marks the lines that were not in the previous message, a changed quantity included', () => {
+    const avant = vente(ligne(1), ligne(2));
+    expect(lignesNouvelles(etatRepos('Ada', 'XAF'), avant)).toEqual([true, true]);
+    expect(lignesNouvelles(avant, vente(ligne(1), ligne(2), ligne(3)))).toEqual([false, false, true]);
+    expect(lignesNouvelles(avant, vente(ligne(1), { ...ligne(2), quantity: 2 }))).toEqual([false, true]);
+    // The same article twice: only the second copy is new.
+    expect(lignesNouvelles(vente(ligne(1)), vente(ligne(1), ligne(1)))).toEqual([false, true]);
+    expect(lignesNouvelles(avant, etatRepos('Ada', 'XAF'))).toEqual([]);
+  });
+
+  it.each<[number, string]>([
+    [1, '1 article'],
+    [0.5, '0,5 article'],
+    [2, '2 articles'],
+    [1.5, '1,5 articles'],
+  ])('counts %s as "%s"', (n, attendu) => {
+    expect(texteArticles(n, String(n).replace('.', ','))).toBe(attendu);
+  });
+
+  it('names how a non-cash sale was settled', () => {
+    expect(texteReglement('credit')).toBe('Porté à votre compte');
+    expect(texteReglement('mobile_money')).toBe('Mobile Money');
+    expect(texteReglement('card')).toBe('Carte');
   });
 });

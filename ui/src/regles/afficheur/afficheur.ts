@@ -2,7 +2,7 @@
 // checkout, and checked by the display page before use. Anything that fails the check shows the
 // rest state, never partial data.
 
-import { MOYENS_PAIEMENT, type MoyenPaiement } from '../vente/catalogue';
+import { LIBELLES_MOYENS, MOYENS_PAIEMENT, type MoyenPaiement } from '../vente/catalogue';
 import { arrondir2, estDevise, type Devise } from '../commun/montants';
 import type { LignePanier } from '../vente/panier';
 import { texteEmballage } from '../vente/panier';
@@ -175,4 +175,34 @@ export function etatAEnvoyer(
   devise: Devise,
 ): EtatAfficheur {
   return reposForce || tenu === null ? etatRepos(commerce, devise) : tenu;
+}
+
+const empreinte = (l: LigneAfficheur) => JSON.stringify([l.libelle, l.detail, l.quantite, l.prixUnitaire, l.total]);
+
+/**
+ * Which lines of a sale message were not in the previous one (same label, detail, quantity and
+ * prices); a line whose quantity changed counts as new. Duplicates are matched one for one.
+ */
+export function lignesNouvelles(precedent: EtatAfficheur | null, actuel: EtatAfficheur): boolean[] {
+  if (actuel.phase !== 'vente') return [];
+  const restantes = new Map<string, number>();
+  if (precedent?.phase === 'vente') {
+    for (const l of precedent.lignes) restantes.set(empreinte(l), (restantes.get(empreinte(l)) ?? 0) + 1);
+  }
+  return actuel.lignes.map((l) => {
+    const n = restantes.get(empreinte(l)) ?? 0;
+    if (n === 0) return true;
+    restantes.set(empreinte(l), n - 1);
+    return false;
+  });
+}
+
+/** "{} article", "{} articles" beyond one. */
+export function texteArticles(articles: number, quantite: string): string {
+  return `${quantite} ${articles > 1 ? 'articles' : 'article'}`;
+}
+
+/** How a non-cash payment reads on the cashed screen. */
+export function texteReglement(moyen: MoyenPaiement): string {
+  return moyen === 'credit' ? 'Porté à votre compte' : LIBELLES_MOYENS[moyen];
 }

@@ -28,6 +28,13 @@ describe('arrondir2 and arrondir1', () => {
     [0.1 + 0.2, 0.3],
     [-1.005, -1.01],
     [1800.0000001, 1800],
+    // Binary drift of a product or a sum must not lose the half cent.
+    [12.5 * 1.15, 14.38],
+    [0.35 * 3, 1.05],
+    [1.1 + 2.2 + 0.005, 3.31],
+    [-(12.5 * 1.15), -14.38],
+    [1e-9, 0],
+    [123456789.125, 123456789.13],
     [-0.001, 0],
     [Number.NaN, 0],
   ])('arrondir2(%d) = %d', (x, attendu) => {

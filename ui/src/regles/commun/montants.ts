@@ -9,18 +9,27 @@ export function estDevise(valeur: unknown): valeur is Devise {
   return typeof valeur === 'string' && (DEVISES as readonly string[]).includes(valeur);
 }
 
-/** Rounds to two decimals, half away from zero, without binary drift (1.005 → 1.01). */
-export function arrondir2(x: number): number {
+// Products and sums of decimal amounts drift in binary (12.5 × 1.15 = 14.374999999999998): the
+// value is first brought back to 15 significant digits, the precision a double holds exactly,
+// so the half that the decimal arithmetic meant is rounded as a half.
+function arrondirA(x: number, decimales: number): number {
   if (!Number.isFinite(x)) return 0;
-  const r = Math.sign(x) * Math.round(Number(`${Math.abs(x)}e2`)) / 100;
-  return Number.isFinite(r) ? r + 0 : Math.round(x * 100) / 100 + 0; // "+ 0" turns -0 into 0
+  const net = Number(Math.abs(x).toPrecision(15));
+  const texte = String(net);
+  const r = texte.includes('e')
+    ? Math.round(net * 10 ** decimales) / 10 ** decimales
+    : Math.round(Number(`${texte}e${decimales}`)) / 10 ** decimales;
+  return Math.sign(x) * r + 0; // "+ 0" turns -0 into 0
+}
+
+/** Rounds to two decimals, half away from zero, exact at the cent (1.005 → 1.01, 12.5 × 1.15 → 14.38). */
+export function arrondir2(x: number): number {
+  return arrondirA(x, 2);
 }
 
 /** Rounds to one decimal (rates in percent). */
 export function arrondir1(x: number): number {
-  if (!Number.isFinite(x)) return 0;
-  const r = Math.sign(x) * Math.round(Number(`${Math.abs(x)}e1`)) / 10;
-  return Number.isFinite(r) ? r + 0 : Math.round(x * 10) / 10 + 0;
+  return arrondirA(x, 1);
 }
 
 const GROUPE_ENTIER = new Intl.NumberFormat('fr-FR', { maximumFractionDigits: 0 });

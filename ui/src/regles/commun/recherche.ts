@@ -19,8 +19,11 @@ export function filtrer<T>(lignes: readonly T[], requete: string, champs: (ligne
   return lignes.filter((l) => correspond(requete, champs(l)));
 }
 
-/** French lower case, for the counter's plain containment searches. */
-const minuscules = (t: string) => t.toLocaleLowerCase('fr-FR');
+/**
+ * Lower case for the counter's plain containment searches. French lowers like the root locale,
+ * and the locale-aware call costs microseconds per name: too slow for thousands per keystroke.
+ */
+const minuscules = (t: string) => t.toLowerCase();
 
 /**
  * The counter's product search: French case-insensitive containment in the name or the SKU, or a

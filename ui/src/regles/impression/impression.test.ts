@@ -2,8 +2,14 @@ import { describe, expect, it } from 'vitest';
 import {
   alerteImprimanteChoisie,
   avertissementNature,
+  bonsAutoPossibles,
   choisirRoute,
+  choixDeZone,
   etatZone,
+  lireImprimantesInstallees,
+  lireReglagesImpression,
+  ordreDesImprimantes,
+  REGLAGES_IMPRESSION_DEFAUT,
   classerImprimantes,
   decisionApresVente,
   descriptionImprimante,
@@ -107,5 +113,56 @@ describe('printer window texts', () => {
     const routes = [{ zoneId: 'a', imprimante: null }, { zoneId: 'b', imprimante: 'EPSON' }];
     expect(choisirRoute(routes, 'a', { imprimante: 'Bar' })).toEqual([{ zoneId: 'b', imprimante: 'EPSON' }, { zoneId: 'a', imprimante: 'Bar' }]);
     expect(choisirRoute(routes, 'b', null)).toEqual([{ zoneId: 'a', imprimante: null }]);
+  });
+});
+
+describe('what the station answers', () => {
+  it('keeps well-formed printers and reads an unknown kind as unknown', () => {
+    expect(
+      lireImprimantesInstallees([
+        { nom: 'POS-80', parDefaut: true, empechement: '', pilote: 'POS-80', nature: 'tickets' },
+        { nom: 'Fax', parDefaut: false, empechement: 'hors ligne', pilote: 'Fax', nature: 'autre' },
+        { nom: '', nature: 'tickets' },
+        'POS-58',
+      ]),
+    ).toEqual([
+      { nom: 'POS-80', parDefaut: true, empechement: null, pilote: 'POS-80', nature: 'tickets' },
+      { nom: 'Fax', parDefaut: false, empechement: 'hors ligne', pilote: 'Fax', nature: 'inconnue' },
+    ]);
+  });
+
+  it.each<[string, unknown, Partial<typeof REGLAGES_IMPRESSION_DEFAUT>]>([
+    ['nothing', null, {}],
+    ['an old record without routes', { imprimante: 'POS-80', largeur: 58, couper: false, impressionAuto: true, tiroirEspeces: false }, { imprimante: 'POS-80', largeur: 58, couper: false, impressionAuto: true, tiroirEspeces: false }],
+    ['an unknown width and bad routes', { largeur: 76, routesBons: [{ zoneId: 'a1' }, { imprimante: 'X' }, 'b2'] }, { routesBons: [{ zoneId: 'a1', imprimante: null }] }],
+  ])('reads the settings from %s', (_, brut, attendu) => {
+    expect(lireReglagesImpression(brut)).toEqual({ ...REGLAGES_IMPRESSION_DEFAUT, ...attendu });
+  });
+});
+
+describe('printer window choices', () => {
+  const i = (nom: string, nature: ImprimanteInstallee['nature'], parDefaut = false): ImprimanteInstallee => ({ nom, parDefaut, empechement: null, pilote: '', nature });
+
+  it('lists receipt printers first and virtual ones last, whatever is chosen', () => {
+    const liste = [i('PDF', 'virtuelle', true), i('Laser', 'inconnue'), i('Bar', 'tickets'), i('Caisse', 'tickets', true)];
+    expect(ordreDesImprimantes(liste).map((x) => x.nom)).toEqual(['Caisse', 'Bar', 'Laser', 'PDF']);
+  });
+
+  it('offers a zone: not here, the receipt printer, a missing route printer, then every printer', () => {
+    const reglages = { imprimante: 'Caisse', routesBons: [{ zoneId: 'b2', imprimante: 'Ancien bar' }, { zoneId: 'a1', imprimante: null }] };
+    const { choix, actuel } = choixDeZone(reglages, 'b2', [i('Caisse', 'tickets')]);
+    expect(choix.map((c) => c.libelle)).toEqual(['Pas sur ce poste', 'Imprimante des tickets (Caisse)', 'Ancien bar (absente)', 'Caisse']);
+    expect(actuel).toBe('imprimante:Ancien bar');
+    expect(choixDeZone(reglages, 'a1', []).actuel).toBe('tickets');
+    expect(choixDeZone({ imprimante: null, routesBons: [] }, 'c3', []).choix.map((c) => c.libelle)).toEqual(['Pas sur ce poste', 'Imprimante des tickets']);
+  });
+
+  it.each<[string | null, { zoneId: string; imprimante: string | null }[], boolean]>([
+    [null, [], false],
+    [null, [{ zoneId: 'a1', imprimante: null }], false],
+    ['Caisse', [{ zoneId: 'a1', imprimante: null }], true],
+    [null, [{ zoneId: 'a1', imprimante: 'Bar' }], true],
+  ])('allows automatic tickets with printer %s and routes %j: %s', (imprimante, routesBons, attendu) => {
+    expect(bonsAutoPossibles({ imprimante, routesBons })).toBe(attendu);
   });
 });

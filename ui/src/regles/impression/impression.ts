@@ -165,3 +165,96 @@ export function choisirRoute(
   const autres = routes.filter((r) => r.zoneId !== zoneId);
   return choix === null ? autres : [...autres, { zoneId, imprimante: choix.imprimante }];
 }
+
+const objet = (x: unknown): x is Record<string, unknown> => typeof x === 'object' && x !== null && !Array.isArray(x);
+const NATURES: readonly NatureImprimante[] = ['tickets', 'virtuelle', 'inconnue'];
+
+/** The station's printer list, keeping only well-formed entries; an unknown kind reads "inconnue". */
+export function lireImprimantesInstallees(liste: unknown): ImprimanteInstallee[] {
+  if (!Array.isArray(liste)) return [];
+  return liste.flatMap((x) => {
+    if (!objet(x) || typeof x.nom !== 'string' || x.nom === '') return [];
+    return [
+      {
+        nom: x.nom,
+        parDefaut: x.parDefaut === true,
+        empechement: typeof x.empechement === 'string' && x.empechement !== '' ? x.empechement : null,
+        pilote: typeof x.pilote === 'string' ? x.pilote : '',
+        nature: NATURES.includes(x.nature as NatureImprimante) ? (x.nature as NatureImprimante) : 'inconnue',
+      },
+    ];
+  });
+}
+
+/** The settings as the station answered them; anything missing or malformed takes its default. */
+export function lireReglagesImpression(x: unknown): ReglagesImpression {
+  const d = REGLAGES_IMPRESSION_DEFAUT;
+  if (!objet(x)) return { ...d, routesBons: [] };
+  const drapeau = (v: unknown, defaut: boolean) => (typeof v === 'boolean' ? v : defaut);
+  const routes = Array.isArray(x.routesBons) ? x.routesBons : [];
+  return {
+    imprimante: typeof x.imprimante === 'string' && x.imprimante.trim() !== '' ? x.imprimante : null,
+    largeur: x.largeur === 58 || x.largeur === 80 ? x.largeur : d.largeur,
+    couper: drapeau(x.couper, d.couper),
+    impressionAuto: drapeau(x.impressionAuto, d.impressionAuto),
+    tiroirEspeces: drapeau(x.tiroirEspeces, d.tiroirEspeces),
+    bonsAuto: drapeau(x.bonsAuto, d.bonsAuto),
+    routesBons: routes.flatMap((r) =>
+      objet(r) && typeof r.zoneId === 'string' && r.zoneId !== ''
+        ? [{ zoneId: r.zoneId, imprimante: typeof r.imprimante === 'string' && r.imprimante !== '' ? r.imprimante : null }]
+        : [],
+    ),
+  };
+}
+
+/** The printer window's order: receipt printers first, then unknown kinds, virtual ones last. */
+export function ordreDesImprimantes(imprimantes: readonly ImprimanteInstallee[]): ImprimanteInstallee[] {
+  const { classees, ecartees } = classerImprimantes(imprimantes, null);
+  return [...classees, ...[...ecartees].sort((a, b) => FRANCAIS.compare(a.nom, b.nom))];
+}
+
+/** A printer is shown in alert when it is blocked or is not a receipt printer. */
+export function imprimanteEnAlerte(imprimante: ImprimanteInstallee): boolean {
+  return imprimante.empechement !== null || imprimante.nature !== 'tickets';
+}
+
+/** Whether any zone's route resolves to a printer: automatic tickets need one. */
+export function bonsAutoPossibles(reglages: Pick<ReglagesImpression, 'imprimante' | 'routesBons'>): boolean {
+  return reglages.routesBons.some((r) => zoneImprimable(reglages, r.zoneId));
+}
+
+/** The printer that prints a zone here, or null (no route, or nothing to fall back on). */
+export function imprimanteDeZone(reglages: Pick<ReglagesImpression, 'imprimante' | 'routesBons'>, zoneId: string): string | null {
+  const route = reglages.routesBons.find((r) => r.zoneId === zoneId);
+  if (!route) return null;
+  return route.imprimante ?? reglages.imprimante;
+}
+
+export type ChoixZone = { valeur: string; libelle: string; route: { imprimante: string | null } | null };
+
+/**
+ * The choices of a zone's printer: not on this station, the receipt printer, a route printer no
+ * longer installed, then every installed printer. `valeur` identifies the zone's current choice.
+ */
+export function choixDeZone(
+  reglages: Pick<ReglagesImpression, 'imprimante' | 'routesBons'>,
+  zoneId: string,
+  installees: readonly ImprimanteInstallee[],
+): { choix: ChoixZone[]; actuel: string } {
+  const route = reglages.routesBons.find((r) => r.zoneId === zoneId);
+  const choix: ChoixZone[] = [
+    { valeur: 'aucune', libelle: 'Pas sur ce poste', route: null },
+    {
+      valeur: 'tickets',
+      libelle: reglages.imprimante === null ? 'Imprimante des tickets' : `Imprimante des tickets (${reglages.imprimante})`,
+      route: { imprimante: null },
+    },
+  ];
+  const nomRoute = route?.imprimante ?? null;
+  if (nomRoute !== null && !installees.some((i) => i.nom === nomRoute)) {
+    choix.push({ valeur: `imprimante:${nomRoute}`, libelle: `${nomRoute} (absente)`, route: { imprimante: nomRoute } });
+  }
+  for (const i of installees) choix.push({ valeur: `imprimante:${i.nom}`, libelle: i.nom, route: { imprimante: i.nom } });
+  const actuel = !route ? 'aucune' : nomRoute === null ? 'tickets' : `imprimante:${nomRoute}`;
+  return { choix, actuel };
+}

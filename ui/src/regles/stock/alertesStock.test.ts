@@ -1,6 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import {
+  dateDuJour,
+  releve,
   grouper,
+  historiqueVentes,
+  joursDeStock,
   notificationFaible,
   notificationRupture,
   nouvelles,
@@ -56,11 +60,41 @@ describe('rupturesPrevues', () => {
   });
 });
 
+describe('days of stock, exact for fractional quantities', () => {
+  it.each<[number, number, number]>([
+    [0.7, 3, 7],
+    [0.3, 0.9, 10],
+    [1.1, 3.3, 10],
+    [10, 60, 5],
+    [-2, 60, 0],
+    [0, 60, 0],
+    [2.9, 30, 2],
+  ])('%d left, %d sold in 30 days → %d days', (stock, vendu, jours) => {
+    expect(joursDeStock(stock, vendu)).toBe(jours);
+  });
+
+  it('lists 0.7 kg at 0.1 kg a day as 7 days', () => {
+    const r = rupturesPrevues([p('riz', 0.7)], new Map([['riz', [{ date: aujourdhui, quantite: 3 }]]]), aujourdhui);
+    expect(r.map((x) => x.joursRestants)).toEqual([7]);
+  });
+
+  it('reads the activity summary, adding the last movement date when it is not among the recent ones', () => {
+    const h = historiqueVentes([
+      { productId: 'a', derniere: '2026-12-13', recentes: [{ date: '2026-12-13', quantite: '4' }] },
+      { productId: 'b', derniere: '2026-10-01', recentes: [] },
+      { derniere: '2026-12-01' },
+    ]);
+    expect(Object.fromEntries(h)).toEqual({ a: [{ date: '2026-12-13', quantite: 4 }], b: [{ date: '2026-10-01', quantite: 0 }] });
+    expect(rupturesPrevues([p('b', 0)], h, aujourdhui)).toEqual([]);
+  });
+});
+
 describe('stocksFaibles', () => {
   it('uses the product minimum, else the workspace threshold, ordered by quantity then name', () => {
     const faibles = stocksFaibles([p('Éclair', 2), p('abricot', 2), p('sel', 8, { minimum: 10 }), p('thé', 6)], 5);
     expect(faibles.map((x) => x.id)).toEqual(['abricot', 'Éclair', 'sel']);
     expect(notificationFaible(faibles[2]!, 5)).toMatchObject({ cle: 'faible:sel', titre: 'Stock faible : sel', detail: '8 kg en stock, seuil 10.' });
+    expect(notificationFaible(p('pain', 2.456, { unit: '' }), 5).detail).toBe('2,46 en stock, seuil 5.');
   });
 });
 
@@ -100,5 +134,36 @@ describe('new keys and grouping', () => {
   it('shows a kind only when the workspace and the member both want it', () => {
     expect(visibilites({}, {})).toEqual({ rupture: true, faible: true });
     expect(visibilites({ low_stock_enabled: false }, { predictedRupture: false })).toEqual({ rupture: false, faible: false });
+  });
+});
+
+describe('one survey', () => {
+  const entrees = (produits: ProduitSuivi[], connues: Set<string> = new Set()) => ({
+    produits,
+    seuilEspace: 5,
+    ventes: new Map([['a', [{ date: aujourdhui, quantite: 60 }]]]),
+    aujourdhui,
+    joursAlerte: 7,
+    visibles: { rupture: true, faible: true },
+    connues,
+  });
+
+  it('five products low at once give one notification naming three of them, and a restart says nothing', () => {
+    const cinq = ['Régab', 'Castel', 'Guinness', 'Fanta', 'Sprite'].map((nom, i) => p(`p${i}`, i, { name: nom, unit: 'bouteille' }));
+    const premier = releve(entrees(cinq));
+    expect(premier.aPublier).toHaveLength(1);
+    expect(premier.aPublier[0]).toMatchObject({ titre: 'Stock faible : 5 produits', detail: 'Régab, Castel, Guinness…', ton: 'alerte' });
+    expect(releve(entrees(cinq, new Set(premier.connues))).aPublier).toEqual([]);
+  });
+
+  it('publishes stock-outs and low stock each by its own grouping, and only the visible kinds', () => {
+    const r = releve(entrees([p('a', 10), p('b', 1)]));
+    expect(r.aPublier.map((n) => n.cle)).toEqual(['rupture:a:surveiller', 'faible:b']);
+    expect(releve({ ...entrees([p('a', 10), p('b', 1)]), visibles: { rupture: false, faible: true } }).aPublier.map((n) => n.cle)).toEqual(['faible:b']);
+  });
+
+  it('takes today in the workspace time zone', () => {
+    expect(dateDuJour(new Date('2026-12-14T23:30:00Z'), 'Africa/Libreville')).toBe('2026-12-15');
+    expect(dateDuJour(new Date('2026-12-14T23:30:00Z'), 'Pas/UneZone')).toBe('2026-12-14');
   });
 });

@@ -36,11 +36,29 @@ function dateMoins(date: string, jours: number): string {
   return d.toISOString().slice(0, 10);
 }
 
+/** The quantities of today and the 29 days before. */
+function venduSur30Jours(ventes: readonly VenteDatee[], aujourdhui: string): number {
+  const debut = dateMoins(aujourdhui, 29);
+  return ventes.filter((v) => v.date >= debut && v.date <= aujourdhui).reduce((s, v) => s + v.quantite, 0);
+}
+
 /** Daily rate: the quantities of today and the 29 days before, divided by 30. */
 export function rythmeJournalier(ventes: readonly VenteDatee[], aujourdhui: string): number {
-  const debut = dateMoins(aujourdhui, 29);
-  const somme = ventes.filter((v) => v.date >= debut && v.date <= aujourdhui).reduce((s, v) => s + v.quantite, 0);
-  return somme / 30;
+  return venduSur30Jours(ventes, aujourdhui) / 30;
+}
+
+/** Thousandths as an integer: stock quantities carry at most three decimals. */
+const milliemes = (x: number) => Math.round(x * 1000);
+
+/**
+ * floor(quantity / (sold / 30)), computed on whole thousandths so that 0.7 kg at 0.1 kg a day
+ * gives 7 days, not the 6 a binary division would; never below 0.
+ */
+export function joursDeStock(quantite: number, venduSur30: number): number {
+  const q = milliemes(quantite) * 30;
+  const v = milliemes(venduSur30);
+  if (v <= 0 || q <= 0) return 0;
+  return (q - (q % v)) / v;
 }
 
 /** Products predicted to run out within `predictedRuptureDays`, fewest days first. */
@@ -52,13 +70,37 @@ export function rupturesPrevues(
 ): Rupture[] {
   const liste: Rupture[] = [];
   for (const produit of produits) {
-    const rythme = rythmeJournalier(ventes.get(produit.id) ?? [], aujourdhui);
-    if (!(rythme > 0)) continue;
-    const joursRestants = Math.max(0, Math.floor(produit.quantite / rythme));
+    const vendu = venduSur30Jours(ventes.get(produit.id) ?? [], aujourdhui);
+    if (!(milliemes(vendu) > 0)) continue;
+    const joursRestants = joursDeStock(produit.quantite, vendu);
     if (joursRestants > joursAlerte) continue;
-    liste.push({ produit, rythme, joursRestants, niveau: joursRestants <= 3 ? 'critique' : 'surveiller' });
+    liste.push({ produit, rythme: vendu / 30, joursRestants, niveau: joursRestants <= 3 ? 'critique' : 'surveiller' });
   }
   return liste.sort((a, b) => a.joursRestants - b.joursRestants);
+}
+
+/**
+ * The sales history of `stock_activity_summary`: dated quantities per product; a product whose
+ * last movement date is not among its recent dates gets that date with quantity 0.
+ */
+export function historiqueVentes(resume: unknown): Map<string, VenteDatee[]> {
+  const m = new Map<string, VenteDatee[]>();
+  if (!Array.isArray(resume)) return m;
+  for (const brut of resume) {
+    if (typeof brut !== 'object' || brut === null) continue;
+    const r = brut as { productId?: unknown; derniere?: unknown; recentes?: unknown };
+    if (typeof r.productId !== 'string') continue;
+    const ventes: VenteDatee[] = [];
+    for (const v of Array.isArray(r.recentes) ? r.recentes : []) {
+      const x = (v ?? {}) as { date?: unknown; quantite?: unknown };
+      const q = typeof x.quantite === 'number' ? x.quantite : Number(x.quantite);
+      if (typeof x.date === 'string') ventes.push({ date: x.date.slice(0, 10), quantite: Number.isFinite(q) ? q : 0 });
+    }
+    const derniere = typeof r.derniere === 'string' ? r.derniere.slice(0, 10) : '';
+    if (derniere !== '' && !ventes.some((v) => v.date === derniere)) ventes.push({ date: derniere, quantite: 0 });
+    m.set(r.productId, ventes);
+  }
+  return m;
 }
 
 const FRANCAIS = new Intl.Collator('fr');
@@ -74,8 +116,10 @@ export function stocksFaibles(produits: readonly ProduitSuivi[], seuilEspace: nu
     .sort((a, b) => a.quantite - b.quantite || FRANCAIS.compare(a.name, b.name));
 }
 
+const avecUnite = (q: number, unite: string) => (unite.trim() ? `${formaterQuantite(q)} ${unite.trim()}` : formaterQuantite(q));
+
 export function notificationRupture(r: Rupture): Notification {
-  const q = `${formaterQuantite(r.produit.quantite)} ${r.produit.unit}`.trimEnd();
+  const q = avecUnite(r.produit.quantite, r.produit.unit);
   const duree =
     r.joursRestants < 1
       ? 'Moins d\'un jour de stock'
@@ -96,7 +140,7 @@ export function notificationFaible(p: ProduitSuivi, seuilEspace: number): Notifi
     famille: 'stock',
     ton: 'alerte',
     titre: `Stock faible : ${p.name}`,
-    detail: `${formaterQuantite(p.quantite)} ${p.unit} en stock, seuil ${formaterQuantite(seuilDe(p, seuilEspace))}.`,
+    detail: `${avecUnite(p.quantite, p.unit)} en stock, seuil ${formaterQuantite(seuilDe(p, seuilEspace))}.`,
     cible: 'stock',
   };
 }
@@ -142,4 +186,37 @@ export function visibilites(
     rupture: espace.predicted_rupture_enabled !== false && membre.predictedRupture !== false,
     faible: espace.low_stock_enabled !== false && membre.lowStock !== false,
   };
+}
+
+export interface EntreesReleve {
+  produits: readonly ProduitSuivi[];
+  seuilEspace: number;
+  /** Null when the stock-out kind is not visible (the history is then not read). */
+  ventes: ReadonlyMap<string, readonly VenteDatee[]> | null;
+  aujourdhui: string;
+  joursAlerte: number;
+  visibles: { rupture: boolean; faible: boolean };
+  connues: ReadonlySet<string>;
+}
+
+/**
+ * One survey's outcome: what to publish (new keys only, grouped per kind) and the keys to remember
+ * from now on (every current one, so a product that recovers and falls again is announced again).
+ */
+export function releve(e: EntreesReleve): { aPublier: Notification[]; connues: string[] } {
+  const ruptures = e.visibles.rupture && e.ventes ? rupturesPrevues(e.produits, e.ventes, e.aujourdhui, e.joursAlerte).map(notificationRupture) : [];
+  const faibles = e.visibles.faible ? stocksFaibles(e.produits, e.seuilEspace).map((p) => notificationFaible(p, e.seuilEspace)) : [];
+  const r = nouvelles([...ruptures, ...faibles], e.connues);
+  const nouvellesRuptures = r.nouvelles.filter((n) => n.cle.startsWith('rupture:'));
+  const nouveauxFaibles = r.nouvelles.filter((n) => n.cle.startsWith('faible:'));
+  return { aPublier: [...grouper('rupture', nouvellesRuptures), ...grouper('faible', nouveauxFaibles)], connues: [...r.connues] };
+}
+
+/** Today's date (YYYY-MM-DD) in a time zone; UTC when the zone is unknown. */
+export function dateDuJour(maintenant: Date, fuseau: string): string {
+  try {
+    return new Intl.DateTimeFormat('en-CA', { timeZone: fuseau, year: 'numeric', month: '2-digit', day: '2-digit' }).format(maintenant);
+  } catch {
+    return maintenant.toISOString().slice(0, 10);
+  }
 }

@@ -24,6 +24,12 @@ describe('prixUnitaire', () => {
   ])('under %j', (l, attendu) => {
     expect(prixUnitaire(cafe, l)).toBe(attendu);
   });
+
+  it('keeps the half cent of a percentage list (12.50 under +15 % is 14.38)', () => {
+    const plus15 = liste({ id: 'plus15', percentDelta: 15 });
+    expect(prixUnitaire(produit({ id: 'the', unitPrice: 12.5 }), plus15)).toBe(14.38);
+    expect(prixAvecOptions(produit({ id: 'the', unitPrice: 12.5 }), [], plus15)).toEqual({ ok: true, valeur: 14.38 });
+  });
 });
 
 describe('prixAvecOptions', () => {

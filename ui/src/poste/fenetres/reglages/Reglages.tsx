@@ -1,10 +1,12 @@
-// The settings window ("Réglages du poste"): profile, notifications, support.
+// The settings window ("Réglages du poste"): profile, backups, notifications, support.
 
 import { dansCoquille } from '../../../pont/pont';
 import type { FamilleNotification } from '../../../regles/accueil/notifications';
 import { FormulaireProfil } from '../../profil/FormulaireProfil';
 import { changerPreferences, essayerNotification, preferences } from '../../notifications/centre';
 import { exportEnCours, exporterJournaux, fichierJournaux, HORS_POSTE } from './modele';
+import { ecranReglages, peutGerer } from './sauvegarde/modele';
+import { EcranSauvegarde, SectionSauvegarde } from './sauvegarde/Sauvegarde';
 
 const FAMILLES: ReadonlyArray<{ id: FamilleNotification; libelle: string; aide: string }> = [
   { id: 'stock', libelle: 'Stock', aide: "Rupture prévue et stock faible de l'entrepôt du poste." },
@@ -52,12 +54,14 @@ export function Reglages() {
       </div>
     );
   }
+  if (ecranReglages.value === 'sauvegarde' && peutGerer.value) return <EcranSauvegarde />;
   return (
     <div class="fenetre-contenu reglages">
       <section class="section-reglages" aria-labelledby="reglages-profil">
         <h2 id="reglages-profil">Mon profil</h2>
         <FormulaireProfil />
       </section>
+      {peutGerer.value && <SectionSauvegarde />}
       <SectionNotifications />
       <section class="section-reglages" aria-labelledby="reglages-assistance">
         <h2 id="reglages-assistance">Assistance</h2>

@@ -1,0 +1,127 @@
+// The stock window: stock-tracked products of the chosen warehouse with their level, the filter
+// "À racheter", the chosen product's panel and the correction of a counted quantity (the current
+// quantity is read again before asking for confirmation).
+
+import { computed, signal } from '@preact/signals';
+import { filtrerProduits, lireQuantiteSaisie, parCode, type ProduitStock } from '../../../regles/stock/catalogue';
+import { ecart, niveau, type NiveauStock } from '../../../regles/stock/niveaux';
+import { annoncer } from '../../composants/avis';
+import { messageDe } from '../../donnees/joignable';
+import { corrigerStock, lireQuantite } from '../../donnees/stock';
+import { enLignePour, entrepotChoisi, produitsStock, quantites, reglagesStock, relireQuantites } from '../../donnees/stockContexte';
+import { espaceCourant } from '../../racine/etat';
+import { aLeDroit } from '../../racine/espace';
+
+export const recherche = signal('');
+export const aRacheter = signal(false);
+export const choisi = signal<string | null>(null);
+export const saisieCorrection = signal('');
+export const motif = signal('');
+export const erreurCorrection = signal<string | null>(null);
+export const occupe = signal(false);
+
+export interface Confirmation {
+  produit: ProduitStock;
+  actuel: number;
+  nouveau: number;
+  ecart: number;
+}
+export const confirmation = signal<Confirmation | null>(null);
+
+export interface LigneStock {
+  produit: ProduitStock;
+  niveau: NiveauStock;
+}
+
+/** Every stock-tracked product with its level (before the filters). */
+export const niveaux = computed<LigneStock[]>(() => {
+  const q = quantites.value;
+  const r = reglagesStock.value;
+  return produitsStock.value.filter((p) => p.tracksStock).map((p) => ({ produit: p, niveau: niveau(p, q.get(p.id) ?? 0, r) }));
+});
+
+export const nombreFaibles = computed(() => niveaux.value.filter((l) => l.niveau.faible).length);
+
+const parProduit = computed(() => new Map(niveaux.value.map((l) => [l.produit, l])));
+
+export const lignes = computed(() => {
+  const seulsFaibles = aRacheter.value;
+  const base = seulsFaibles ? niveaux.value.filter((l) => l.niveau.faible) : niveaux.value;
+  const trouves = filtrerProduits(base.map((l) => l.produit), recherche.value);
+  const m = parProduit.value;
+  return trouves.map((p) => m.get(p)!);
+});
+
+export const ligneChoisie = computed(() => niveaux.value.find((l) => l.produit.id === choisi.value) ?? null);
+
+export const peutCorriger = computed(() => {
+  const e = espaceCourant.value;
+  return !!e && aLeDroit(e, 'stock.adjust');
+});
+
+/** What the empty list says. */
+export const messageVide = computed(() => {
+  if (niveaux.value.length === 0) return 'Aucun produit à stock suivi dans cet espace.';
+  if (aRacheter.value && nombreFaibles.value === 0) return 'Rien à racheter : tous les produits sont au-dessus de leur seuil.';
+  return 'Aucun produit ne correspond.';
+});
+
+export function choisir(id: string): void {
+  if (choisi.value !== id) {
+    saisieCorrection.value = '';
+    motif.value = '';
+    erreurCorrection.value = null;
+  }
+  choisi.value = id;
+}
+
+/** Enter in the search: an exact barcode chooses its product and empties the field. */
+export function entree(): void {
+  const trouve = parCode(produitsStock.value.filter((p) => p.tracksStock), recherche.value);
+  if (!trouve) return;
+  choisir(trouve.produit.id);
+  recherche.value = '';
+}
+
+/** "Corriger le stock": checks the quantity, reads the current one again, then asks. */
+export async function demanderCorrection(): Promise<void> {
+  const ligne = ligneChoisie.value;
+  const espace = espaceCourant.value;
+  if (!ligne || !espace || occupe.value) return;
+  const q = lireQuantiteSaisie(saisieCorrection.value);
+  if (!q.ok) {
+    erreurCorrection.value = q.message;
+    return;
+  }
+  erreurCorrection.value = null;
+  if (!enLignePour('la correction du stock')) return;
+  occupe.value = true;
+  try {
+    const actuel = await lireQuantite(espace, entrepotChoisi.value, ligne.produit.id);
+    confirmation.value = { produit: ligne.produit, actuel, nouveau: q.valeur, ecart: ecart(actuel, q.valeur) };
+  } catch (e) {
+    annoncer({ ton: 'erreur', titre: 'Stock non corrigé', detail: `Les quantités n'ont pas pu être lues : ${messageDe(e)}` });
+  } finally {
+    occupe.value = false;
+  }
+}
+
+export async function confirmerCorrection(formater: (q: number, unite: string) => string): Promise<void> {
+  const c = confirmation.value;
+  const espace = espaceCourant.value;
+  if (!c || !espace || occupe.value) return;
+  if (!enLignePour('la correction du stock')) return;
+  occupe.value = true;
+  try {
+    await corrigerStock(espace, entrepotChoisi.value, c.produit.id, c.nouveau, motif.value);
+    annoncer({ ton: 'succes', titre: `Stock corrigé : ${formater(c.nouveau, c.produit.unit)} · ${c.produit.name}` });
+    confirmation.value = null;
+    saisieCorrection.value = '';
+    motif.value = '';
+    await relireQuantites();
+  } catch (e) {
+    annoncer({ ton: 'erreur', titre: 'Stock non corrigé', detail: messageDe(e) });
+  } finally {
+    occupe.value = false;
+  }
+}
