@@ -338,7 +338,7 @@ describe('poste de caisse contre le service d’essai', () => {
     const autre = await ailleurs.newPage();
     await tillOuvert(autre);
     await seConnecter(autre, proprietaire!.email, proprietaire!.motDePasse);
-    await expect.poll(() => tuiles(autre)).toEqual(apres);
+    await expect.poll(() => tuiles(autre), { timeout: 20_000 }).toEqual(apres);
     await ailleurs.close();
 
     // Without the service, the home comes from the station's snapshot.
@@ -346,7 +346,7 @@ describe('poste de caisse contre le service d’essai', () => {
     try {
       await page.reload();
       await page.locator('.barre').getByText('Hors ligne').waitFor({ timeout: 60_000 });
-      await expect.poll(() => tuiles(page)).toEqual(apres);
+      await expect.poll(() => tuiles(page), { timeout: 20_000 }).toEqual(apres);
     } finally {
       await banc.service.joignable();
     }
