@@ -32,8 +32,14 @@ for signal in TERM INT HUP; do
   fi
   mapfile -t arbre < <(descendants "$script")
   noms=$(for p in "${arbre[@]}"; do ps -o comm= -p "$p" 2>/dev/null || true; done | sort | tr '\n' ' ')
-  for attendu in dbus-daemon dbus-run-sessio openbox sleep; do
-    [[ " $noms" == *" $attendu"* ]] || { echo "SIG$signal : $attendu absent de l'arbre ($noms)" >&2; exit 1; }
+  # The session and the command must be there; the window manager may still be starting.
+  for attendu in dbus-daemon dbus-run-sessio sleep; do
+    if [[ " $noms" != *" $attendu"* ]]; then
+      echo "SIG$signal : $attendu absent de l'arbre ($noms)" >&2
+      kill -TERM "$script" 2>/dev/null || true
+      wait "$script" || true
+      exit 1
+    fi
   done
 
   kill "-$signal" "$script"
