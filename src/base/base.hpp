@@ -10,9 +10,11 @@
 // Every time stamp is written by SQLite as strftime('%Y-%m-%dT%H:%M:%fZ','now'), so they compare
 // as text.
 //
-// Start-up never fails: an unreadable file is set aside as poste.sqlite3.illisible-N (with its
-// -wal and -shm), then the newest healthy automatic copy is restored, else a new empty base is
-// created; the Base then carries the French incident sentence.
+// Start-up never fails: an unreadable file (an empty one beside a journal or copies included) is
+// set aside as poste.sqlite3.illisible-N (with its -wal and -shm), then the newest healthy
+// automatic copy is restored, else a new empty base is created; the Base then carries the French
+// incident sentence, which later starts repeat until base_etat has told it. A start killed at any
+// moment of this finishes the recovery at the next start (see base.cpp).
 //
 // Threads: any. One lock serialises every use of the connection; an operation that throws while
 // holding it breaks the lock for the rest of the run.
@@ -55,14 +57,18 @@ struct EtatBase {
 
 class Base {
  public:
-  Base(std::optional<std::string> incident, std::optional<sqlite::Connexion> connexion)
-      : incident_(std::move(incident)), connexion_(std::move(connexion)) {}
+  // `incident_a_dire`: the file that keeps the incident for the next start until it is told.
+  Base(std::optional<std::string> incident, std::optional<sqlite::Connexion> connexion,
+       std::optional<std::filesystem::path> incident_a_dire = std::nullopt)
+      : incident_(std::move(incident)), connexion_(std::move(connexion)), incident_a_dire_(std::move(incident_a_dire)) {}
   Base(const Base&) = delete;
   Base& operator=(const Base&) = delete;
 
   const std::optional<std::string>& incident() const { return incident_; }
   // Never fails; holds the lock only to read two values.
   EtatBase etat() const;
+  // The till has been given the incident: later starts no longer carry it. Once per run.
+  void incident_dit();
 
   // Runs op(connexion) under the lock. See avec_base below.
   template <class Op>
@@ -73,6 +79,7 @@ class Base {
   mutable std::mutex verrou_;
   bool cassee_ = false;
   std::optional<sqlite::Connexion> connexion_;
+  std::optional<std::filesystem::path> incident_a_dire_;
 };
 
 // The only way into the database. op receives the connection and returns a Resultat<T>; the
