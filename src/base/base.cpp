@@ -48,6 +48,10 @@ constexpr std::array<const char*, VERSION_SCHEMA> MIGRATIONS = {
          essais_rates INTEGER NOT NULL DEFAULT 0 CHECK (essais_rates >= 0),
          vu_le TEXT NOT NULL
        );)",
+    // The history reads the newest changes of a scope first: without this index it sorts every
+    // synchronised sale of the last 30 days.
+    R"(CREATE INDEX ventes_historique ON ventes (user_id, espace, maj_le)
+         WHERE statut IN ('synchronisee', 'retiree');)",
 };
 
 sqlite::Res<void> migrer(sqlite::Connexion& c) {

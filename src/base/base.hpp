@@ -1,12 +1,14 @@
 // The station's local database: the file poste.sqlite3 in the station data folder, its schema,
 // the single shared connection and its lock.
 //
-// Schema (user_version counts the migrations applied; 3 for this schema):
+// Schema (user_version counts the migrations applied; 4 for this schema):
 //   1  ventes(reference PK, user_id, espace, cree_le, statut, numero_definitif, vente_json,
 //             enregistree_le, maj_le) + index ventes_portee(user_id, espace, statut, cree_le);
 //      instantanes(user_id, cle, contenu_json, enregistre_le) PK (user_id, cle)
 //   2  reglages_poste(cle PK in ('impression'), valeur_json, maj_le)
 //   3  caissiers(user_id PK, nom, pin_sel, pin_empreinte, essais_rates >= 0, vu_le)
+//   4  index ventes_historique(user_id, espace, maj_le) of the synchronised and retired sales
+//      (the history's order; file_historique's WHERE must keep its statut term word for word)
 // Every time stamp is written by SQLite as strftime('%Y-%m-%dT%H:%M:%fZ','now'), so they compare
 // as text.
 //
@@ -36,7 +38,7 @@ namespace poste {
 
 inline constexpr const char* MSG_BASE_VERROUILLEE = "Base locale verrouillée par une erreur précédente.";
 inline constexpr const char* MSG_BASE_INDISPONIBLE = "Base locale indisponible sur ce poste.";
-inline constexpr int VERSION_SCHEMA = 3;
+inline constexpr int VERSION_SCHEMA = 4;
 inline constexpr int JOURS_CONSERVATION_SYNCHRONISEES = 30;
 inline constexpr const char* NOM_FICHIER_BASE = "poste.sqlite3";
 inline constexpr const char* NOM_DOSSIER_COPIES = "copies";
