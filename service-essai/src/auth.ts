@@ -143,9 +143,13 @@ export class Authentification {
           // A retry of a refresh whose answer was lost, within the interval: the token issued then
           // (never used since) gives way to a new one.
           const suivant = r.suivant ? this.jetons.get(r.suivant) : undefined;
-          if (!suivant || suivant.utilise || Date.now() - r.utiliseLe >= this.reglages.reutilisationJeton * 1000) {
+          if (Date.now() - r.utiliseLe >= this.reglages.reutilisationJeton * 1000) {
+            // Past the grace period a reuse means the token leaked: every token of the session goes,
+            // so the session can no longer be refreshed (its access tokens live until they expire).
+            for (const [cle, j] of this.jetons) if (j.sessionId === s.id) this.jetons.delete(cle);
             throw new ErreurAuth(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
           }
+          if (!suivant || suivant.utilise) throw new ErreurAuth(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
           this.jetons.delete(r.suivant!);
         }
         const reponse = this.reponseSession(u, s);

@@ -3,7 +3,7 @@
 // realtime feed hears of it once the transaction commits.
 import { readFileSync, writeFileSync, renameSync } from 'node:fs';
 import { ErreurService } from './erreurs.ts';
-import { TABLES, ligneComplete, type Table } from './schema.ts';
+import { TABLES, ligneComplete, valeursConverties, verifierReferences, type Table } from './schema.ts';
 
 export type Ligne = Record<string, unknown>;
 
@@ -92,8 +92,9 @@ export class Base {
   inserer(table: string, valeurs: Ligne): Ligne {
     return this.transaction(() => {
       const t = this.table(table);
-      const ligne = ligneComplete(t, valeurs);
+      const ligne = ligneComplete(t, valeursConverties(t, valeurs));
       this.verifierUnicite(t, ligne, null);
+      verifierReferences(t, ligne, this.existe);
       const lignes = this.lignes(table);
       lignes.push(ligne);
       this.annulations!.push(() => lignes.splice(lignes.indexOf(ligne), 1));
@@ -102,12 +103,14 @@ export class Base {
     });
   }
 
-  modifier(table: string, ligne: Ligne, changements: Ligne): Ligne {
+  modifier(table: string, ligne: Ligne, valeurs: Ligne): Ligne {
     return this.transaction(() => {
       const t = this.table(table);
+      const changements = valeursConverties(t, valeurs);
       const avant = { ...ligne };
       const apres = { ...ligne, ...changements };
       this.verifierUnicite(t, apres, ligne);
+      verifierReferences(t, apres, this.existe, Object.keys(changements));
       Object.assign(ligne, changements);
       this.annulations!.push(() => {
         for (const k of Object.keys(ligne)) delete ligne[k];
@@ -128,6 +131,9 @@ export class Base {
       this.signaler(table, 'DELETE', null, ligne);
     });
   }
+
+  /** Whether `table` holds a row with this id (row security does not apply to key checks). */
+  private readonly existe = (table: string, id: unknown) => this.lignes(table).some((l) => l.id === id);
 
   trouver(table: string, predicat: (l: Ligne) => boolean): Ligne | undefined {
     return this.lignes(table).find(predicat);
@@ -183,7 +189,10 @@ export class Base {
   }
 
   charger(i: Instantane) {
-    for (const nom of TABLES.keys()) this.tables.set(nom, (i.tables[nom] ?? []).map((l) => ligneComplete(TABLES.get(nom)!, l)));
+    for (const [nom, t] of TABLES) {
+      const connues = (l: Ligne) => Object.fromEntries(Object.entries(l).filter(([c]) => t.colonnes.has(c)));
+      this.tables.set(nom, (i.tables[nom] ?? []).map((l) => ligneComplete(t, valeursConverties(t, connues(l)))));
+    }
     this.utilisateurs.clear();
     for (const u of i.utilisateurs) this.utilisateurs.set(u.id, u);
     this.fichiers.clear();

@@ -146,7 +146,7 @@ function seedOrganisation(base: Base) {
     const total = lignes.reduce((s, [p, q]) => s + q * Number(PRODUITS[p][3]), 0);
     const v = base.inserer('pos_sales', {
       id: ident(15, n), organization_id: org, user_id: COMPTES.caissiere.id, session_id: session.id, warehouse_id: DEMO.entrepot,
-      client_id: client, client_reference: `demo-${n}`, receipt_number: `BB-C0001-${String(n).padStart(4, '0')}`, subtotal: total, total,
+      client_id: client, client_reference: `demo-${n}`, receipt_number: `C0001-${String(n).padStart(4, '0')}`, subtotal: total, total,
       payment_method: moyen, amount_paid: moyen === 'cash' ? total : 0, change_due: 0, sold_at: a(n),
     });
     lignes.forEach(([p, q], position) => base.inserer('pos_sale_items', {

@@ -20,11 +20,13 @@ export interface Pannes {
   /** Stations older than this version are told to update. */
   versionMinimale: string | null;
   modulesDesactives: string[];
+  /** record_pos_sale_offline records the sale, then never answers (the till's time limit decides). */
+  silenceApresVente: boolean;
 }
 
 export const pannesVides = (): Pannes => ({
   lenteur: null, refusProchaineVente: null, maintenance: null, annonce: null,
-  posteRevoque: null, versionMinimale: null, modulesDesactives: [],
+  posteRevoque: null, versionMinimale: null, modulesDesactives: [], silenceApresVente: false,
 });
 
 /** Compares dotted versions numerically ("0.10.0" > "0.9.3"); an empty version is the oldest. */

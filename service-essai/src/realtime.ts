@@ -1,6 +1,8 @@
 // /realtime/v1/websocket: the Phoenix channel protocol of the realtime client (vsn 2.0.0 arrays,
 // 1.0.0 objects): join with postgres_changes filters, replies, heartbeats, access token updates,
-// and change events for the rows each channel's user may see.
+// and change events: inserts and updates for the rows each channel's user may see and its filter
+// passes, deletes to every channel of the table with the key only (as with the default replica
+// identity, where a delete carries nothing to filter or check on).
 import { randomInt } from 'node:crypto';
 import type { IncomingMessage } from 'node:http';
 import type { Duplex } from 'node:stream';
@@ -8,10 +10,10 @@ import { WebSocketServer, type WebSocket } from 'ws';
 import type { Authentification } from './auth.ts';
 import type { Base, Changement, Ligne } from './base.ts';
 import { appelant, visible } from './portee.ts';
-import { filtre } from './postgrest/requete.ts';
-import { TABLES } from './schema.ts';
+import { compiler, filtre } from './postgrest/requete.ts';
+import { TABLES, type Table } from './schema.ts';
 
-interface Liaison { id: number; event: string; schema: string; table: string; filter?: string; condition: ((l: Ligne) => boolean) | null }
+interface Liaison { id: number; event: string; schema: string; table: string; filter?: string; condition: ((t: Table, l: Ligne) => boolean) | null }
 interface Canal { topic: string; joinRef: string | null; liaisons: Liaison[]; userId: string | null }
 interface Client { ws: WebSocket; v2: boolean; canaux: Map<string, Canal> }
 
@@ -110,7 +112,14 @@ export class Realtime {
       if (typeof d.filter === 'string' && d.filter) {
         const egal = d.filter.indexOf('=');
         try {
-          condition = filtre(d.filter.slice(0, egal), d.filter.slice(egal + 1));
+          const f = filtre(d.filter.slice(0, egal), d.filter.slice(egal + 1));
+          const parTable = new Map<string, (l: Ligne) => boolean>();
+          if (table !== '*') parTable.set(table, compiler(TABLES.get(table)!, f));
+          condition = (t, l) => {
+            let c = parTable.get(t.nom);
+            if (!c) parTable.set(t.nom, c = compiler(t, f));
+            return c(l);
+          };
         } catch {
           return this.repondre(c, m, 'error', { reason: `Unable to subscribe to changes with given parameters: invalid filter ${d.filter}` });
         }
@@ -131,12 +140,14 @@ export class Realtime {
 
   private diffuser(ch: Changement) {
     const t = TABLES.get(ch.table)!;
+    const suppression = ch.type === 'DELETE';
     const ligne = (ch.record ?? ch.old_record)!;
+    const ancienne = suppression ? Object.fromEntries(t.cle.map((c) => [c, ch.old_record![c]])) : ch.type === 'UPDATE' ? {} : null;
     for (const c of this.clients) {
       for (const canal of c.canaux.values()) {
         const ids = canal.liaisons.filter((l) => (l.table === '*' || l.table === ch.table) && l.schema === 'public'
-          && (l.event === '*' || l.event === ch.type) && (!l.condition || l.condition(ligne))).map((l) => l.id);
-        if (!ids.length || !visible(this.base, t, ligne, appelant(this.base, canal.userId))) continue;
+          && (l.event === '*' || l.event === ch.type) && (suppression || !l.condition || this.passe(l, t, ligne))).map((l) => l.id);
+        if (!ids.length || (!suppression && !visible(this.base, t, ligne, appelant(this.base, canal.userId)))) continue;
         this.envoyer(c, {
           join_ref: null, ref: null, topic: canal.topic, event: 'postgres_changes',
           payload: {
@@ -145,12 +156,21 @@ export class Realtime {
               schema: 'public', table: ch.table, commit_timestamp: ch.commit_timestamp, type: ch.type,
               columns: [...t.colonnes.values()].map((col) => ({ name: col.nom, type: col.type })),
               ...(ch.record ? { record: ch.record } : {}),
-              ...(ch.old_record ? { old_record: ch.old_record } : {}),
+              ...(ancienne ? { old_record: ancienne } : {}),
               errors: null,
             },
           },
         });
       }
+    }
+  }
+
+  /** A filter whose value the table's type refuses lets nothing through. */
+  private passe(l: Liaison, t: Table, ligne: Ligne): boolean {
+    try {
+      return l.condition!(t, ligne);
+    } catch {
+      return false;
     }
   }
 }

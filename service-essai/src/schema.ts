@@ -1,6 +1,9 @@
 // The service's tables: columns with their types and defaults, keys, unique constraints, who may
-// see a row, and the foreign keys that resource embedding follows.
+// see a row, and the foreign keys that resource embedding follows and writes must respect. Also
+// how each type takes a value (JSON body, query text, function argument) and compares stored ones,
+// as the database's own input functions do.
 import { randomUUID } from 'node:crypto';
+import { ErreurService } from './erreurs.ts';
 
 export type TypeColonne = 'uuid' | 'text' | 'numeric' | 'int4' | 'bool' | 'timestamptz' | 'date' | 'jsonb';
 
@@ -26,7 +29,11 @@ const TYPES: Record<string, TypeColonne> = {
   u: 'uuid', t: 'text', n: 'numeric', i: 'int4', b: 'bool', ts: 'timestamptz', d: 'date', j: 'jsonb',
 };
 
-const maintenant = () => new Date().toISOString();
+/** Now, printed as the service prints instants. */
+function maintenant() {
+  const ms = Date.now();
+  return instantUtc(ms - (ms % 1000), (ms % 1000) * 1000);
+}
 
 /** `nom:type[=défaut]`, défaut in JSON, or `gen` (fresh UUID) or `now`. */
 function colonnes(spec: string): Map<string, Colonne> {
@@ -89,7 +96,7 @@ export const TABLES: Map<string, Table> = new Map([
   table('purchase_order_lines', `${ESPACE} order_id:u product_id:u product_name:t quantity_ordered:n quantity_received:n=0 unit_cost:n created_at:ts=now`),
   table('backup_settings', `${ESPACE} frequency:t="weekly" retention:i=10 last_run_at:ts`),
   table('backups', `${ESPACE} created_at:ts=now origin:t scope_label:t size_bytes:i counts:j document:j`),
-  table('poste_accueil_dispositions', `${ESPACE} disposition:j updated_at:ts=now`, { utilisateurParDefaut: true }),
+  table('poste_accueil_dispositions', `${ESPACE} disposition:j updated_at:ts=now`, { utilisateurParDefaut: true, uniques: [['user_id', 'organization_id']] }),
   table('resto_rooms', `${ESPACE} name:t position:i=0 is_active:b=true`),
   table('resto_tables', `${ESPACE} room_id:u label:t seats:i=4 position_x:n=0 position_y:n=0 is_active:b=true`),
   table('resto_orders', `${ESPACE} code:t table_id:u warehouse_id:u status:t="ouverte" guest_count:i customer_name:t client_id:u note:t bill_requested_at:ts opened_at:ts=now closed_at:ts cancel_reason:t price_list_id:u`),
@@ -128,11 +135,150 @@ export const RELATIONS: { table: string; colonne: string; cible: string }[] = [
   ['resto_prep_tickets', 'zone_id', 'prep_zones'],
 ].map(([table, colonne, cible]) => ({ table, colonne, cible }));
 
-/** A full row for `table`: the given values over the column defaults (unknown keys are the caller's check). */
+/** A full row for `table`: the given values (already converted) over the column defaults. */
 export function ligneComplete(t: Table, valeurs: Record<string, unknown>): Record<string, unknown> {
   const ligne: Record<string, unknown> = {};
   for (const c of t.colonnes.values()) {
     ligne[c.nom] = c.nom in valeurs ? valeurs[c.nom] : c.defaut ? c.defaut() : null;
   }
   return ligne;
+}
+
+/** The given values converted to their columns' types; an unknown column is refused. */
+export function valeursConverties(t: Table, valeurs: Record<string, unknown>): Record<string, unknown> {
+  const sortie: Record<string, unknown> = {};
+  for (const [nom, v] of Object.entries(valeurs)) {
+    const c = t.colonnes.get(nom);
+    if (!c) throw new ErreurService('42703', `column "${nom}" of relation "${t.nom}" does not exist`, 400);
+    sortie[nom] = convertir(c.type, v);
+  }
+  return sortie;
+}
+
+/**
+ * The foreign keys of `t` a row breaks: each non-null referencing value must name an existing row.
+ * `colonnes` limits the check to the columns a write changed, as the database does on update.
+ */
+export function verifierReferences(t: Table, ligne: Record<string, unknown>, existe: (table: string, id: unknown) => boolean, colonnes?: Iterable<string>) {
+  const changees = colonnes ? new Set(colonnes) : null;
+  for (const r of RELATIONS) {
+    if (r.table !== t.nom || (changees && !changees.has(r.colonne))) continue;
+    const v = ligne[r.colonne];
+    if (v != null && !existe(r.cible, v)) {
+      throw new ErreurService('23503', `insert or update on table "${t.nom}" violates foreign key constraint "${t.nom}_${r.colonne}_fkey"`, 409,
+        `Key (${r.colonne})=(${String(v)}) is not present in table "${r.cible}".`);
+    }
+  }
+}
+
+// Values. Every write, filter value and function argument goes through `convertir`, which keeps
+// one stored form per type: uuids in lower case, numerics as numbers, instants as UTC text with
+// "+00:00" (the way the service prints them), dates as YYYY-MM-DD.
+
+/** How the database names each type in its messages. */
+export const NOM_TYPE: Record<TypeColonne, string> = {
+  uuid: 'uuid', text: 'text', numeric: 'numeric', int4: 'integer', bool: 'boolean',
+  timestamptz: 'timestamp with time zone', date: 'date', jsonb: 'jsonb',
+};
+
+const EN_TEXTE = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'object' ? JSON.stringify(v) : String(v));
+
+function syntaxe(type: TypeColonne, v: unknown) {
+  const code = type === 'timestamptz' || type === 'date' ? '22007' : '22P02';
+  return new ErreurService(code, `invalid input syntax for type ${type === 'jsonb' ? 'json' : NOM_TYPE[type]}: "${EN_TEXTE(v)}"`, 400);
+}
+
+const hors = (v: unknown) => new ErreurService('22008', `date/time field value out of range: "${EN_TEXTE(v)}"`, 400);
+
+const UUID = /^\{?([0-9a-f]{8})-?([0-9a-f]{4})-?([0-9a-f]{4})-?([0-9a-f]{4})-?([0-9a-f]{12})\}?$/i;
+const NUMERIQUE = /^\s*[+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?\s*$/i;
+const ENTIER = /^\s*[+-]?\d+\s*$/;
+const INSTANT = /^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[T ](\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?)?\s*(z|[+-]\d{1,2}(?::?\d{2})?)?\s*$/i;
+const VRAI = ['t', 'tr', 'tru', 'true', 'y', 'ye', 'yes', 'on', '1'];
+const FAUX = ['f', 'fa', 'fal', 'fals', 'false', 'n', 'no', 'of', 'off', '0'];
+
+const deux = (n: number) => String(n).padStart(2, '0');
+
+/** An ISO-like date and time, zone given or UTC (the service's session zone), as UTC text with "+00:00". */
+function instant(v: unknown, type: 'timestamptz' | 'date'): string {
+  const m = typeof v === 'string' ? INSTANT.exec(v) : null;
+  if (!m) throw syntaxe(type, v);
+  const [an, mois, jour, h = 0, mi = 0, s = 0] = [m[1], m[2], m[3], m[4], m[5], m[6]].map((x) => (x === undefined ? undefined : Number(x))) as number[];
+  const joursDuMois = new Date(Date.UTC(2000, mois, 0)).getUTCDate() + (mois === 2 && !bissextile(an) ? -1 : 0);
+  if (mois < 1 || mois > 12 || jour < 1 || jour > joursDuMois || h > 24 || mi > 59 || s > 60 || (h === 24 && (mi || s || Number(m[7] ?? 0)))) throw hors(v);
+  if (type === 'date') return `${m[1]}-${deux(mois)}-${deux(jour)}`;
+  let decalage = 0;
+  const zone = (m[8] ?? 'z').toLowerCase();
+  if (zone !== 'z') {
+    const [, signe, zh, zm = '0'] = /^([+-])(\d{1,2}):?(\d{2})?$/.exec(zone)!;
+    if (Number(zh) > 15 || Number(zm) > 59) throw hors(v);
+    decalage = (signe === '-' ? -1 : 1) * (Number(zh) * 60 + Number(zm));
+  }
+  const micro = Math.round(Number(`0.${m[7] ?? '0'}`) * 1e6);
+  const date = new Date(Date.UTC(an, mois - 1, jour, h, mi - decalage, s));
+  if (an < 100) date.setUTCFullYear(date.getUTCFullYear() - 1900);
+  return instantUtc(date.getTime() + Math.floor(micro / 1e6) * 1000, micro % 1e6);
+}
+
+/** A whole second (milliseconds since the epoch) and the microseconds within it, as "…T…[.ffffff]+00:00". */
+function instantUtc(seconde: number, micro: number): string {
+  const fraction = String(micro).padStart(6, '0').replace(/0+$/, '');
+  return `${new Date(seconde).toISOString().slice(0, 19)}${fraction ? `.${fraction}` : ''}+00:00`;
+}
+
+const bissextile = (an: number) => (an % 4 === 0 && an % 100 !== 0) || an % 400 === 0;
+
+/** A value as a column of `type` takes it (a JSON value or query text), or the database's refusal. */
+export function convertir(type: TypeColonne, v: unknown): unknown {
+  if (v === null || v === undefined) return null;
+  switch (type) {
+    case 'jsonb':
+      return v;
+    case 'text':
+      return EN_TEXTE(v);
+    case 'uuid': {
+      const m = typeof v === 'string' ? UUID.exec(v) : null;
+      if (!m || (v as string).startsWith('{') !== (v as string).endsWith('}')) throw syntaxe(type, v);
+      return m.slice(1).join('-').toLowerCase();
+    }
+    case 'numeric': {
+      const n = typeof v === 'number' ? v : typeof v === 'string' && NUMERIQUE.test(v) ? Number(v) : NaN;
+      if (!Number.isFinite(n)) throw syntaxe(type, v);
+      return n;
+    }
+    case 'int4': {
+      const n = typeof v === 'number' ? v : typeof v === 'string' && ENTIER.test(v) ? Number(v) : NaN;
+      if (!Number.isInteger(n)) throw syntaxe(type, v);
+      if (n > 2147483647 || n < -2147483648) throw new ErreurService('22003', `value "${EN_TEXTE(v).trim()}" is out of range for type integer`, 400);
+      return n;
+    }
+    case 'bool': {
+      if (typeof v === 'boolean') return v;
+      const t = typeof v === 'object' ? '' : String(v).trim().toLowerCase();
+      if (VRAI.includes(t)) return true;
+      if (FAUX.includes(t)) return false;
+      throw syntaxe(type, v);
+    }
+    case 'timestamptz':
+    case 'date':
+      return instant(v, type);
+  }
+}
+
+/** A filter's text as a value of `type` (for json, the text is parsed first). */
+export function valeurFiltre(type: TypeColonne, texte: string): unknown {
+  if (type !== 'jsonb') return convertir(type, texte);
+  try {
+    return JSON.parse(texte);
+  } catch {
+    throw syntaxe(type, texte);
+  }
+}
+
+/** Order of two stored non-null values of one type (the canonical texts sort as their instants do). */
+export function comparer(type: TypeColonne, a: unknown, b: unknown): number {
+  if (type === 'numeric' || type === 'int4' || type === 'bool') return Number(a) - Number(b);
+  const x = typeof a === 'object' ? JSON.stringify(a) : String(a);
+  const y = typeof b === 'object' ? JSON.stringify(b) : String(b);
+  return x < y ? -1 : x > y ? 1 : 0;
 }

@@ -30,7 +30,7 @@ describe('mot de passe', () => {
     }
   });
 
-  test('le rafraîchissement tourne les jetons ; un jeton servi ne vaut plus passé le délai de reprise', async () => {
+  test('le rafraîchissement tourne les jetons ; un jeton servi rejoué passé le délai de reprise révoque la session', async () => {
     const c = await connecte(service, caissiere);
     const avant = (await c.auth.getSession()).data.session!;
     const { data, error } = await c.auth.refreshSession();
@@ -50,6 +50,10 @@ describe('mot de passe', () => {
     } finally {
       service.reglages.reutilisationJeton = 10;
     }
+    // The newest token of the session, never used, goes with it.
+    const dernier = await client(service).auth.refreshSession({ refresh_token: reprise.data.session!.refresh_token });
+    assert.equal(dernier.error?.status, 400);
+    assert.equal(dernier.data.session, null);
   });
 
   test('la déconnexion ferme la session côté service', async () => {

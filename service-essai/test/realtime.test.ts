@@ -44,7 +44,7 @@ test('un changement atteint le canal abonné, et seulement les canaux qui voient
   assert.equal(salle.recus[0].eventType, 'UPDATE');
   assert.equal(salle.recus[0].table, 'resto_tables');
   assert.equal(salle.recus[0].new.seats, 8);
-  assert.equal(salle.recus[0].old.seats, table!.seats);
+  assert.deepEqual(salle.recus[0].old, {}, 'no old values with the default replica identity');
 
   const caisse = await connecte(service, caissiere);
   const ventes = await abonner(caisse, `poste-ventes:${DEMO.organisation}`, ['pos_sales'], `organization_id=eq.${DEMO.organisation}`);
@@ -74,4 +74,19 @@ test('une table inconnue refuse l\'abonnement', async () => {
   const c = await connecte(service, caissiere);
   await assert.rejects(abonner(c, 'poste-x', ['inconnue']), /CHANNEL_ERROR/);
   await c.removeAllChannels();
+});
+
+test('une suppression atteint tous les canaux de la table, filtre et organisation ignorés, avec la clé seulement', async () => {
+  const g = await connecte(service, gerant);
+  const v = await connecte(service, voisin);
+  const salle = await abonner(g, `poste-salle:${DEMO.organisation}`, ['resto_tables'], `organization_id=eq.${DEMO.organisation}`);
+  const voisine = await abonner(v, `poste-salle:${DEMO.organisationVoisine}`, ['resto_tables'], `organization_id=eq.${DEMO.organisationVoisine}`);
+  const { data: table, error } = await g.from('resto_tables').insert({ organization_id: DEMO.organisation, label: 'T-éphémère' }).select('id').single();
+  assert.equal(error, null);
+  assert.equal((await g.from('resto_tables').delete().eq('id', table!.id)).error, null);
+  await attendreQue(() => salle.recus.length >= 2 && voisine.recus.length >= 1);
+  assert.deepEqual(salle.recus.map((e) => e.eventType), ['INSERT', 'DELETE']);
+  assert.deepEqual(voisine.recus.map((e) => [e.eventType, e.old, e.new]), [['DELETE', { id: table!.id }, {}]]);
+  assert.deepEqual(salle.recus[1].old, { id: table!.id });
+  for (const c of [g, v]) await c.removeAllChannels();
 });

@@ -165,6 +165,67 @@ describe('écritures', () => {
   });
 });
 
+describe('aussi strict que le service hébergé', () => {
+  test('une valeur que le type de la colonne refuse fait échouer la requête entière', async () => {
+    const g = await connecte(service, gerant);
+    const cas: [string, () => PromiseLike<{ error: any; status: number }>, number, string, string][] = [
+      ['uuid filtré', () => caisse.from('products').select('id').eq('id', 'pas-un-uuid'), 400, '22P02', 'invalid input syntax for type uuid: "pas-un-uuid"'],
+      ['uuid dans in', () => caisse.from('products').select('id').in('id', [DEMO.produits.regab, 'x']), 400, '22P02', 'invalid input syntax for type uuid: "x"'],
+      ['uuid dans or', () => caisse.from('products').select('id').or('name.eq.Frites,category_id.eq.nulle'), 400, '22P02', 'invalid input syntax for type uuid: "nulle"'],
+      ['instant filtré', () => caisse.from('pos_sales').select('id').gte('sold_at', 'hier'), 400, '22007', 'invalid input syntax for type timestamp with time zone: "hier"'],
+      ['numérique inséré', () => g.from('clients').insert({ organization_id: DEMO.organisation, name: 'Sans limite', credit_limit: 'abc' }), 400, '22P02', 'invalid input syntax for type numeric: "abc"'],
+      ['entier inséré', () => g.from('resto_tables').insert({ organization_id: DEMO.organisation, label: 'T99', seats: 2.5 }), 400, '22P02', 'invalid input syntax for type integer: "2.5"'],
+      ['booléen modifié', () => g.from('products').update({ is_active: 'peut-être' }).eq('id', DEMO.produits.regab), 400, '22P02', 'invalid input syntax for type boolean: "peut-être"'],
+      ['clé étrangère insérée', () => g.from('products').insert({ organization_id: DEMO.organisation, name: 'Orphelin', category_id: '0f000000-0000-4000-8000-0000000000aa' }), 409, '23503',
+        'insert or update on table "products" violates foreign key constraint "products_category_id_fkey"'],
+      ['clé étrangère modifiée', () => g.from('stocks').update({ warehouse_id: '0f000000-0000-4000-8000-0000000000aa' }).eq('product_id', DEMO.produits.regab), 409, '23503',
+        'insert or update on table "stocks" violates foreign key constraint "stocks_warehouse_id_fkey"'],
+      ['modification sans filtre', () => g.from('resto_tables').update({ seats: 2 }), 400, '21000', 'UPDATE requires a WHERE clause'],
+      ['suppression sans filtre', () => g.from('resto_tables').delete(), 400, '21000', 'DELETE requires a WHERE clause'],
+    ];
+    const avant = JSON.stringify(service.base.instantane().tables);
+    for (const [nom, requete, statut, code, message] of cas) {
+      const { error, status } = await requete();
+      assert.equal(status, statut, nom);
+      assert.equal(error?.code, code, nom);
+      assert.equal(error?.message, message, nom);
+    }
+    assert.equal(JSON.stringify(service.base.instantane().tables), avant, 'rien n\'a changé');
+    const orphelin = await g.from('products').insert({ organization_id: DEMO.organisation, name: 'Orphelin', category_id: '0f000000-0000-4000-8000-0000000000aa' });
+    assert.equal(orphelin.error?.details, 'Key (category_id)=(0f000000-0000-4000-8000-0000000000aa) is not present in table "categories".');
+  });
+
+  test('un numérique envoyé en texte revient en nombre, un uuid en capitales en minuscules', async () => {
+    const g = await connecte(service, gerant);
+    const { data, error } = await g.from('clients')
+      .insert({ organization_id: DEMO.organisation, name: 'Bar du Port', credit_limit: '1500.50' }).select('id, credit_limit').single();
+    assert.equal(error, null);
+    assert.equal(data!.credit_limit, 1500.5);
+    const { data: relu } = await g.from('clients').select('credit_limit').eq('id', data!.id.toUpperCase()).single();
+    assert.deepEqual(relu, { credit_limit: 1500.5 });
+  });
+
+  test('les instants se comparent comme instants, quel que soit le décalage, et reviennent en +00:00', async () => {
+    const g = await connecte(service, gerant);
+    const { data, error } = await g.from('backups')
+      .insert({ organization_id: DEMO.organisation, origin: 'manual', created_at: '2026-05-01T14:00:00.250+02:00' }).select('id, created_at').single();
+    assert.equal(error, null);
+    assert.equal(data!.created_at, '2026-05-01T12:00:00.25+00:00');
+    const cas: [string, (q: any) => any, boolean][] = [
+      ['gte du même instant avec décalage', (q) => q.gte('created_at', '2026-05-01T14:00:00.25+02:00'), true],
+      ['gt du même instant', (q) => q.gt('created_at', '2026-05-01T12:00:00.250Z'), false],
+      ['lt une milliseconde après, autre décalage', (q) => q.lt('created_at', '2026-05-01T07:00:00.251-05:00'), true],
+      ['eq sans zone (UTC)', (q) => q.eq('created_at', '2026-05-01 12:00:00.25'), true],
+      ['lte la veille', (q) => q.lte('created_at', '2026-04-30T23:59:59+00:00'), false],
+    ];
+    for (const [nom, f, inclus] of cas) {
+      const r = await f(g.from('backups').select('id').eq('id', data!.id));
+      assert.equal(r.error, null, nom);
+      assert.equal(r.data.length, inclus ? 1 : 0, nom);
+    }
+  });
+});
+
 describe('stockage et CORS', () => {
   test('avatar : envoi avec écrasement, lecture publique, suppression', async () => {
     const nom = `${caissiere.id}/avatar`;

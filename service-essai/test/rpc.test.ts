@@ -41,7 +41,7 @@ describe('record_pos_sale_offline', () => {
     assert.equal(premier.data.total, 16600);
     assert.equal(premier.data.change_due, 3400);
     assert.equal(premier.data.rejoue, false);
-    assert.match(premier.data.receipt_number, /^BB-C0002-0001$/);
+    assert.match(premier.data.receipt_number, /^C0002-0001$/);
     assert.equal(await stock(caisse, REGAB), regab - 14);
     assert.equal(await stock(caisse, POULET), poulet - 1);
     assert.equal(await stock(caisse, ALLOCO), alloco - 1);
@@ -53,7 +53,7 @@ describe('record_pos_sale_offline', () => {
     assert.equal(await stock(caisse, REGAB), regab - 14);
 
     const suivante = await caisse.rpc('record_pos_sale_offline', vente(randomUUID()));
-    assert.equal(suivante.data.receipt_number, 'BB-C0002-0002');
+    assert.equal(suivante.data.receipt_number, 'C0002-0002');
   });
 
   test('refus portant un code, rien d\'enregistré', async () => {
@@ -61,6 +61,7 @@ describe('record_pos_sale_offline', () => {
       ['crédit sans client', { p_payment_method: 'credit', p_amount_paid: 0 }, 'Une vente à crédit demande un client.'],
       ['espèces insuffisantes', { p_amount_paid: 100 }, 'Montant reçu insuffisant.'],
       ['remise trop forte', { p_discount: 999999 }, 'Remise invalide.'],
+      ['plus que le stock', { p_lines: [{ product_id: REGAB, quantity: 100, unit_price: 9000, packaging_id: CASIER_REGAB }], p_amount_paid: 900000 }, 'Stock insuffisant pour « Régab 65 cl » : '],
       ['article d\'un autre espace', { p_lines: [{ product_id: '00000010-0000-4000-8000-000000000001', quantity: 1, unit_price: 1 }] }, 'Article introuvable dans cet espace.'],
     ];
     for (const [nom, extra, message] of cas) {
@@ -68,7 +69,7 @@ describe('record_pos_sale_offline', () => {
       const { error, status } = await caisse.rpc('record_pos_sale_offline', vente(reference, extra));
       assert.equal(error?.code, 'P0001', nom);
       assert.equal(status, 400, nom);
-      assert.equal(error?.message, message, nom);
+      assert.ok(error?.message.startsWith(message), `${nom} : ${error?.message}`);
       assert.equal(service.ventes(reference).length, 0, nom);
     }
   });
@@ -79,6 +80,19 @@ describe('record_pos_sale_offline', () => {
     assert.equal(data.change_due, 0);
     const { data: dues } = await caisse.from('pos_sales').select('total').eq('client_id', HOTEL).eq('payment_method', 'credit').eq('status', 'completed');
     assert.equal(dues!.length, 2);
+  });
+
+  test('panne « enregistre puis ne répond pas » : la vente existe une fois, le rejeu la rend', async () => {
+    service.changerPannes({ silenceApresVente: true });
+    const reference = randomUUID();
+    const { error, status } = await caisse.rpc('record_pos_sale_offline', vente(reference)).abortSignal(AbortSignal.timeout(500));
+    service.changerPannes({ silenceApresVente: false });
+    assert.equal(status, 0);
+    assert.match(error!.message, /Abort|Timeout/i);
+    assert.equal(service.ventes(reference).length, 1);
+    const rejeu = await caisse.rpc('record_pos_sale_offline', vente(reference));
+    assert.equal(rejeu.data.rejoue, true);
+    assert.equal(service.ventes(reference).length, 1);
   });
 
   test('sans caisse ouverte : refus', async () => {
@@ -171,11 +185,48 @@ test('création d\'organisation, produit (rejouable) et zone', async () => {
   assert.equal((await perso.rpc('complete_onboarding', { p_org: org, p_industry: 'restauration', p_main_product_type: 'plats', p_activity_type: 'restaurant', p_modules: { pos: true, restauration: true }, p_equipe: 'seul', p_suivi_lots: false, p_accueil: { salle: true } })).error, null);
 });
 
-test('un argument inconnu ou manquant : pas de telle fonction', async () => {
-  const inconnu = await caisse.rpc('open_cash_session', { p_org: DEMO.organisation, p_opening_float: 1, p_intrus: 1 });
-  assert.equal(inconnu.error?.code, 'PGRST202');
-  const manquant = await caisse.rpc('void_pos_sale', {});
-  assert.equal(manquant.error?.code, 'PGRST202');
-  const absente = await caisse.rpc('fonction_absente');
-  assert.equal(absente.status, 404);
+test('un argument inconnu ou manquant : pas de telle fonction, avec la signature la plus proche en indice', async () => {
+  const cas: [string, string, Record<string, unknown>, string, string | null][] = [
+    ['argument inconnu', 'open_cash_session', { p_org: DEMO.organisation, p_opening_float: 1, p_warehouse: DEMO.entrepot },
+      'Could not find the function public.open_cash_session(p_opening_float, p_org, p_warehouse) in the schema cache',
+      'Perhaps you meant to call the function public.open_cash_session(p_opening_float, p_org, p_warehouse_id)'],
+    ['argument mal écrit', 'record_client_payment', { p_client: HOTEL, p_amount: 1, p_method: 'cash' },
+      'Could not find the function public.record_client_payment(p_amount, p_client, p_method) in the schema cache',
+      'Perhaps you meant to call the function public.record_client_payment(p_amount, p_client_id, p_method, p_note, p_org)'],
+    ['argument manquant', 'void_pos_sale', {},
+      'Could not find the function public.void_pos_sale without parameters in the schema cache', null],
+    ['nom mal écrit', 'record_pos_sale_ofline', { p_client_reference: 'x' },
+      'Could not find the function public.record_pos_sale_ofline(p_client_reference) in the schema cache',
+      'Perhaps you meant to call the function public.record_pos_sale_offline'],
+    ['fonction absente', 'fonction_absente', {}, 'Could not find the function public.fonction_absente without parameters in the schema cache', null],
+  ];
+  for (const [nom, fonction, args, message, indice] of cas) {
+    const { error, status } = await caisse.rpc(fonction, args);
+    assert.equal(status, 404, nom);
+    assert.equal(error?.code, 'PGRST202', nom);
+    assert.equal(error?.message, message, nom);
+    assert.equal(error?.hint, indice, nom);
+  }
+  const { error } = await caisse.rpc('void_pos_sale', { p_reason: 'x' });
+  assert.equal(error?.details, 'Searched for the function public.void_pos_sale with parameter p_reason or with a single unnamed json/jsonb parameter, but no matches were found in the schema cache.');
+});
+
+test('les arguments prennent le type déclaré : texte numérique accepté, valeur refusée par le type, clé étrangère vérifiée', async () => {
+  const junior = await connecte(service, caissier);
+  const cas: [string, string, Record<string, unknown>, number, string, string][] = [
+    ['uuid', 'void_pos_sale', { p_sale_id: 'vente-42' }, 400, '22P02', 'invalid input syntax for type uuid: "vente-42"'],
+    ['numérique', 'open_cash_session', { p_org: DEMO.organisation, p_opening_float: 'beaucoup' }, 400, '22P02', 'invalid input syntax for type numeric: "beaucoup"'],
+    ['date', 'pos_staff_comparison', { p_org: DEMO.organisation, p_start: '2026-13-01', p_end: '2026-12-01' }, 400, '22008', 'date/time field value out of range: "2026-13-01"'],
+    ['entrepôt inexistant', 'open_cash_session', { p_org: DEMO.organisation, p_opening_float: 0, p_warehouse_id: '0f000000-0000-4000-8000-0000000000bb' }, 409, '23503',
+      'insert or update on table "cash_register_sessions" violates foreign key constraint "cash_register_sessions_warehouse_id_fkey"'],
+  ];
+  for (const [nom, fonction, args, statut, code, message] of cas) {
+    const { error, status } = await junior.rpc(fonction, args);
+    assert.equal(status, statut, nom);
+    assert.equal(error?.code, code, nom);
+    assert.equal(error?.message, message, nom);
+  }
+  assert.equal((await junior.rpc('open_cash_session', { p_org: DEMO.organisation, p_opening_float: '15000.00' })).error, null);
+  const { data } = await junior.from('cash_register_sessions').select('opening_float').eq('user_id', caissier.id).eq('status', 'open').single();
+  assert.equal(data!.opening_float, 15000);
 });

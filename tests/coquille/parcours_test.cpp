@@ -9,6 +9,7 @@
 #include <cctype>
 #include <set>
 
+#include "support/cups_essai.hpp"
 #include "support/service_essai.hpp"
 #include "support/station_essai.hpp"
 #include "support/webdriver.hpp"
@@ -122,7 +123,7 @@ TEST_F(Parcours, ConnexionEspaceVerrouPinEtChangementDeCaissier) {
   ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
 
   // Locking without a PIN asks for one first, twice.
-  s.cliquer(bouton("Changer de caissier"));
+  s.cliquer(bouton_contenant("Changer de caissier"));
   ASSERT_TRUE(s.attendre_texte("Votre code PIN, Awa Ndong")) << s.texte();
   ASSERT_NO_FATAL_FAILURE(creer_pin(s, "2468"));
   ASSERT_TRUE(s.attendre_texte("Poste verrouillé")) << s.texte();
@@ -157,7 +158,7 @@ TEST_F(Parcours, ConnexionEspaceVerrouPinEtChangementDeCaissier) {
   EXPECT_EQ(s.executer("return localStorage.getItem('quillmark-poste-session')"), nullptr);
 
   // Switch to the owner by PIN: the page reloads unlocked on her session.
-  s.cliquer(bouton("Changer de caissier"));
+  s.cliquer(bouton_contenant("Changer de caissier"));
   s.cliquer(bouton_contenant("Awa Ndong"));
   pin(s, "0000");
   ASSERT_TRUE(s.attendre_texte("Code incorrect. 4 essais avant blocage.")) << s.texte();
@@ -166,7 +167,7 @@ TEST_F(Parcours, ConnexionEspaceVerrouPinEtChangementDeCaissier) {
   ASSERT_TRUE(deverrouille_apres_rechargement(s, "Awa Ndong")) << s.texte();
 
   // And back to the cashier.
-  s.cliquer(bouton("Changer de caissier"));
+  s.cliquer(bouton_contenant("Changer de caissier"));
   s.cliquer(bouton_contenant("Junior Ella"));
   marquer_page(s);
   pin(s, "1357");
@@ -238,6 +239,96 @@ TEST_F(Parcours, LePosteSeSignaleSousSonIdentifiantEtSonRetraitLeBloque) {
   service_->admin("DELETE", "/pannes");
   s.cliquer(bouton("Vérifier à nouveau"));
   EXPECT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
+}
+
+// The home screen on a private CUPS: the owner personalises her home, which follows her to a restart
+// and to another station; the drawer tile sends exactly the drawer pulse to the receipt printer.
+class Accueil : public Parcours {
+ protected:
+  void SetUp() override {
+    cups_.emplace();  // before the station's environment is taken
+    cups_->ajouter_file("Ticket-80", ModeImprimante::Imprime);
+    Parcours::SetUp();
+  }
+
+  static void ouvrir_accueil(SessionWebDriver& s) {
+    ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
+    se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
+    ASSERT_TRUE(s.attendre_texte("Personnaliser", 30s)) << s.texte();
+  }
+
+  static std::string disposition(SessionWebDriver& s) {
+    return s.executer("return [...document.querySelectorAll('.famille .tuile')].map((t) =>"
+                      " [...t.classList].filter((c) => c.startsWith('tuile-')).join(' ')).join(';')")
+        .get<std::string>();
+  }
+
+  std::optional<CupsEssai> cups_;
+};
+
+TEST_F(Accueil, DispositionSuiviePartoutTiroirEtProfil) {
+  std::string apres;
+  {
+    auto s = lancer_station();
+    ouvrir_accueil(s);
+    if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / "accueil.png");
+
+    // Without a receipt printer the drawer says why, with the station's own sentence.
+    s.cliquer(bouton_contenant("Ouvrir le tiroir"));
+    ASSERT_TRUE(s.attendre_texte("Tiroir non ouvert")) << s.texte();
+    EXPECT_TRUE(s.attendre_texte("Le tiroir se règle dans la fenêtre Imprimante.")) << s.texte();
+
+    // With one, exactly the pulse, as its own job.
+    auto reglages = invoquer(s, "impression_reglages_lire");
+    ASSERT_TRUE(reglages.contains("valeur")) << reglages.dump();
+    reglages["valeur"]["imprimante"] = "Ticket-80";
+    ASSERT_TRUE(invoquer(s, "impression_reglages_enregistrer", {{"reglages", reglages["valeur"]}}).contains("valeur"));
+    s.cliquer(bouton_contenant("Ouvrir le tiroir"));
+    ASSERT_TRUE(s.attendre_texte("Tiroir ouvert")) << s.texte();
+    ASSERT_TRUE(attendre([&] { return cups_->recus("Ticket-80").size() == 1; }, 20s));
+    EXPECT_EQ(cups_->recus("Ticket-80")[0].octets, std::string("\x1b\x70\x00\x19\xfa", 5));
+
+    // Hide "Quillmark web", make the clock larger.
+    s.cliquer(bouton("Personnaliser"));
+    s.cliquer(bouton_contenant("Quillmark web"));
+    s.cliquer(bouton("Masquer la tuile"));
+    s.cliquer("//*[contains(@class,'tuile-id-horloge')]");
+    s.cliquer(bouton("Taille 2x2"));
+    s.cliquer(bouton("Terminer"));
+    apres = disposition(s);
+    EXPECT_EQ(apres.find("tuile-id-web"), std::string::npos) << apres;
+    EXPECT_NE(apres.find("tuile-2x2 tuile-id-horloge"), std::string::npos) << apres;
+
+    // A window opens as a tab and stays mounted under the home.
+    s.cliquer(bouton_contenant("Réglages du poste"));
+    ASSERT_TRUE(s.attendre_texte("1 fenêtre ouverte · leur état est conservé")) << s.texte();
+    s.cliquer(bouton("Accueil"));
+    EXPECT_EQ(s.executer("return document.querySelectorAll('section.fenetre').length"), 1);
+
+    // The profile panel, from the cashier's name.
+    s.cliquer("//button[contains(@class,'barre-caissier')]");
+    ASSERT_TRUE(s.attendre_texte("Ces informations apparaissent sur votre compte, ici et sur Quillmark web.")) << s.texte();
+    if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / "profil.png");
+    // The layout is saved 600 ms after the last change.
+    std::this_thread::sleep_for(1500ms);
+    s.fermer();
+  }
+  {
+    // The same station started again: the same home.
+    auto s = lancer_station();
+    ASSERT_TRUE(s.attendre_texte("Personnaliser", 30s)) << s.texte();
+    EXPECT_TRUE(attendre([&] { return disposition(s) == apres; })) << disposition(s);
+    s.fermer();
+  }
+  {
+    // Another station (another data folder), the same user: the layout lives on the service.
+    DossierTemporaire autre;
+    PiloteWebDriver pilote(autre.chemin());
+    EXPECT_TRUE(attendre([&] { return !processus_en_cours(station()); }, 15s));
+    auto s = pilote.ouvrir_session(station(), {});
+    ouvrir_accueil(s);
+    EXPECT_TRUE(attendre([&] { return disposition(s) == apres; })) << disposition(s);
+  }
 }
 
 }  // namespace

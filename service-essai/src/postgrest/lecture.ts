@@ -3,8 +3,8 @@
 import type { Base, Ligne } from '../base.ts';
 import { ErreurService } from '../erreurs.ts';
 import { visible, type Appelant } from '../portee.ts';
-import { RELATIONS, type Table } from '../schema.ts';
-import type { Element, Niveau, Requete, Tri } from './requete.ts';
+import { comparer, RELATIONS, type Table } from '../schema.ts';
+import { compiler, type Condition, type Element, type Niveau, type Requete, type Tri } from './requete.ts';
 
 export function colonneInconnue(t: Table, colonne: string) {
   return new ErreurService('42703', `column ${t.nom}.${colonne} does not exist`, 400);
@@ -14,7 +14,7 @@ export function verifierColonnes(t: Table, colonnes: Iterable<string>) {
   for (const c of colonnes) if (!t.colonnes.has(c)) throw colonneInconnue(t, c);
 }
 
-function trier(lignes: Ligne[], tri: Tri[]): Ligne[] {
+function trier(t: Table, lignes: Ligne[], tri: Tri[]): Ligne[] {
   if (!tri.length) return lignes;
   return [...lignes].sort((a, b) => {
     for (const { colonne, desc, nullsFirst } of tri) {
@@ -23,22 +23,28 @@ function trier(lignes: Ligne[], tri: Tri[]): Ligne[] {
         if (x == null && y == null) continue;
         return (x == null) === nullsFirst ? -1 : 1;
       }
-      const c = typeof x === 'number' && typeof y === 'number' ? x - y
-        : String(x) < String(y) ? -1 : String(x) > String(y) ? 1 : 0;
+      const c = comparer(t.colonnes.get(colonne)!.type, x, y);
       if (c !== 0) return desc ? -c : c;
     }
     return 0;
   });
 }
 
+/** A level's filters, typed against its table once per request (an embedded level is read once per parent row). */
+const compilees = new WeakMap<Niveau, Condition[]>();
+function conditions(t: Table, n: Niveau): Condition[] {
+  let c = compilees.get(n);
+  if (!c) compilees.set(n, c = n.filtres.map((f) => compiler(t, f)));
+  return c;
+}
+
 /** Rows of `t` the caller sees that pass the level's filters, ordered; before the range. */
 export function selectionner(base: Base, qui: Appelant, t: Table, n: Niveau | undefined, depart?: Ligne[]): Ligne[] {
-  if (n) {
-    verifierColonnes(t, n.colonnesFiltrees);
-    verifierColonnes(t, n.tri.map((x) => x.colonne));
-  }
-  const lignes = (depart ?? base.lignes(t.nom)).filter((l) => visible(base, t, l, qui) && (n?.conditions.every((c) => c(l)) ?? true));
-  return n ? trier(lignes, n.tri) : lignes;
+  if (!n) return (depart ?? base.lignes(t.nom)).filter((l) => visible(base, t, l, qui));
+  verifierColonnes(t, n.tri.map((x) => x.colonne));
+  const tests = conditions(t, n);
+  const lignes = (depart ?? base.lignes(t.nom)).filter((l) => visible(base, t, l, qui) && tests.every((c) => c(l)));
+  return trier(t, lignes, n.tri);
 }
 
 export function plage(lignes: Ligne[], decalage: number, limite: number | null): Ligne[] {

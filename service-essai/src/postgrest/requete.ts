@@ -3,6 +3,7 @@
 // prefixed by an embedded resource's name. Parsing only; rows are read by lecture.ts.
 import { ErreurService } from '../erreurs.ts';
 import type { Ligne } from '../base.ts';
+import { comparer, NOM_TYPE, valeurFiltre, type Table, type TypeColonne } from '../schema.ts';
 
 export type Element =
   | { genre: 'colonne'; nom: string; alias: string }
@@ -10,10 +11,13 @@ export type Element =
   | { genre: 'ressource'; table: string; alias: string; indice: string | null; interne: boolean; elements: Element[] };
 
 export type Condition = (l: Ligne) => boolean;
+export type Filtre =
+  | { genre: 'colonne'; colonne: string; op: string; valeur: string; nie: boolean }
+  | { genre: 'logique'; et: boolean; nie: boolean; membres: Filtre[] };
 export interface Tri { colonne: string; desc: boolean; nullsFirst: boolean }
 
 /** What applies at one level of the tree: the top table (chemin '') or an embedded resource. */
-export interface Niveau { conditions: Condition[]; colonnesFiltrees: string[]; tri: Tri[]; limite: number | null; decalage: number }
+export interface Niveau { filtres: Filtre[]; tri: Tri[]; limite: number | null; decalage: number }
 
 export interface Requete { elements: Element[]; niveaux: Map<string, Niveau> }
 
@@ -59,7 +63,7 @@ function analyserElement(brut: string): Element {
 
 function niveau(niveaux: Map<string, Niveau>, chemin: string): Niveau {
   let n = niveaux.get(chemin);
-  if (!n) niveaux.set(chemin, n = { conditions: [], colonnesFiltrees: [], tri: [], limite: null, decalage: 0 });
+  if (!n) niveaux.set(chemin, n = { filtres: [], tri: [], limite: null, decalage: 0 });
   return n;
 }
 
@@ -76,10 +80,9 @@ export function analyserRequete(params: URLSearchParams): Requete {
     else if (nom === 'limit') n.limite = entier(valeur, 'limit');
     else if (nom === 'offset') n.decalage = entier(valeur, 'offset');
     else if (nom === 'or' || nom === 'and' || nom === 'not.or' || nom === 'not.and') {
-      n.conditions.push(logique(nom, valeur));
+      n.filtres.push(logique(nom, valeur));
     } else if (!RESERVES.has(nom)) {
-      n.conditions.push(filtre(nom, valeur));
-      n.colonnesFiltrees.push(nom);
+      n.filtres.push(filtre(nom, valeur));
     }
   }
   return { elements: analyserSelection(params.get('select') ?? '*'), niveaux };
@@ -97,7 +100,7 @@ function analyserTri(t: string): Tri {
 }
 
 /** `or=(a.eq.1,and(b.gt.2,c.is.null))` and the like. */
-function logique(operateur: string, valeur: string): Condition {
+function logique(operateur: string, valeur: string): Filtre {
   const nie = operateur.startsWith('not.');
   const et = operateur.endsWith('and');
   if (!valeur.startsWith('(') || !valeur.endsWith(')')) throw erreurAnalyse(`logic tree (${valeur})`, 'expected "("');
@@ -108,67 +111,81 @@ function logique(operateur: string, valeur: string): Condition {
     if (point < 0) throw erreurAnalyse(`logic tree (${valeur})`, `unexpected "${m}"`);
     return filtre(m.slice(0, point), m.slice(point + 1));
   });
-  const c: Condition = et ? (l) => membres.every((f) => f(l)) : (l) => membres.some((f) => f(l));
-  return nie ? (l) => !c(l) : c;
+  return { genre: 'logique', et, nie, membres };
 }
 
 function sansGuillemets(v: string): string {
   return v.length >= 2 && v.startsWith('"') && v.endsWith('"') ? v.slice(1, -1).replace(/\\(.)/g, '$1') : v;
 }
 
-/** One `col=op.value` filter. */
-export function filtre(colonne: string, expression: string): Condition {
+const OPERATEURS = new Set(['eq', 'neq', 'gt', 'gte', 'lt', 'lte', 'is', 'like', 'ilike', 'in']);
+
+/** One `col=op.value` filter, parsed; its value is typed later against the column. */
+export function filtre(colonne: string, expression: string): Filtre {
   let reste = expression, nie = false;
   if (reste.startsWith('not.')) { nie = true; reste = reste.slice(4); }
   const point = reste.indexOf('.');
   if (point < 0) throw erreurAnalyse(`filter (${expression})`, `unexpected "${expression}"`);
   const op = reste.slice(0, point);
   const v = reste.slice(point + 1);
-  const test = operateur(op, v, expression);
-  return nie ? (l) => !test(l[colonne]) : (l) => test(l[colonne]);
+  if (!OPERATEURS.has(op)) throw erreurAnalyse(`filter (${expression})`, `unexpected "${op}"`);
+  if (op === 'is' && !['null', 'true', 'false', 'unknown'].includes(v.toLowerCase())) throw erreurAnalyse(`filter (${expression})`, `unexpected "${v}"`);
+  if (op === 'in' && (!v.startsWith('(') || !v.endsWith(')'))) throw erreurAnalyse(`filter (${expression})`, `unexpected "${v}"`);
+  return { genre: 'colonne', colonne, op, valeur: v, nie };
 }
 
-function operateur(op: string, v: string, expression: string): (x: unknown) => boolean {
+/** Columns a filter names (all must exist). */
+export function colonnesDe(f: Filtre): string[] {
+  return f.genre === 'colonne' ? [f.colonne] : f.membres.flatMap(colonnesDe);
+}
+
+/** The test of a filter on rows of `t`: values are converted to the column's type first, so a value
+ * the type refuses fails the whole request, and instants, numbers and uuids compare as such. */
+export function compiler(t: Table, f: Filtre): Condition {
+  if (f.genre === 'logique') {
+    const membres = f.membres.map((m) => compiler(t, m));
+    const c: Condition = f.et ? (l) => membres.every((m) => m(l)) : (l) => membres.some((m) => m(l));
+    return f.nie ? (l) => !c(l) : c;
+  }
+  const colonne = t.colonnes.get(f.colonne);
+  if (!colonne) throw new ErreurService('42703', `column ${t.nom}.${f.colonne} does not exist`, 400);
+  const test = operateur(colonne.type, f.op, f.valeur);
+  const nom = f.colonne;
+  return f.nie ? (l) => !test(l[nom]) : (l) => test(l[nom]);
+}
+
+function operateur(type: TypeColonne, op: string, v: string): (x: unknown) => boolean {
+  const valeur = () => valeurFiltre(type, sansGuillemets(v));
+  const ordre = (garder: (c: number) => boolean) => {
+    const w = valeur();
+    return (x: unknown) => x != null && garder(comparer(type, x, w));
+  };
   switch (op) {
-    case 'eq': return (x) => x != null && egal(x, sansGuillemets(v));
-    case 'neq': return (x) => x != null && !egal(x, sansGuillemets(v));
-    case 'gt': return (x) => (comparer(x, v) ?? 0) > 0 && x != null;
-    case 'gte': return (x) => x != null && (comparer(x, v) ?? -1) >= 0;
-    case 'lt': return (x) => x != null && (comparer(x, v) ?? 0) < 0;
-    case 'lte': return (x) => x != null && (comparer(x, v) ?? 1) <= 0;
+    case 'eq': return ordre((c) => c === 0);
+    case 'neq': return ordre((c) => c !== 0);
+    case 'gt': return ordre((c) => c > 0);
+    case 'gte': return ordre((c) => c >= 0);
+    case 'lt': return ordre((c) => c < 0);
+    case 'lte': return ordre((c) => c <= 0);
     case 'is': {
       const attendu = v.toLowerCase();
-      if (attendu === 'null') return (x) => x == null;
-      if (attendu === 'true') return (x) => x === true;
-      if (attendu === 'false') return (x) => x === false;
-      if (attendu === 'unknown') return (x) => x == null;
-      break;
+      if (attendu === 'null' || attendu === 'unknown') return (x) => x == null;
+      if (type !== 'bool') throw new ErreurService('42804', `argument of IS ${attendu.toUpperCase()} must be type boolean, not type ${NOM_TYPE[type]}`, 400);
+      return attendu === 'true' ? (x) => x === true : (x) => x === false;
     }
     case 'like':
     case 'ilike': {
+      if (type !== 'text') {
+        throw new ErreurService('42883', `operator does not exist: ${NOM_TYPE[type]} ${op === 'like' ? '~~' : '~~*'} unknown`, 404, null,
+          'No operator matches the given name and argument types. You might need to add explicit type casts.');
+      }
       const motif = sansGuillemets(v).split(/[%*]/).map((p) => p.replace(/[.+?^${}()|[\]\\_]/g, (c) => (c === '_' ? '.' : `\\${c}`))).join('.*');
       const re = new RegExp(`^${motif}$`, op === 'ilike' ? 'is' : 's');
       return (x) => x != null && re.test(String(x));
     }
-    case 'in': {
-      if (!v.startsWith('(') || !v.endsWith(')')) break;
-      const valeurs = v === '()' ? [] : decouper(v.slice(1, -1)).map(sansGuillemets);
-      return (x) => x != null && valeurs.some((w) => egal(x, w));
+    default: {
+      const valeurs = v === '()' ? [] : decouper(v.slice(1, -1)).map((w) => valeurFiltre(type, sansGuillemets(w)));
+      return (x) => x != null && valeurs.some((w) => comparer(type, x, w) === 0);
     }
   }
-  throw erreurAnalyse(`filter (${expression})`, `unexpected "${op}"`);
-}
-
-function egal(x: unknown, v: string): boolean {
-  if (typeof x === 'number') return v.trim() !== '' && Number(v) === x;
-  if (typeof x === 'boolean') return String(x) === v.toLowerCase();
-  if (typeof x === 'object') return JSON.stringify(x) === v;
-  return String(x) === v;
-}
-
-function comparer(x: unknown, v: string): number | null {
-  if (x == null) return null;
-  if (typeof x === 'number') return x - Number(v);
-  const s = typeof x === 'object' ? JSON.stringify(x) : String(x);
-  return s < v ? -1 : s > v ? 1 : 0;
 }

@@ -5,7 +5,7 @@ import type { Base, Ligne } from '../base.ts';
 import { ErreurService } from '../erreurs.ts';
 import { envoyer, lireJson } from '../http.ts';
 import { modifiable, type Appelant } from '../portee.ts';
-import type { Table } from '../schema.ts';
+import { valeursConverties, type Table } from '../schema.ts';
 import { former, plage, selectionner, verifierColonnes } from './lecture.ts';
 import { analyserRequete, type Requete } from './requete.ts';
 
@@ -120,7 +120,7 @@ async function inserer(req: IncomingMessage, res: ServerResponse, base: Base, qu
   const ecrites = base.transaction(() => {
     const sortie: Ligne[] = [];
     for (const o of objets) {
-      const valeurs = { ...o };
+      const valeurs = valeursConverties(t, o);
       if (t.utilisateurParDefaut && valeurs.user_id === undefined) valeurs.user_id = qui.userId;
       const existante = (prefs.fusion || prefs.ignorer)
         && colonnesConflit.every((c) => valeurs[c] !== undefined)
@@ -144,9 +144,16 @@ async function inserer(req: IncomingMessage, res: ServerResponse, base: Base, qu
   repondreEcriture(req, res, base, qui, t, requete, prefs, ecrites, insere || !(prefs.fusion || prefs.ignorer) ? 201 : 200);
 }
 
+/** The service's API role runs with safe updates: an UPDATE or DELETE without any filter is refused. */
+function exigerFiltre(requete: Requete, ordre: 'UPDATE' | 'DELETE') {
+  if (!requete.niveaux.get('')!.filtres.length) throw new ErreurService('21000', `${ordre} requires a WHERE clause`, 400);
+}
+
 async function modifier(req: IncomingMessage, res: ServerResponse, base: Base, qui: Appelant, t: Table, requete: Requete, prefs: Preferences) {
-  const [changements] = objetsDuCorps(await lireJson(req));
-  verifierCles(t, [changements]);
+  const [corps] = objetsDuCorps(await lireJson(req));
+  verifierCles(t, [corps]);
+  exigerFiltre(requete, 'UPDATE');
+  const changements = valeursConverties(t, corps);
   const cibles = selectionner(base, qui, t, requete.niveaux.get('')).filter((l) => modifiable(base, t, l, qui));
   const ecrites = base.transaction(() => cibles.map((l) => {
     const ligne = base.modifier(t.nom, l, changements);
@@ -158,6 +165,7 @@ async function modifier(req: IncomingMessage, res: ServerResponse, base: Base, q
 
 async function supprimer(req: IncomingMessage, res: ServerResponse, base: Base, qui: Appelant, t: Table, requete: Requete, prefs: Preferences) {
   await lireJson(req);
+  exigerFiltre(requete, 'DELETE');
   const cibles = selectionner(base, qui, t, requete.niveaux.get('')).filter((l) => modifiable(base, t, l, qui));
   const copies = cibles.map((l) => ({ ...l }));
   base.transaction(() => cibles.forEach((l) => base.supprimer(t.nom, l)));

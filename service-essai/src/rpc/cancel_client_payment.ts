@@ -1,14 +1,13 @@
 // Cancels a client payment; it stays in the history, marked cancelled.
 import { ErreurService, refus } from '../erreurs.ts';
 import { visible } from '../portee.ts';
-import { espace, texteFacultatif, uuid, type Fonction } from './outils.ts';
+import { espace, texteFacultatif, type Fonction } from './outils.ts';
 
 export const cancel_client_payment: Fonction = {
-  parametres: { p_payment_id: 'requis', p_reason: 'optionnel' },
+  parametres: { p_payment_id: 'uuid', p_reason: 'text?' },
   executer(ctx, a) {
     const b = ctx.base;
-    const id = uuid(a.p_payment_id, 'p_payment_id');
-    const reglement = b.trouver('client_payments', (p) => p.id === id && visible(b, b.table('client_payments'), p, ctx.qui));
+    const reglement = b.trouver('client_payments', (p) => p.id === a.p_payment_id && visible(b, b.table('client_payments'), p, ctx.qui));
     if (!reglement) throw refus('Règlement introuvable.');
     const e = espace(ctx, reglement.organization_id);
     if (e.org && !['owner', 'admin', 'manager', 'sales'].includes(e.role ?? '')) {

@@ -2,11 +2,10 @@
 import type { Base, Ligne } from '../base.ts';
 import { refus } from '../erreurs.ts';
 import { visible, type Appelant } from '../portee.ts';
-import { arrondi, uuid, type Fonction } from './outils.ts';
+import { arrondi, type Fonction } from './outils.ts';
 
 export function sessionVisible(b: Base, qui: Appelant, id: unknown): Ligne {
-  const sid = uuid(id, 'p_session_id');
-  const s = b.trouver('cash_register_sessions', (l) => l.id === sid && visible(b, b.table('cash_register_sessions'), l, qui));
+  const s = b.trouver('cash_register_sessions', (l) => l.id === id && visible(b, b.table('cash_register_sessions'), l, qui));
   if (!s) throw refus('Caisse introuvable.');
   return s;
 }
@@ -35,6 +34,6 @@ export function rapport(b: Base, session: Ligne) {
 }
 
 export const cash_session_report: Fonction = {
-  parametres: { p_session_id: 'requis' },
+  parametres: { p_session_id: 'uuid' },
   executer: (ctx, a) => rapport(ctx.base, sessionVisible(ctx.base, ctx.qui, a.p_session_id)),
 };

@@ -1,6 +1,8 @@
 // /rest/v1/rpc/<name>: the registry of functions, argument matching as PostgREST does it
-// (an unknown or missing argument means no such function), and the call inside one transaction.
+// (an unknown or missing argument means no such function, with a hint at the closest signature),
+// the arguments converted to their declared types, and the call inside one transaction.
 import { ErreurService } from '../erreurs.ts';
+import { convertir, type TypeColonne } from '../schema.ts';
 import type { Args, ContexteRpc, Fonction } from './outils.ts';
 import { poste_signaler } from './poste_signaler.ts';
 import { platform_public_status } from './platform_public_status.ts';
@@ -28,17 +30,59 @@ export const FONCTIONS: Record<string, Fonction> = {
   complete_onboarding, create_product_with_stock, save_prep_zone,
 };
 
-function introuvable(nom: string, args: Args) {
-  const noms = Object.keys(args).sort();
-  return new ErreurService('PGRST202', `Could not find the function public.${nom}(${noms.join(', ')}) in the schema cache`, 404,
-    `Searched for the function public.${nom} with parameters ${noms.join(', ') || 'none'} or with a single unnamed json/jsonb parameter, but no matches were found in the schema cache.`);
+/** Lower case, letters, digits, spaces and commas only: how PostgREST's fuzzy search compares names. */
+const normal = (t: string) => t.toLowerCase().replace(/[^\p{L}\p{N}\s,]/gu, '');
+
+/** Similarity from 0 to 1: one minus the edit distance over the longer length. */
+function ressemblance(a: string, b: string): number {
+  const x = normal(a), y = normal(b);
+  if (!x || !y) return 0;
+  let precedente = Array.from({ length: y.length + 1 }, (_, j) => j);
+  for (let i = 1; i <= x.length; i++) {
+    const ligne = [i];
+    for (let j = 1; j <= y.length; j++) {
+      ligne[j] = Math.min(precedente[j] + 1, ligne[j - 1] + 1, precedente[j - 1] + (x[i - 1] === y[j - 1] ? 0 : 1));
+    }
+    precedente = ligne;
+  }
+  return 1 - precedente[y.length] / Math.max(x.length, y.length);
 }
 
-export function appeler(ctx: ContexteRpc, nom: string, args: Args): unknown {
+const liste = (noms: string[]) => `(${[...noms].sort().join(', ')})`;
+
+/** "Perhaps you meant …": the function's own signature when the name exists (loose match), else the
+ * closest function name (close match only), else nothing. */
+function suggestion(nom: string, noms: string[]): string | null {
   const f = Object.hasOwn(FONCTIONS, nom) ? FONCTIONS[nom] : undefined;
-  if (!f) throw introuvable(nom, args);
-  for (const cle of Object.keys(args)) if (!Object.hasOwn(f.parametres, cle)) throw introuvable(nom, args);
-  for (const [cle, genre] of Object.entries(f.parametres)) if (genre === 'requis' && !(cle in args)) throw introuvable(nom, args);
+  if (f) {
+    const signature = liste(Object.keys(f.parametres));
+    return ressemblance(liste(noms), signature) >= 0.33 ? `Perhaps you meant to call the function public.${nom}${signature}` : null;
+  }
+  let meilleur: string | null = null, score = 0.75;
+  for (const autre of Object.keys(FONCTIONS)) {
+    const r = ressemblance(nom, autre);
+    if (r >= score) { meilleur = autre; score = r; }
+  }
+  return meilleur && `Perhaps you meant to call the function public.${meilleur}`;
+}
+
+function introuvable(nom: string, args: Args, json: boolean) {
+  const noms = Object.keys(args).sort();
+  const sans = ' without parameters';
+  return new ErreurService('PGRST202',
+    `Could not find the function public.${nom}${noms.length ? `(${noms.join(', ')})` : sans} in the schema cache`, 404,
+    `Searched for the function public.${nom}${noms.length ? ` with parameter${noms.length > 1 ? 's' : ''} ${noms.join(', ')}` : sans}`
+      + `${json ? ' or with a single unnamed json/jsonb parameter' : ''}, but no matches were found in the schema cache.`,
+    suggestion(nom, noms));
+}
+
+/** Calls `nom` with named arguments (`json`: they came as a JSON body, not in the query string). */
+export function appeler(ctx: ContexteRpc, nom: string, args: Args, json = true): unknown {
+  const f = Object.hasOwn(FONCTIONS, nom) ? FONCTIONS[nom] : undefined;
+  if (!f) throw introuvable(nom, args, json);
+  for (const cle of Object.keys(args)) if (!Object.hasOwn(f.parametres, cle)) throw introuvable(nom, args, json);
+  for (const [cle, p] of Object.entries(f.parametres)) if (!p.endsWith('?') && !(cle in args)) throw introuvable(nom, args, json);
   if (!f.anonyme && !ctx.qui.userId) throw new ErreurService('42501', `permission denied for function ${nom}`, 401);
-  return ctx.base.transaction(() => f.executer(ctx, args));
+  const convertis = Object.fromEntries(Object.keys(args).map((cle) => [cle, convertir(f.parametres[cle].replace('?', '') as TypeColonne, args[cle])]));
+  return ctx.base.transaction(() => f.executer(ctx, convertis));
 }

@@ -2,7 +2,7 @@
 import { espace, nomComplet, type Fonction } from './outils.ts';
 
 export const org_member_names: Fonction = {
-  parametres: { p_org: 'requis' },
+  parametres: { p_org: 'uuid' },
   executer(ctx, a) {
     const e = espace(ctx, a.p_org);
     return ctx.base.filtrer('organization_members', (m) => m.organization_id === e.org)

@@ -4,6 +4,7 @@ import type { Base, Ligne } from '../base.ts';
 import { ErreurService, refus } from '../erreurs.ts';
 import type { Appelant } from '../portee.ts';
 import type { Pannes } from '../pannes.ts';
+import { convertir, type TypeColonne } from '../schema.ts';
 
 export interface Poste { id: string; version: string; nom: string | null; organizationId: string | null; userId: string; vuLe: string }
 
@@ -16,9 +17,12 @@ export interface ContexteRpc {
 
 export type Args = Record<string, unknown>;
 
+/** An argument's type; a trailing "?" marks one with a default, which the call may leave out. */
+export type Parametre = TypeColonne | `${TypeColonne}?`;
+
 export interface Fonction {
-  /** Named arguments: required or optional (a call with another name does not match, as in PostgREST). */
-  parametres: Record<string, 'requis' | 'optionnel'>;
+  /** Named, typed arguments (a call with another name does not match, as in PostgREST). */
+  parametres: Record<string, Parametre>;
   /** Callable without a signed-in user. */
   anonyme?: boolean;
   executer(ctx: ContexteRpc, args: Args): unknown;
@@ -35,7 +39,7 @@ export function utilisateur(ctx: ContexteRpc): string {
 export function espace(ctx: ContexteRpc, org: unknown): Espace {
   const userId = utilisateur(ctx);
   if (org === undefined || org === null) return { org: null, userId, role: null };
-  const id = texte(org, 'p_org');
+  const id = org as string;
   const role = ctx.qui.roles.get(id);
   if (!role) throw new ErreurService('42501', "Vous n'êtes pas membre de cet espace.", 403);
   return { org: id, userId, role };
@@ -51,28 +55,18 @@ export function exigerRole(e: Espace, roles: string[], message: string) {
   if (e.org && !roles.includes(e.role ?? '')) throw new ErreurService('42501', message, 403);
 }
 
-export function texte(v: unknown, nom: string): string {
-  if (typeof v !== 'string') throw new ErreurService('22023', `invalid input for ${nom}`, 400);
-  return v;
-}
+/** A text argument, trimmed ('' for null). */
+export const texte = (v: unknown): string => (typeof v === 'string' ? v.trim() : '');
 
 export function texteFacultatif(v: unknown): string | null {
   return typeof v === 'string' && v.trim() !== '' ? v.trim() : null;
 }
 
-/** A number sent as a JSON number or as decimal text, as Postgres accepts for numeric. */
-export function nombre(v: unknown, nom: string): number {
-  const n = typeof v === 'number' ? v : typeof v === 'string' && /^\s*-?\d+(\.\d+)?\s*$/.test(v) ? Number(v) : NaN;
-  if (!Number.isFinite(n)) throw new ErreurService('22P02', `invalid input syntax for type numeric: "${String(v)}"`, 400, `argument ${nom}`);
-  return n;
-}
+/** A number inside a json argument, read as the function's cast to numeric reads it. */
+export const nombre = (v: unknown): number => (v == null ? NaN : convertir('numeric', v) as number);
 
-export const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
-
-export function uuid(v: unknown, nom: string): string {
-  if (typeof v !== 'string' || !UUID.test(v)) throw new ErreurService('22P02', `invalid input syntax for type uuid: "${String(v)}"`, 400, `argument ${nom}`);
-  return v.toLowerCase();
-}
+/** A uuid inside a json argument (null stays null). */
+export const uuid = (v: unknown): string | null => convertir('uuid', v) as string | null;
 
 export const arrondi = (n: number) => Math.round(n * 100) / 100;
 

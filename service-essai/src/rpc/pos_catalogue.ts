@@ -1,14 +1,14 @@
 // The counter's catalogue: active products with their stock in the warehouse, packagings,
 // option groups and prices per price list.
-import { dansEspace, entrepotParDefaut, espace, uuid, type Fonction } from './outils.ts';
+import { dansEspace, entrepotParDefaut, espace, type Fonction } from './outils.ts';
 
 export const pos_catalogue: Fonction = {
-  parametres: { p_org: 'optionnel', p_warehouse: 'optionnel' },
+  parametres: { p_org: 'uuid?', p_warehouse: 'uuid?' },
   executer(ctx, a) {
     const e = espace(ctx, a.p_org);
     const b = ctx.base;
     const dedans = dansEspace(e);
-    const entrepot = e.org ? (a.p_warehouse != null ? uuid(a.p_warehouse, 'p_warehouse') : entrepotParDefaut(b, e)) : null;
+    const entrepot = e.org ? ((a.p_warehouse as string | null) ?? entrepotParDefaut(b, e)) : null;
     const parPosition = (x: Record<string, unknown>, y: Record<string, unknown>) => Number(x.position) - Number(y.position);
     return b.filtrer('products', (p) => dedans(p) && p.is_active === true)
       .sort((x, y) => String(x.name).localeCompare(String(y.name), 'fr'))

@@ -1,18 +1,18 @@
 // The manager's control of a period: cancellations, discounts, losses, per-person takings.
 import type { Ligne } from '../base.ts';
 import {
-  arrondi, dansEspace, dateLocale, espace, exigerRole, fuseauEspace, nomComplet, texte, type Fonction,
+  arrondi, dansEspace, dateLocale, espace, exigerRole, fuseauEspace, nomComplet, type Fonction,
 } from './outils.ts';
 
 const NOM_PAR_DEFAUT = 'Membre sans nom';
 
 export const pos_control_journal: Fonction = {
-  parametres: { p_org: 'optionnel', p_from: 'requis', p_to: 'requis', p_limit: 'optionnel' },
+  parametres: { p_org: 'uuid?', p_from: 'date', p_to: 'date', p_limit: 'int4?' },
   executer(ctx, a) {
     const e = espace(ctx, a.p_org);
     exigerRole(e, ['owner', 'admin', 'manager'], 'Le contrôle de caisse est réservé aux responsables de l\'espace.');
     const b = ctx.base;
-    const du = texte(a.p_from, 'p_from'), au = texte(a.p_to, 'p_to');
+    const du = String(a.p_from), au = String(a.p_to);
     const limite = typeof a.p_limit === 'number' && a.p_limit > 0 ? Math.floor(a.p_limit) : 50;
     const fuseau = fuseauEspace(b, e);
     const dansPeriode = (instant: unknown) => {

@@ -1,14 +1,14 @@
 // Team comparison over a period: takings, cancellations and closing variances per person.
 import { refus } from '../erreurs.ts';
-import { arrondi, dansEspace, espace, exigerRole, nomComplet, texte, type Fonction } from './outils.ts';
+import { arrondi, dansEspace, espace, exigerRole, nomComplet, type Fonction } from './outils.ts';
 
 export const pos_staff_comparison: Fonction = {
-  parametres: { p_org: 'requis', p_start: 'requis', p_end: 'requis' },
+  parametres: { p_org: 'uuid', p_start: 'date', p_end: 'date' },
   executer(ctx, a) {
     const e = espace(ctx, a.p_org);
     if (!e.org) throw refus("Le comparatif n'existe qu'en organisation.");
     exigerRole(e, ['owner', 'admin', 'manager'], 'Le comparatif est réservé aux responsables de l\'espace.');
-    const debut = texte(a.p_start, 'p_start'), fin = texte(a.p_end, 'p_end');
+    const debut = String(a.p_start), fin = String(a.p_end);
     const dans = (t: unknown) => typeof t === 'string' && t.slice(0, 10) >= debut && t.slice(0, 10) < fin;
     const b = ctx.base;
     const lignes = new Map<string, { revenue: number; sale_count: number; voided_count: number; voided_amount: number; ecarts: number[] }>();

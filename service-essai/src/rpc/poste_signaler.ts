@@ -1,13 +1,13 @@
 // Station check-in: records the station and answers whether it may keep selling.
 import { comparerVersions } from '../pannes.ts';
-import { espace, texte, texteFacultatif, uuid, type Fonction } from './outils.ts';
+import { espace, texte, texteFacultatif, type Fonction } from './outils.ts';
 
 export const poste_signaler: Fonction = {
-  parametres: { p_poste: 'requis', p_version: 'requis', p_nom: 'optionnel', p_org: 'optionnel' },
+  parametres: { p_poste: 'uuid', p_version: 'text', p_nom: 'text?', p_org: 'uuid?' },
   executer(ctx, a) {
     const e = espace(ctx, a.p_org);
-    const id = uuid(a.p_poste, 'p_poste');
-    const version = texte(a.p_version, 'p_version').trim();
+    const id = a.p_poste as string;
+    const version = texte(a.p_version);
     ctx.postes.set(id, {
       id, version, nom: texteFacultatif(a.p_nom), organizationId: e.org, userId: e.userId, vuLe: new Date().toISOString(),
     });

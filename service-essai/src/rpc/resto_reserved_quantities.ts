@@ -4,7 +4,7 @@ import { arrondi, dansEspace, espace, type Fonction } from './outils.ts';
 const RESERVANTES = new Set(['saisie', 'envoyee', 'servie']);
 
 export const resto_reserved_quantities: Fonction = {
-  parametres: { p_org: 'optionnel', p_warehouse: 'optionnel' },
+  parametres: { p_org: 'uuid?', p_warehouse: 'uuid?' },
   executer(ctx, a) {
     const e = espace(ctx, a.p_org);
     const dedans = dansEspace(e);

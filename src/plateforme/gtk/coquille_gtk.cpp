@@ -317,6 +317,12 @@ Resultat<void> CoquilleGtk::fond(std::string_view libelle, Couleur c) {
     FENETRE_OU_ECHEC(f, libelle);
     const GdkRGBA rgba{c.rouge / 255.0, c.vert / 255.0, c.bleu / 255.0, c.alpha / 255.0};
     webkit_web_view_set_background_color(f->vue, &rgba);
+    // The window itself shows before the page paints: same colour, or the theme's grey flashes.
+    gtk::Objet<GtkCssProvider> css(gtk_css_provider_new());
+    const std::string regle = fmt::format("window {{ background-color: rgba({},{},{},{}); }}", c.rouge, c.vert, c.bleu, c.alpha / 255.0);
+    gtk_css_provider_load_from_data(css.get(), regle.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(f->fenetre)), GTK_STYLE_PROVIDER(css.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     return {};
   });
 }

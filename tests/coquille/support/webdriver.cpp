@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <openssl/evp.h>
 
 #include "support/station_essai.hpp"
 
@@ -113,6 +114,21 @@ poste::Json SessionWebDriver::commande(const std::string& chemin, const poste::J
   const auto json = poste::Json::parse(r.corps, nullptr, false);
   if (r.statut != 200 || json.is_discarded()) throw std::runtime_error("WebDriver : " + r.corps);
   return json["value"];
+}
+
+void SessionWebDriver::capturer(const std::filesystem::path& fichier) {
+  const auto r = requete_http(port_, "GET", "/session/" + id_ + "/screenshot");
+  const auto json = poste::Json::parse(r.corps, nullptr, false);
+  if (r.statut != 200 || json.is_discarded()) throw std::runtime_error("WebDriver : " + r.corps);
+  const auto base64 = json["value"].get<std::string>();
+  std::string png(base64.size() / 4 * 3, '\0');
+  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(png.data()),
+                                reinterpret_cast<const unsigned char*>(base64.data()), static_cast<int>(base64.size()));
+  if (n < 0) throw std::runtime_error("WebDriver : capture illisible");
+  // The decoder counts the padding as bytes.
+  const auto remplissage = base64.ends_with("==") ? 2 : base64.ends_with("=") ? 1 : 0;
+  png.resize(static_cast<std::size_t>(n - remplissage));
+  ecrire_fichier(fichier, png);
 }
 
 poste::Json SessionWebDriver::executer(const std::string& script, const poste::Json& arguments) {

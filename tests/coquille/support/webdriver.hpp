@@ -71,6 +71,8 @@ class SessionWebDriver {
   bool attendre_texte(const std::string& attendu, std::chrono::milliseconds delai = std::chrono::seconds(20));
   // Ends the session, which ends the station.
   void fermer();
+  // Writes a PNG of the window's page, to look at what a cashier sees.
+  void capturer(const std::filesystem::path& fichier);
 
  private:
   std::string element(const std::string& xpath, std::chrono::milliseconds delai);

@@ -21,6 +21,13 @@ export interface OptionsDouble {
   fenetre?: string;
   /** Commands that fail, with their text. */
   echecs?: Record<string, string>;
+  /** Monitors listed by `ecrans_lister`, and whether the display window exists at start. */
+  ecrans?: { id: string; largeur: number; hauteur: number; principal: boolean; celuiDuPoste: boolean }[];
+  afficheurOuvert?: boolean;
+  /** Printers listed by `imprimantes_lister`. */
+  imprimantes?: { nom: string; parDefaut: boolean; empechement: string | null; pilote: string; nature: string }[];
+  /** The print settings the station answers (its defaults when absent). */
+  impression?: Record<string, unknown>;
 }
 
 export interface EtatDouble {
@@ -31,6 +38,12 @@ export interface EtatDouble {
   caissiers: { userId: string; nom: string; pin: string | null; essais: number }[];
   coffre: Record<string, string>;
   instantanes: Record<string, unknown>;
+  notifications: { titre: string; corps: string }[];
+  afficheurOuvert: boolean;
+  reglagesImpression: Record<string, unknown> | null;
+  /** The offline queue by scope ("userId|espace"), and what left it, newest last. */
+  file: Record<string, Array<Record<string, unknown>>>;
+  historique: Record<string, Array<Record<string, unknown>>>;
 }
 
 export interface CommandeDouble {
@@ -62,8 +75,13 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     caissiers: (options.caissiers ?? []).map((c) => ({ userId: c.userId, nom: c.nom, pin: c.pin ?? null, essais: c.essais ?? 0 })),
     coffre: { ...(options.coffre ?? {}) },
     instantanes: { ...(options.instantanes ?? {}) },
+    notifications: [],
+    afficheurOuvert: options.afficheurOuvert ?? false,
+    reglagesImpression: null,
+    file: {},
+    historique: {},
   });
-  let e: EtatDouble = etat ?? neuf();
+  let e: EtatDouble = etat ? { ...neuf(), ...etat } : neuf();
   const sauver = () => {
     try {
       sessionStorage.setItem(CLE, JSON.stringify(e));
@@ -78,6 +96,18 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     return v;
   };
   const trouver = (userId: string) => e.caissiers.find((c) => c.userId === userId);
+  const portee = (a: Record<string, unknown>) => {
+    const p = (a.portee ?? {}) as { userId?: string; espace?: string };
+    return `${p.userId}|${p.espace}`;
+  };
+  const sortir = (a: Record<string, unknown>, statut: string, numeroDefinitif: string | null) => {
+    const f = e.file[portee(a)] ?? [];
+    const v = f.find((x) => x.reference === texte(a, 'reference'));
+    if (!v) throw 'Vente introuvable dans la file.';
+    e.file[portee(a)] = f.filter((x) => x !== v);
+    (e.historique[portee(a)] ??= []).push({ vente: v, statut, numeroDefinitif, majLe: new Date().toISOString() });
+    return null;
+  };
   const corps: Record<string, (a: Record<string, unknown>) => unknown> = {
     caissiers_lister: () => e.caissiers.map((c) => ({ userId: c.userId, nom: c.nom, aUnPin: c.pin !== null, bloque: c.essais >= 5 })),
     caissier_connecte: (a) => {
@@ -130,7 +160,61 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     instantane_lire: (a) => e.instantanes[`${texte(a, 'userId')}|${texte(a, 'cle')}`] ?? null,
     poste_identite: () => options.identite ?? { id: '7d0c5a1e-3f2b-4c59-9a51-2f1e8d6b4c10', nom: 'Poste essai' },
     demarrage_termine: () => null,
+    // The queue, as the station keeps it per scope, with its history.
+    file_ajouter: (a) => {
+      const f = (e.file[portee(a)] ??= []);
+      const v = a.vente as Record<string, unknown>;
+      if (!f.some((x) => x.reference === v.reference)) f.push(v);
+      return null;
+    },
+    file_lire: (a) => e.file[portee(a)] ?? [],
+    file_synchronisee: (a) => sortir(a, 'synchronisee', texte(a, 'numeroDefinitif')),
+    file_retirer: (a) => sortir(a, 'retiree', null),
+    file_consigner: (a) => {
+      const v = a.vente as Record<string, unknown>;
+      const f = e.file[portee(a)] ?? [];
+      const i = f.findIndex((x) => x.reference === v.reference);
+      if (i < 0) throw 'Vente introuvable dans la file.';
+      f[i] = v;
+      return null;
+    },
+    file_remettre_en_attente: (a) => {
+      const v = (e.file[portee(a)] ?? []).find((x) => x.reference === texte(a, 'reference'));
+      if (!v) throw 'Vente introuvable dans la file.';
+      Object.assign(v, { statut: 'en_attente', motif: null });
+      return null;
+    },
+    file_historique: (a) => (e.historique[portee(a)] ?? []).slice().reverse().slice(0, Number(a.limite) || 50),
+    file_compter_par_espace: (a) =>
+      Object.entries(e.file)
+        .filter(([k, f]) => k.startsWith(`${texte(a, 'userId')}|`) && f.length > 0)
+        .map(([k, f]) => [k.slice(k.indexOf('|') + 1), f.length]),
     base_etat: () => ({ durable: true, incident: null }),
+    ecrans_lister: () => options.ecrans ?? [],
+    afficheur_ouvrir: (a) => {
+      const ecrans = options.ecrans ?? [];
+      if (ecrans.length === 0) throw 'Aucun écran détecté.';
+      if (a.ecran !== null && !ecrans.some((x) => x.id === a.ecran)) throw "Cet écran n'est plus branché sur le poste.";
+      e.afficheurOuvert = true;
+      return null;
+    },
+    afficheur_fermer: () => {
+      e.afficheurOuvert = false;
+      return null;
+    },
+    afficheur_ouvert: () => e.afficheurOuvert,
+    imprimantes_lister: () => options.imprimantes ?? [],
+    // Printing and the drawer: the call itself (kept in `appels`) is what tests look at.
+    impression_reglages_lire: () => e.reglagesImpression ?? options.impression ?? {},
+    impression_reglages_enregistrer: (a) => {
+      const r = a.reglages as Record<string, unknown>;
+      if (r.largeur !== 58 && r.largeur !== 80) throw 'Largeur de rouleau inconnue : 58 ou 80 mm.';
+      e.reglagesImpression = r;
+      return null;
+    },
+    imprimer: () => null,
+    imprimer_bon: () => null,
+    tiroir_ouvrir: () => null,
   };
   window.__QUILLMARK__ = {
     fenetre: options.fenetre ?? 'main',
@@ -173,7 +257,10 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     async permissionNotifications() {
       return 'granted' as const;
     },
-    async notifier() {},
+    async notifier(titre: string, corps: string) {
+      e.notifications.push({ titre, corps });
+      sauver();
+    },
     async liensDeLancement() {
       return options.liens ?? [];
     },

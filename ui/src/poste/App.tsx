@@ -1,7 +1,7 @@
 // The till page: one screen per root state, with the lock as an overlay over the states it covers.
 
-import { etat } from './etat';
-import { etapeOuverture } from './etapes';
+import { etat } from './racine/etat';
+import { etapeOuverture } from './racine/etapes';
 import { AffichageEtape } from '../demarrage/AffichageEtape';
 import { FormulaireConnexion } from './connexion/FormulaireConnexion';
 import { EcranVerrou } from './verrou/EcranVerrou';
@@ -13,7 +13,7 @@ import { PosteBloque } from './ecrans/PosteBloque';
 import { Maintenance } from './ecrans/Maintenance';
 import { Caissiere } from './ecrans/Caissiere';
 import { Ouverture } from './ecrans/Ouverture';
-import { Poste } from './ecrans/Poste';
+import { Poste } from './accueil/Poste';
 
 const SOUS_VERROU = new Set(['espaces', 'maintenance', 'ouverture', 'caissiere', 'poste']);
 

@@ -4,7 +4,7 @@
 // applies at once.
 
 import { signal } from '@preact/signals';
-import { lireLocal, ecrireLocal, effacerLocal } from './stockage';
+import { lireLocal, ecrireLocal, effacerLocal } from '../commun/stockage';
 
 export type ChoixTheme = 'systeme' | 'clair' | 'sombre';
 export const CLE_THEME = 'quillmark-poste-theme';

@@ -35,7 +35,12 @@ export interface Service {
   joignable(): Promise<void>;
   arreter(): Promise<void>;
   reinitialiser(): void;
-  base: { inserer(table: string, ligne: Record<string, unknown>): Record<string, unknown> };
+  /** The sales recorded under a till reference. */
+  ventes(reference: string): unknown[];
+  base: {
+    inserer(table: string, ligne: Record<string, unknown>): Record<string, unknown>;
+    lignes(table: string): Record<string, unknown>[];
+  };
 }
 
 export interface Banc {

@@ -68,7 +68,7 @@ describe('poste de caisse contre le service d’essai', () => {
     await page.getByText('Identifiants invalides.').waitFor();
     await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
     await page.getByText('Maquis Le Baobab').waitFor();
-    await page.getByText('En ligne').waitFor();
+    await page.locator('.barre').getByText('En ligne').waitFor();
     await expect.poll(() => commandes(page, 'caissier_connecte')).toEqual([
       { commande: 'caissier_connecte', args: { userId: proprietaire!.id.toLowerCase(), nom: proprietaire!.nom } },
     ]);
@@ -107,6 +107,7 @@ describe('poste de caisse contre le service d’essai', () => {
     await expect.poll(async () => (await commandes(page, 'caissier_connecte')).length).toBe(1);
 
     await page.getByRole('button', { name: 'Se déconnecter' }).click();
+    await page.getByRole('dialog', { name: 'Se déconnecter du poste ?' }).getByRole('button', { name: 'Se déconnecter' }).click();
     await page.getByLabel('Adresse e-mail').waitFor();
     const id = proprietaire!.id.toLowerCase();
     const cles = [`quillmark-poste-session-c-${id}`, 'quillmark-poste-session'];
@@ -150,7 +151,7 @@ describe('poste de caisse contre le service d’essai', () => {
     await tillOuvert(page);
     const { proprietaire } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
     await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
-    await page.getByText('En ligne').waitFor();
+    await page.locator('.barre').getByText('En ligne').waitFor();
 
     // The check-in of every five minutes finds the station revoked.
     banc.service.changerPannes({ posteRevoque: { motif: 'Caisse volée', poste: null } });
@@ -270,6 +271,11 @@ describe('poste de caisse contre le service d’essai', () => {
     expect(await page.locator('.pave').count()).toBe(0);
     await page.getByRole('button', { name: 'Revenir aux caissiers' }).click();
     await page.getByText('PIN bloqué').waitFor();
+    // A blocked PIN is not offered a sixth time: touching the cashier goes to the password.
+    await page.getByRole('button', { name: /Junior Ella/ }).click();
+    await page.getByText('Code PIN bloqué après cinq essais. Le mot de passe du compte le débloque.').waitFor();
+    expect(await page.locator('.pave').count()).toBe(0);
+    await page.getByRole('button', { name: 'Revenir aux caissiers' }).click();
 
     await page.getByRole('button', { name: 'Se connecter avec un mot de passe' }).click();
     await seConnecter(page, caissier!.email, caissier!.motDePasse);
@@ -285,21 +291,121 @@ describe('poste de caisse contre le service d’essai', () => {
     const page = await contexte.newPage();
     await tillOuvert(page);
     await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
-    await page.getByText('En ligne').waitFor();
+    await page.locator('.barre').getByText('En ligne').waitFor();
     await banc.service.injoignable();
     try {
       await page.reload();
-      await page.getByText('Hors ligne').waitFor({ timeout: 60_000 });
+      await page.locator('.barre').getByText('Hors ligne').waitFor({ timeout: 60_000 });
       expect(await page.locator('.barre').textContent()).toContain('Maquis Le Baobab');
       // The profile cannot be read: the name the station recorded stands in.
       expect(await page.locator('.barre').textContent()).toContain('Awa Ndong');
       // Signing out without the service still removes the stored session.
       await page.getByRole('button', { name: 'Se déconnecter' }).click();
+      const question = page.getByRole('dialog', { name: 'Se déconnecter du poste ?' });
+      await question.getByText('Hors ligne : pour revenir, il faudra que le réseau soit revenu.').waitFor();
+      await question.getByRole('button', { name: 'Se déconnecter' }).click();
       await page.getByLabel('Adresse e-mail').waitFor({ timeout: 60_000 });
       expect((await etatDouble(page)).coffre['quillmark-poste-session']).toBeUndefined();
     } finally {
       await banc.service.joignable();
     }
+    await contexte.close();
+  });
+
+  it("personnalise l'accueil, que le service garde pour l'utilisateur et l'espace, et qui revient hors ligne", async () => {
+    const { proprietaire } = banc.comptes as Record<string, { id: string; email: string; motDePasse: string }>;
+    const tuiles = (page: Page) =>
+      page.locator('.famille .tuile').evaluateAll((t) => t.map((e) => [...e.classList].filter((c) => /^tuile-(id-|\d)/.test(c)).join(' ')));
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
+    await page.getByRole('button', { name: 'Personnaliser' }).click();
+    await page.getByRole('button', { name: /Quillmark web/ }).click();
+    await page.getByRole('button', { name: 'Masquer la tuile' }).click();
+    await page.getByRole('button', { name: /Horloge/ }).click();
+    await page.getByRole('button', { name: 'Taille 2x2' }).click();
+    await page.getByRole('button', { name: 'Terminer' }).click();
+    const apres = await tuiles(page);
+    expect(apres).not.toContain('tuile-id-web');
+    expect(apres).toContain('tuile-2x2 tuile-id-horloge');
+    // One save, 600 ms after the last change.
+    const lignes = () => banc.service.base.lignes('poste_accueil_dispositions').filter((l) => l.user_id === proprietaire!.id);
+    await expect.poll(() => lignes().length, { timeout: 5000 }).toBe(1);
+
+    // Another station (a fresh browser profile), the same user: the same home.
+    const ailleurs = await ouvrirContexte(banc, {});
+    const autre = await ailleurs.newPage();
+    await tillOuvert(autre);
+    await seConnecter(autre, proprietaire!.email, proprietaire!.motDePasse);
+    await expect.poll(() => tuiles(autre)).toEqual(apres);
+    await ailleurs.close();
+
+    // Without the service, the home comes from the station's snapshot.
+    await banc.service.injoignable();
+    try {
+      await page.reload();
+      await page.locator('.barre').getByText('Hors ligne').waitFor({ timeout: 60_000 });
+      await expect.poll(() => tuiles(page)).toEqual(apres);
+    } finally {
+      await banc.service.joignable();
+    }
+    await contexte.close();
+  });
+
+  it('ouvre les fenêtres en onglets, montre les avis du tiroir et la cloche', async () => {
+    const { proprietaire } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
+    const contexte = await ouvrirContexte(banc, { echecs: { tiroir_ouvrir: 'Aucune imprimante des tickets choisie.' } });
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
+    await page.getByText('Touchez une tuile pour ouvrir une fenêtre').waitFor();
+    await page.getByRole('button', { name: /Ouvrir le tiroir/ }).click();
+    const avis = page.locator('.avis-erreur');
+    await avis.getByText('Tiroir non ouvert').waitFor();
+    await avis.getByText('Aucune imprimante des tickets choisie. Le tiroir se règle dans la fenêtre Imprimante.').waitFor();
+    await page.getByRole('button', { name: /Réglages du poste/ }).click();
+    await page.getByText('1 fenêtre ouverte · leur état est conservé').waitFor();
+    await page.getByRole('heading', { name: 'Assistance' }).waitFor();
+    await page.getByRole('button', { name: 'Accueil', exact: true }).click();
+    expect(await page.locator('section.fenetre').count()).toBe(1);
+    await page.getByRole('button', { name: 'Fermer Réglages du poste' }).click();
+    expect(await page.locator('section.fenetre').count()).toBe(0);
+    await page.getByRole('button', { name: 'Notifications' }).click();
+    await page.getByText("Rien de neuf. Le poste vous préviendra ici d'un plat prêt, d'un stock qui baisse ou d'une vente à régulariser.").waitFor();
+    // The error notice stays until closed.
+    await page.getByRole('button', { name: 'Fermer', exact: true }).click();
+    await page.getByRole('button', { name: "Fermer l'avis" }).click();
+    expect(await avis.count()).toBe(0);
+    await contexte.close();
+  });
+
+  it("ouvre sans attendre hors ligne avec une session expirée, puis revient en ligne d'elle-même", async () => {
+    const { proprietaire } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);
+    await page.locator('.barre').getByText('En ligne').waitFor();
+    // The night has passed: the stored access token has expired.
+    await page.evaluate(() => {
+      const d = window.__DOUBLE__!.etat();
+      const s = JSON.parse(d.coffre['quillmark-poste-session']!) as { expires_at: number };
+      s.expires_at = Math.floor(Date.now() / 1000) - 60;
+      d.coffre['quillmark-poste-session'] = JSON.stringify(s);
+      sessionStorage.setItem('__quillmark_double__', JSON.stringify(d));
+    });
+    await banc.service.injoignable();
+    try {
+      await page.reload();
+      // The client alone would retry its refresh for half a minute before anything shows.
+      await page.locator('.barre').getByText('Hors ligne').waitFor({ timeout: 10_000 });
+      await page.getByRole('button', { name: 'Personnaliser' }).waitFor({ timeout: 10_000 });
+    } finally {
+      await banc.service.joignable();
+    }
+    // The health probe finds the service back; the session is refreshed on the next call.
+    await page.locator('.barre').getByText('En ligne').waitFor({ timeout: 45_000 });
     await contexte.close();
   });
 });

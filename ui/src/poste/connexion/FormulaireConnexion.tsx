@@ -3,13 +3,13 @@
 import { useState } from 'preact/hooks';
 import { ouvrir } from '../../pont/pont';
 import { pageDuSite } from '../hote/config';
-import { clientHote } from '../etat';
+import { hote } from '../hote/client';
 import { connecterParMotDePasse, connexionGoogle } from './actions';
 import { Logo } from '../../theme/Logo';
 
-export function FormulaireConnexion({ surRetour }: { surRetour?: () => void }) {
+export function FormulaireConnexion({ surRetour, emailInitial }: { surRetour?: () => void; emailInitial?: string }) {
   const google = connexionGoogle();
-  const [email, setEmail] = useState('');
+  const [email, setEmail] = useState(emailInitial ?? '');
   const [motDePasse, setMotDePasse] = useState('');
   const [visible, setVisible] = useState(false);
   const [erreur, setErreur] = useState<string | null>(null);
@@ -19,7 +19,7 @@ export function FormulaireConnexion({ surRetour }: { surRetour?: () => void }) {
     e.preventDefault();
     setOccupe(true);
     setErreur(null);
-    const message = await connecterParMotDePasse(clientHote(), email, motDePasse);
+    const message = await connecterParMotDePasse(hote(), email, motDePasse);
     setOccupe(false);
     if (message) setErreur(message);
   };

@@ -4,9 +4,9 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { dansCoquille, ecouterLiens, journal, ouvrir } from '../../pont/pont';
 import { configuration, pageDuSite } from '../hote/config';
-import { apresConnexion } from '../etat';
+import { apresConnexion } from '../racine/demarrage';
 import { ConnexionGoogle } from './google';
-import { traduireErreurConnexion } from '../../regles/connexion';
+import { traduireErreurConnexion } from '../../regles/connexion/connexion';
 
 let google: ConnexionGoogle | null = null;
 

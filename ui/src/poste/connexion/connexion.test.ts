@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { traduireErreurConnexion } from '../../regles/connexion';
+import { traduireErreurConnexion } from '../../regles/connexion/connexion';
 import { lireRetourGoogle, RETOUR_INVALIDE } from './retourGoogle';
 import { sessionDepuisTexte } from './session';
 

@@ -11,7 +11,7 @@
 
 import { signal } from '@preact/signals';
 import { lireRetourGoogle } from './retourGoogle';
-import { traduireErreurConnexion } from '../../regles/connexion';
+import { traduireErreurConnexion } from '../../regles/connexion/connexion';
 
 export type EtatGoogle = 'repos' | 'attente' | 'echange';
 

@@ -2,7 +2,8 @@
 // station roster, and what follows every sign-in (the cashier is recorded on the station).
 
 import { signal } from '@preact/signals';
-import type { Session, SupabaseClient, User } from '@supabase/supabase-js';
+import type { Session, User } from '@supabase/supabase-js';
+import { lireProfil } from '../donnees/profils';
 import { dansCoquille, invoke, type CaissierConnu } from '../../pont/pont';
 import { CLE_SESSION } from '../hote/coffre';
 
@@ -45,20 +46,13 @@ export async function lireCaissiers(): Promise<CaissierConnu[]> {
   return invoke('caissiers_lister');
 }
 
-export async function lireNomProfil(client: SupabaseClient, userId: string): Promise<string | null> {
-  try {
-    const { data, error } = await client.from('profiles').select('full_name').eq('id', userId).maybeSingle();
-    if (error || !data) return null;
-    const n = (data as { full_name?: unknown }).full_name;
-    return typeof n === 'string' && n.trim() !== '' ? n.trim() : null;
-  } catch {
-    return null;
-  }
+export async function lireNomProfil(userId: string): Promise<string | null> {
+  return (await lireProfil(userId))?.fullName ?? null;
 }
 
 /** After every account sign-in: read the profile name and record the cashier (errors ignored). */
-export async function enregistrerCaissier(client: SupabaseClient, user: User): Promise<void> {
-  const nom = await lireNomProfil(client, user.id);
+export async function enregistrerCaissier(user: User): Promise<void> {
+  const nom = await lireNomProfil(user.id);
   nomProfil.value = nom;
   if (!dansCoquille()) return;
   try {

@@ -3,10 +3,13 @@
 
 import { useEffect, useState } from 'preact/hooks';
 import { dansCoquille, invoke } from '../../pont/pont';
-import { ecrireLocal } from '../../theme/stockage';
+import { ecrireLocal } from '../../commun/stockage';
 import { idMinuscule, nomAffiche, nomProfil, utilisateur } from '../connexion/session';
-import { CLE_ACCUEILLIE, deconnecter, etat, relireRoster, roster } from '../etat';
+import { CLE_ACCUEILLIE, espaceCourant, etat, roster } from '../racine/etat';
+import { relireRoster } from '../racine/demarrage';
+import { deconnecter } from '../racine/sortie';
 import { CreationPin } from '../verrou/CreationPin';
+import { VenteEntrainement } from '../fenetres/comptoir/Entrainement';
 
 export function premierMot(nom: string | null, email: string | null | undefined): string {
   const mot = (nom ?? '').trim().split(/\s+/)[0] ?? '';
@@ -32,7 +35,7 @@ export function Caissiere() {
   };
 
   return (
-    <div class="carte caissiere">
+    <div class={etape === 2 ? 'carte caissiere caissiere-essai' : 'carte caissiere'}>
       <h2>Bienvenue au comptoir, {premierMot(nomProfil.value, user.email)}.</h2>
       <p>Vous tenez la caisse sur ce poste. Deux minutes avant de commencer : votre code, puis une vente pour de faux, pour prendre la main.</p>
       {etape === 1 ? (
@@ -50,7 +53,7 @@ export function Caissiere() {
       ) : (
         <>
           <p class="discret">Étape 2 sur 2</p>
-          <p>Une vente pour de faux : rien n'est enregistré ni imprimé.</p>
+          <VenteEntrainement espace={espaceCourant.value} passer={terminer} />
           <button type="button" class="principal" onClick={terminer}>J'ai compris, au comptoir</button>
         </>
       )}

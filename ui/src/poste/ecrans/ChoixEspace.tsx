@@ -1,7 +1,9 @@
 // The workspace chooser.
 import { useState } from 'preact/hooks';
-import { choisirDansListe, deconnecter, espaces } from '../etat';
-import { cleEspace } from '../espaces/espace';
+import { espaces } from '../racine/etat';
+import { choisirDansListe } from '../racine/evaluation';
+import { deconnecter } from '../racine/sortie';
+import { cleEspace } from '../racine/espace';
 
 export function ChoixEspace({ erreur }: { erreur: string | null }) {
   const [occupe, setOccupe] = useState(false);

@@ -1,6 +1,8 @@
 // The whole service paused for maintenance.
 import { useState } from 'preact/hooks';
-import { deconnecter, espaceCourant, evaluerEspace } from '../etat';
+import { espaceCourant } from '../racine/etat';
+import { evaluerEspace } from '../racine/evaluation';
+import { deconnecter } from '../racine/sortie';
 
 export function Maintenance({ message }: { message: string }) {
   const [occupe, setOccupe] = useState(false);

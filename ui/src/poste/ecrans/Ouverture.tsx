@@ -1,5 +1,5 @@
 // The first-opening wizard's first screen (a personal space without a business profile).
-import { deconnecter } from '../etat';
+import { deconnecter } from '../racine/sortie';
 import { Logo } from '../../theme/Logo';
 
 export function Ouverture() {

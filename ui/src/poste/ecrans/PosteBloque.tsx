@@ -1,8 +1,10 @@
 // The blocked station: revoked remotely, or its version no longer accepted.
 import { useState } from 'preact/hooks';
 import { dansCoquille } from '../../pont/pont';
-import { deconnecter, espaceCourant, evaluerEspace } from '../etat';
-import type { VerdictPoste } from '../espaces/signalement';
+import { espaceCourant } from '../racine/etat';
+import { evaluerEspace } from '../racine/evaluation';
+import { deconnecter } from '../racine/sortie';
+import type { VerdictPoste } from '../donnees/signalement';
 
 export const MAJ_HORS_POSTE = 'Les mises à jour ne s\'installent que dans l\'application du poste.';
 export const MAJ_INDISPONIBLE = 'Les mises à jour ne peuvent pas encore être installées depuis ce poste.';

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { argumentOrg, CONFIGURATION_INCOMPLETE, creerClient, limiterA } from './client';
+import { CONFIGURATION_INCOMPLETE, creerClient } from './client';
+import { argumentOrg, limiterA } from '../donnees/portee';
 import { configurationDepuis, SERVICE_URL_DEFAUT } from './config';
-import type { Espace } from '../espaces/espace';
+import type { Espace } from '../racine/espace';
 
 class Filtre {
   constructor(readonly filtres: string[] = []) {}

@@ -3,7 +3,7 @@
 // left in local storage by an older version is moved into the vault the first time it is read.
 
 import { dansCoquille, invoke } from '../../pont/pont';
-import { effacerLocal, ecrireLocal, lireLocal } from '../../theme/stockage';
+import { effacerLocal, ecrireLocal, lireLocal } from '../../commun/stockage';
 
 export const CLE_SESSION = 'quillmark-poste-session';
 

@@ -2,7 +2,7 @@
 
 import { useState } from 'preact/hooks';
 import { definirPin } from './verrou';
-import { PavePin } from './PavePin';
+import { PavePin } from '../composants/PavePin';
 
 interface Props {
   userId: string;

@@ -7,9 +7,16 @@ import { lireCaissiers, utilisateur, idMinuscule } from '../connexion/session';
 import { FormulaireConnexion } from '../connexion/FormulaireConnexion';
 import { caissiersAvecPin, sauverCopie } from './verrou';
 import { deverrouiller } from './actions';
-import { PavePin } from './PavePin';
+import { PavePin } from '../composants/PavePin';
 
-type Vue = { type: 'liste' } | { type: 'pin'; caissier: CaissierConnu } | { type: 'bloque'; caissier: CaissierConnu } | { type: 'mot-de-passe' };
+type Vue =
+  | { type: 'liste' }
+  | { type: 'pin'; caissier: CaissierConnu }
+  | { type: 'bloque'; caissier: CaissierConnu }
+  | { type: 'mot-de-passe'; email?: string };
+
+/** The roster keeps a name; when that name is the e-mail, the password form starts with it. */
+const emailDe = (c: CaissierConnu): string | undefined => (/^[^\s@]+@[^\s@]+$/.test(c.nom.trim()) ? c.nom.trim() : undefined);
 
 export function EcranVerrou() {
   const [vue, setVue] = useState<Vue>({ type: 'liste' });
@@ -37,10 +44,10 @@ export function EcranVerrou() {
     lire();
   };
 
-  const parMotDePasse = async () => {
+  const parMotDePasse = async (email?: string) => {
     if (courant) await sauverCopie(courant).catch(() => {});
     setErreur(null);
-    setVue({ type: 'mot-de-passe' });
+    setVue({ type: 'mot-de-passe', email });
   };
 
   const valider = async (caissier: CaissierConnu, pin: string) => {
@@ -54,14 +61,14 @@ export function EcranVerrou() {
     else if (issue.type === 'bloque') setVue({ type: 'bloque', caissier });
   };
 
-  if (vue.type === 'mot-de-passe') return <FormulaireConnexion surRetour={revenir} />;
+  if (vue.type === 'mot-de-passe') return <FormulaireConnexion surRetour={revenir} emailInitial={vue.email} />;
 
   if (vue.type === 'bloque') {
     return (
       <div class="carte verrou">
         <h2>{vue.caissier.nom}</h2>
         <p>Code PIN bloqué après cinq essais. Le mot de passe du compte le débloque.</p>
-        <button type="button" class="principal" onClick={() => void parMotDePasse()}>Se connecter avec le mot de passe</button>
+        <button type="button" class="principal" onClick={() => void parMotDePasse(emailDe(vue.caissier))}>Se connecter avec le mot de passe</button>
         <button type="button" onClick={revenir}>Revenir aux caissiers</button>
       </div>
     );
@@ -89,7 +96,16 @@ export function EcranVerrou() {
         <ul class="caissiers">
           {caissiers.map((c) => (
             <li key={c.userId}>
-              <button type="button" class="caissier" onClick={() => { setErreur(null); setSaisie(''); setVue({ type: 'pin', caissier: c }); }}>
+              <button
+                type="button"
+                class="caissier"
+                onClick={() => {
+                  setErreur(null);
+                  setSaisie('');
+                  // A blocked PIN is not offered a sixth attempt: only the password unblocks it.
+                  setVue(c.bloque ? { type: 'bloque', caissier: c } : { type: 'pin', caissier: c });
+                }}
+              >
                 <span>{c.nom}</span>
                 {c.bloque ? <small class="erreur">PIN bloqué</small> : c.userId.toLowerCase() === courant ? <small class="discret">Session en cours</small> : null}
               </button>

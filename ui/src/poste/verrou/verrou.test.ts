@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { installerNavigateurFactice } from '../../essai/navigateurFactice';
 import { installerCoquilleDouble } from '../../pont/double';
 import { adaptateurCoffre, CLE_SESSION } from '../hote/coffre';
-import { ajouterChiffre, effacerChiffre, pinComplet, toucheClavier } from './pave';
+import { ajouterChiffre, effacerChiffre, pinComplet, toucheClavier } from '../composants/pave';
 import { changerDeCaissier, CLE_PASSAGE, issueVerdict, SANS_COPIE, SANS_PIN } from './verrou';
 
 describe('pavé PIN', () => {

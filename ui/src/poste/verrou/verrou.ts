@@ -7,10 +7,10 @@
 
 import { signal } from '@preact/signals';
 import { invoke, journaliser, type CaissierConnu, type VerdictPin } from '../../pont/pont';
-import { ecrireSession } from '../../theme/stockage';
+import { ecrireSession } from '../../commun/stockage';
 import { CLE_SESSION, stockageSession, type StockageSession } from '../hote/coffre';
 import { cleCopie } from '../connexion/session';
-import { messageIncorrect } from './pave';
+import { messageIncorrect } from '../composants/pave';
 
 export type ModeVerrou = 'ouvert' | 'verrouille' | 'creation';
 export const CLE_PASSAGE = 'quillmark-poste-passage';

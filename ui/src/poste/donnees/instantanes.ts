@@ -1,0 +1,18 @@
+// The station's per-user snapshots: what the till keeps to start without the network. Outside the
+// shell there are none; a snapshot that cannot be written is never an error for the cashier.
+
+import { dansCoquille, invoke } from '../../pont/pont';
+
+export async function lireInstantane(userId: string, cle: string): Promise<unknown> {
+  if (!dansCoquille()) return null;
+  try {
+    return await invoke('instantane_lire', { userId, cle });
+  } catch {
+    return null;
+  }
+}
+
+export function enregistrerInstantane(userId: string, cle: string, contenu: unknown): void {
+  if (!dansCoquille()) return;
+  invoke('instantane_enregistrer', { userId, cle, contenu }).catch(() => {});
+}

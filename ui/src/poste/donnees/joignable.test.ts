@@ -1,0 +1,61 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { serviceJoignable } from '../racine/reseau';
+import { appeler, INTERVALLE_SONDE_APPEL_MS, noter, type Requete } from './joignable';
+
+function requete(reponse: () => Promise<{ data: unknown; error: { message: string } | null; status: number }>) {
+  const faite = { n: 0, relances: [] as boolean[] };
+  const q = {
+    retry(actif: boolean) {
+      faite.relances.push(actif);
+      return q;
+    },
+    then(ok: (r: unknown) => unknown, ko: (e: unknown) => unknown) {
+      faite.n++;
+      return reponse().then(ok, ko);
+    },
+  };
+  return { q: q as unknown as Requete<unknown>, faite };
+}
+
+describe('reachability of the hosted service', () => {
+  let sondes: number;
+  let sante: boolean;
+  beforeEach(() => {
+    vi.useFakeTimers();
+    sondes = 0;
+    sante = false;
+    vi.stubGlobal('fetch', async () => {
+      sondes++;
+      if (!sante) throw new TypeError('Failed to fetch');
+      return { ok: true };
+    });
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it.each([
+    [{ status: 0, message: 'Failed to fetch' }, false],
+    [{ status: 503, message: 'Service Unavailable' }, false],
+    [{ status: 403, message: 'permission denied' }, true],
+  ])('an error answer %j leaves the service reachable: %s', async (erreur, joignable) => {
+    noter(true);
+    await appeler(requete(async () => ({ data: null, error: { message: erreur.message }, status: erreur.status })).q);
+    expect(serviceJoignable.value).toBe(joignable);
+  });
+
+  it('while away, calls fail at once without the client, and a probe at most every 5 s finds it back', async () => {
+    const { q, faite } = requete(async () => ({ data: [1], error: null, status: 200 }));
+    noter(false, 'Failed to fetch');
+    expect(await appeler(q)).toMatchObject({ data: null, error: { message: 'Failed to fetch', status: 0 } });
+    expect([faite.n, sondes]).toEqual([0, 0]);
+    await vi.advanceTimersByTimeAsync(INTERVALLE_SONDE_APPEL_MS);
+    await appeler(q);
+    expect([faite.n, sondes]).toEqual([0, 1]);
+    sante = true;
+    await vi.advanceTimersByTimeAsync(INTERVALLE_SONDE_APPEL_MS);
+    expect(await appeler(q)).toMatchObject({ data: [1], error: null });
+    expect(serviceJoignable.value).toBe(true);
+  });
+});

@@ -1,0 +1,330 @@
+// The counter window: the catalogue on the left (search, price lists, tiles), the sale on the
+// right (cart, totals, payment, "Encaisser"), or after a sale its receipt and what follows.
+
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { LIBELLES_MOYENS, type ProduitCatalogue } from '../../../regles/vente/catalogue';
+import { tuileProduit } from '../../../regles/vente/demande';
+import { formaterMontant, formaterQuantite, lireMontant } from '../../../regles/commun/montants';
+import { produitCorrespond } from '../../../regles/commun/recherche';
+import { texteEmballage } from '../../../regles/vente/panier';
+import { prixUnitaire } from '../../../regles/vente/prix';
+import { depassementLimite, indicationRemise, monnaie, remiseOfferte, texteBoutonClient } from '../../../regles/vente/totaux';
+import { annulationAuComptoir } from '../../../regles/vente/vente';
+import { ticketDeCaisse } from '../../../regles/impression/tickets';
+import { messageDe } from '../../donnees/joignable';
+import { VueTicket } from '../../impression/VueTicket';
+import { espaceCourant } from '../../racine/etat';
+import { reglagesEspace } from '../../racine/contexte';
+import { fenetreVisible } from '../../accueil/fenetres';
+import { abandonnerChargement, banniereHorsLigne, chargerComptoir, ouvrirCaisse, suivreRetourReseau } from './chargement';
+import { encaisser, miseEnPage, reimprimer } from './encaissement';
+import { changerQuantiteLigne, choisirTarif, toucherProduit, validerCode } from './panier';
+import { DialogueAnnulation, DialogueClient, DialogueOptions } from './Dialogues';
+import {
+  chargement, clientDeLaVente, changerRemise, demande, devise, encaissementEnCours, erreurPanneau, instantaneDu, lignes, moyen,
+  noteVente, nomLibre, produitOptions, produits, quitterComptoir, recherche, recuSaisi, reglagesCaisse, remiseSaisie, session, tarif, tarifs,
+  totaux, venteFinie,
+} from './modele';
+import './comptoir.css';
+
+const m = (x: number) => formaterMontant(x, devise.value);
+const PAR_PAGE = 120;
+
+function Tuile({ produit }: { produit: ProduitCatalogue }) {
+  const etat = tuileProduit(produit, demande.value);
+  const [sansImage, setSansImage] = useState(false);
+  return (
+    <li class="produit">
+      <button type="button" class="produit-tuile" disabled={etat.desactivee} onClick={() => toucherProduit(produit)}>
+        {produit.imageUrl && !sansImage && <img src={produit.imageUrl} alt="" loading="lazy" onError={() => setSansImage(true)} />}
+        <span class="produit-nom">{produit.name}</span>
+        <span class="produit-pied">
+          <span class="montant">{m(prixUnitaire(produit, tarif.value))}</span>
+          {etat.statut && <span class={etat.desactivee ? 'produit-statut epuise' : 'produit-statut'}>{etat.statut}</span>}
+        </span>
+      </button>
+      {produit.packagings.map((e) => (
+        <button type="button" key={e.id} class="produit-emballage" disabled={etat.emballagesDesactives.get(e.id) === true} onClick={() => toucherProduit(produit, e)}>
+          <span>{e.label}</span>
+          <span class="montant">{m(e.salePrice)}</span>
+        </button>
+      ))}
+    </li>
+  );
+}
+
+function Catalogue({ champ }: { champ: { current: HTMLInputElement | null } }) {
+  const texte = recherche.value;
+  const visibles = produits.value.filter((p) => produitCorrespond(p, texte));
+  const [limite, setLimite] = useState(PAR_PAGE);
+  const fin = useRef<HTMLLIElement>(null);
+  useEffect(() => setLimite(PAR_PAGE), [texte]);
+  // A large catalogue is drawn a page at a time, the next page when the end of the list shows.
+  useEffect(() => {
+    const repere = fin.current;
+    if (!repere || typeof IntersectionObserver === 'undefined') return;
+    const o = new IntersectionObserver((e) => e.some((x) => x.isIntersecting) && setLimite((l) => l + PAR_PAGE), { rootMargin: '400px' });
+    o.observe(repere);
+    return () => o.disconnect();
+  }, [limite, visibles.length]);
+  return (
+    <section class="comptoir-catalogue" aria-label="Catalogue">
+      <div class="comptoir-recherche">
+        <input
+          ref={champ}
+          type="search"
+          aria-label="Rechercher un produit ou scanner un code-barres"
+          placeholder="Rechercher un produit ou scanner un code-barres"
+          value={recherche.value}
+          onInput={(e) => (recherche.value = e.currentTarget.value)}
+          onKeyDown={(e) => {
+            if (e.key !== 'Enter') return;
+            e.preventDefault();
+            if (validerCode(e.currentTarget.value)) {
+              e.currentTarget.value = '';
+              recherche.value = '';
+            }
+          }}
+        />
+      </div>
+      {tarifs.value.length > 0 && (
+        <div class="comptoir-tarifs" role="group" aria-label="Tarif">
+          <button type="button" aria-pressed={tarif.value === null} onClick={() => choisirTarif(null)}>Prix carte</button>
+          {tarifs.value.map((l) => (
+            <button type="button" key={l.id} aria-pressed={tarif.value?.id === l.id} onClick={() => choisirTarif(l)}>{l.name}</button>
+          ))}
+        </div>
+      )}
+      {visibles.length === 0 ? (
+        <p class="discret comptoir-vide">{texte.trim() !== '' ? 'Aucun produit ne correspond.' : 'Aucun produit à vendre dans cet espace.'}</p>
+      ) : (
+        <ul class="produits">
+          {visibles.slice(0, limite).map((p) => <Tuile key={p.id} produit={p} />)}
+          {visibles.length > limite && <li ref={fin} class="produits-suite" aria-hidden="true" />}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+function LignesPanier() {
+  const l = lignes.value;
+  if (l.length === 0) return <p class="discret panier-vide">Touchez un article pour commencer la vente.</p>;
+  return (
+    <ul class="panier-lignes">
+      {l.map((ligne, i) => {
+        const detail = [texteEmballage(ligne), ligne.note].filter(Boolean).join(' · ');
+        return (
+          <li key={i} class="panier-ligne">
+            <div class="panier-libelle">
+              <span>{ligne.lineLabel || ligne.productName}</span>
+              {detail && <small class="discret">{detail}</small>}
+              <small class="discret montant">{formaterQuantite(ligne.quantity)} × {m(ligne.unitPrice)}</small>
+            </div>
+            <div class="panier-quantite">
+              <button type="button" aria-label={`Retirer un ${ligne.productName}`} disabled={encaissementEnCours.value} onClick={() => changerQuantiteLigne(i, -1)}>−</button>
+              <span class="montant">{formaterQuantite(ligne.quantity)}</span>
+              <button type="button" aria-label={`Ajouter un ${ligne.productName}`} disabled={encaissementEnCours.value} onClick={() => changerQuantiteLigne(i, 1)}>+</button>
+            </div>
+            <span class="montant panier-total-ligne">{m(ligne.quantity * ligne.unitPrice)}</span>
+          </li>
+        );
+      })}
+    </ul>
+  );
+}
+
+function Paiement() {
+  const [dialogueClient, setDialogueClient] = useState(false);
+  const r = reglagesCaisse.value;
+  const t = totaux.value;
+  const espace = espaceCourant.value;
+  const vide = lignes.value.length === 0;
+  const client = clientDeLaVente.value;
+  const recu = lireMontant(recuSaisi.value);
+  const depasse = client ? depassementLimite(client, t.total, moyen.value === 'credit') : 0;
+  const remise = remiseOfferte(espace?.kind === 'org' ? espace.role : null, r);
+  return (
+    <div class="paiement">
+      <dl class="totaux">
+        <div><dt>Sous-total</dt><dd class="montant">{m(t.sousTotal)}</dd></div>
+        {t.remise > 0 && <div><dt>Remise</dt><dd class="montant">- {m(t.remise)}</dd></div>}
+        <div class="total"><dt>Total</dt><dd class="montant">{m(t.total)}</dd></div>
+      </dl>
+      <div class="paiement-rangee">
+        {remise && (
+          <label class="champ-court">
+            Remise
+            <input inputMode="decimal" disabled={vide} value={remiseSaisie.value} placeholder={indicationRemise(t.sousTotal, r.maxDiscountPercent, devise.value)} onInput={(e) => changerRemise(e.currentTarget.value)} />
+          </label>
+        )}
+        <button type="button" class="bouton-client" onClick={() => setDialogueClient(true)}>
+          {texteBoutonClient(moyen.value, r, client?.name ?? null)}
+        </button>
+      </div>
+      {depasse > 0 && <p class="erreur">Limite dépassée de {m(depasse)}</p>}
+      <div class="paiement-rangee">
+        {!client && <input aria-label="Nom sur le ticket (facultatif)" placeholder="Nom sur le ticket (facultatif)" value={nomLibre.value} onInput={(e) => (nomLibre.value = e.currentTarget.value)} />}
+        <input aria-label="Note de la vente" placeholder="Note (facultatif)" value={noteVente.value} onInput={(e) => (noteVente.value = e.currentTarget.value)} />
+      </div>
+      <div class="moyens" role="group" aria-label="Moyen de paiement">
+        {r.paymentMethods.map((id) => (
+          <button type="button" key={id} aria-pressed={moyen.value === id} onClick={() => (moyen.value = id)}>{LIBELLES_MOYENS[id]}</button>
+        ))}
+      </div>
+      {moyen.value === 'cash' && (
+        <div class="especes">
+          <label class="champ-court">
+            Espèces reçues
+            <input inputMode="decimal" value={recuSaisi.value} onInput={(e) => (recuSaisi.value = e.currentTarget.value)} />
+          </label>
+          <button type="button" disabled={vide} onClick={() => (recuSaisi.value = String(t.total))}>Montant exact</button>
+          {[5000, 10000].map((x) => (
+            <button type="button" key={x} class="montant" onClick={() => (recuSaisi.value = String(x))}>{m(x)}</button>
+          ))}
+        </div>
+      )}
+      {moyen.value === 'cash' && recu > 0 && (
+        <p class="monnaie">Monnaie à rendre <span class="montant">{m(monnaie(recu, t.total))}</span></p>
+      )}
+      {erreurPanneau.value && <p class="erreur" role="alert">{erreurPanneau.value}</p>}
+      <button
+        type="button"
+        class={encaissementEnCours.value ? 'principal encaisser occupe' : 'principal encaisser'}
+        aria-busy={encaissementEnCours.value}
+        disabled={vide || encaissementEnCours.value}
+        onClick={() => void encaisser()}
+      >
+        Encaisser {m(t.total)}
+      </button>
+      {dialogueClient && <DialogueClient fermer={() => setDialogueClient(false)} />}
+    </div>
+  );
+}
+
+function ApresVente() {
+  const fin = venteFinie.value;
+  const [annulation, setAnnulation] = useState(false);
+  if (!fin) return null;
+  const espace = espaceCourant.value;
+  const mise = miseEnPage();
+  const annulable =
+    !fin.annulee &&
+    espace !== null &&
+    annulationAuComptoir(fin.saleId, espace.kind === 'org' ? { kind: 'org', role: espace.role } : { kind: 'personal' }, reglagesCaisse.value);
+  return (
+    <div class="apres-vente">
+      <h2>Vente encaissée</h2>
+      {fin.sessionCode && <p class="discret">Caisse {fin.sessionCode}</p>}
+      {fin.monnaie > 0 && (
+        <p class="monnaie grande">Monnaie à rendre <span class="montant">{m(fin.monnaie)}</span></p>
+      )}
+      <div class="apres-vente-ticket">
+        <VueTicket document={ticketDeCaisse(fin.donnees, mise)} colonnes={mise.colonnes} />
+      </div>
+      <div class="apres-vente-boutons">
+        <button type="button" onClick={() => void reimprimer()}>Imprimer le ticket</button>
+        {annulable && <button type="button" class="danger" onClick={() => setAnnulation(true)}>Annuler ce ticket</button>}
+        <button type="button" class="principal" onClick={() => (venteFinie.value = null)}>Nouvelle vente</button>
+      </div>
+      {annulation && <DialogueAnnulation numero={fin.numero} fermer={() => setAnnulation(false)} />}
+    </div>
+  );
+}
+
+function OuvertureCaisse() {
+  const [fond, setFond] = useState(() => (reglagesCaisse.value.defaultFloat > 0 ? String(reglagesCaisse.value.defaultFloat) : ''));
+  const [occupe, setOccupe] = useState(false);
+  const [erreur, setErreur] = useState<string | null>(null);
+  if (instantaneDu.value !== null) {
+    return (
+      <div class="centre-fenetre">
+        <p class="carte">Aucune caisse ouverte n'est connue sur ce poste, et l'ouverture demande le réseau. Ouvrez la caisse dès que la connexion revient.</p>
+      </div>
+    );
+  }
+  const ouvrir = async (e: Event) => {
+    e.preventDefault();
+    setOccupe(true);
+    setErreur(null);
+    try {
+      await ouvrirCaisse(fond);
+    } catch (x) {
+      setErreur(messageDe(x));
+    } finally {
+      setOccupe(false);
+    }
+  };
+  return (
+    <div class="centre-fenetre">
+      <form class="carte" onSubmit={(e) => void ouvrir(e)}>
+        <h2>Aucune caisse ouverte</h2>
+        <p>Comptez le fond de caisse posé dans le tiroir, puis ouvrez la caisse pour commencer à vendre.</p>
+        <label>
+          Fond de caisse
+          <input inputMode="decimal" value={fond} onInput={(e) => setFond(e.currentTarget.value)} />
+        </label>
+        {erreur && <p class="erreur" role="alert">{erreur}</p>}
+        <button type="submit" class="principal" disabled={occupe}>Ouvrir la caisse</button>
+      </form>
+    </div>
+  );
+}
+
+/** Sends printable keys typed outside any field to the search field: the scanner types anywhere. */
+function useScanner(champ: { current: HTMLInputElement | null }) {
+  useEffect(() => {
+    const surTouche = (e: KeyboardEvent) => {
+      if (fenetreVisible.value !== 'comptoir' || produitOptions.value || e.ctrlKey || e.metaKey || e.altKey) return;
+      const cible = e.target as HTMLElement | null;
+      if (cible && (cible.closest('input, textarea, select, [role="dialog"]') || cible.isContentEditable)) return;
+      if (e.key.length === 1 && champ.current) champ.current.focus();
+    };
+    document.addEventListener('keydown', surTouche, true);
+    return () => document.removeEventListener('keydown', surTouche, true);
+  }, []);
+}
+
+export function Comptoir() {
+  const champ = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    void chargerComptoir();
+    const arreter = suivreRetourReseau();
+    return () => {
+      arreter();
+      abandonnerChargement();
+      quitterComptoir();
+    };
+  }, []);
+  useScanner(champ);
+  const c = chargement.value;
+  if (c.phase === 'chargement') return <p class="centre-fenetre discret">Chargement du comptoir…</p>;
+  if (c.phase === 'erreur') {
+    return (
+      <div class="centre-fenetre">
+        <div class="carte">
+          <p class="erreur">{c.message}</p>
+          <button type="button" onClick={() => void chargerComptoir()}>Réessayer</button>
+        </div>
+      </div>
+    );
+  }
+  if (!session.value) return <OuvertureCaisse />;
+  return (
+    <div class="comptoir">
+      {instantaneDu.value !== null && <p class="comptoir-bandeau" role="status">{banniereHorsLigne(instantaneDu.value, reglagesEspace.value.timezone)}</p>}
+      <Catalogue champ={champ} />
+      <section class="comptoir-vente" aria-label="Vente">
+        {venteFinie.value ? (
+          <ApresVente />
+        ) : (
+          <>
+            <LignesPanier />
+            <Paiement />
+          </>
+        )}
+      </section>
+      {produitOptions.value && <DialogueOptions key={produitOptions.value.id} produit={produitOptions.value} />}
+    </div>
+  );
+}

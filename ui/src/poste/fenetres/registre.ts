@@ -1,0 +1,27 @@
+// The windows the home screen can open, by tile. A tile is offered only when its window is listed
+// here (or when it acts without a window: `tiroir`, `verrou`, `web`, and the inert `horloge`).
+// Each window lives in `fenetres/<tile>/`: a model (signals and actions) and a view.
+
+import type { ComponentType } from 'preact';
+import { Comptoir } from './comptoir/Comptoir';
+import { FaceComptoir } from './comptoir/Face';
+import { Reglages } from './reglages/Reglages';
+import { Client, FaceClient } from './client/Client';
+import { Imprimante } from './imprimante/Imprimante';
+import { Synchro } from './synchro/Synchro';
+import { FaceSynchro } from './synchro/Face';
+
+export interface Fenetre {
+  /** The window's content; it stays mounted while hidden. */
+  Vue: ComponentType;
+  /** Optional live face of the tile, below its label, at the tile's size. */
+  Face?: ComponentType<{ taille: '1x1' | '2x1' | '2x2' }>;
+}
+
+export const FENETRES: Readonly<Record<string, Fenetre>> = {
+  comptoir: { Vue: Comptoir, Face: FaceComptoir },
+  reglages: { Vue: Reglages },
+  client: { Vue: Client, Face: FaceClient },
+  imprimante: { Vue: Imprimante },
+  synchro: { Vue: Synchro, Face: FaceSynchro },
+};

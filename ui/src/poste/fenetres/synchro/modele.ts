@@ -1,0 +1,170 @@
+// The queue controller of the till page, for the current user and workspace: the queue as last
+// read, the replay of waiting sales to the hosted service (one at a time page-wide, oldest first,
+// stopping at the network, going on after a refusal), when replays happen, and what they announce.
+// The service's reachability is the one flag of `donnees/joignable.ts`.
+
+import { computed, effect, signal, untracked } from '@preact/signals';
+import { journaliser, type EtatBase, type Portee } from '../../../pont/pont';
+import {
+  avisRejeu,
+  compterAutresEspaces,
+  injoignableApres,
+  notificationRefus,
+  notificationReseau,
+  notificationSeuil,
+  rejeuAuTic,
+  rejouer,
+  type OperationsRejeu,
+} from '../../../regles/synchro/synchro';
+import type { VenteEnFile } from '../../../regles/vente/vente';
+import * as file from '../../donnees/file';
+import { messageDe, noter, sonder } from '../../donnees/joignable';
+import { cleInstantane } from '../../donnees/portee';
+import { enregistrerVente } from '../../donnees/ventes';
+import { utilisateur } from '../../connexion/session';
+import { annoncer } from '../../composants/avis';
+import { publier } from '../../notifications/centre';
+import { espaceCourant, etat } from '../../racine/etat';
+import { enLigne, navigateurEnLigne, serviceJoignable } from '../../racine/reseau';
+
+export const INTERVALLE_REJEU_MS = 30_000;
+export const LIMITE_HISTORIQUE = 20;
+const SOURCE = 'file';
+
+export const ventes = signal<readonly VenteEnFile[]>([]);
+export const synchronisation = signal(false);
+export const autresEspaces = signal(0);
+export const base = signal<EtatBase>({ durable: true, incident: null });
+export const historique = signal<readonly file.EntreeHistorique[]>([]);
+export const erreurAction = signal<string | null>(null);
+export const enAttente = computed(() => ventes.value.filter((v) => v.statut === 'en_attente'));
+export const refusees = computed(() => ventes.value.filter((v) => v.statut === 'refusee'));
+
+export function porteeCourante(): Portee | null {
+  const espace = espaceCourant.value;
+  const user = utilisateur.value;
+  return espace && user ? { userId: user.id, espace: cleInstantane(espace) } : null;
+}
+
+/** Reads the queue and the other workspaces' counts together; a failed read keeps what was shown. */
+export async function rafraichir(): Promise<void> {
+  const portee = porteeCourante();
+  if (!portee) return;
+  const [lues, comptes] = await Promise.allSettled([file.lireFile(portee), file.compterParEspace(portee.userId)]);
+  if (lues.status === 'fulfilled') ventes.value = lues.value;
+  autresEspaces.value = comptes.status === 'fulfilled' ? compterAutresEspaces(comptes.value, portee.espace) : 0;
+  const seuil = notificationSeuil(enAttente.value.length);
+  if (seuil) publier(SOURCE, [seuil]);
+}
+
+export async function lireHistorique(): Promise<void> {
+  const portee = porteeCourante();
+  if (!portee) return;
+  try {
+    historique.value = await file.historique(portee, LIMITE_HISTORIQUE);
+  } catch {
+    // The last list read stays on screen.
+  }
+}
+
+function operations(portee: Portee): OperationsRejeu {
+  return {
+    async envoyer(vente) {
+      const r = await enregistrerVente(vente);
+      return r.ok ? { ok: true, numero: r.receiptNumber, rejoue: r.rejoue } : r;
+    },
+    marquerSynchronisee: (reference, numero) => file.marquerSynchronisee(portee, reference, numero),
+    consigner: (vente) => file.consigner(portee, vente),
+  };
+}
+
+/** Replays this scope's waiting sales; a request while one runs does nothing. */
+export async function synchroniser(): Promise<void> {
+  const portee = porteeCourante();
+  if (!portee || synchronisation.value) return;
+  synchronisation.value = true;
+  try {
+    const bilan = await rejouer(await file.lireFile(portee), operations(portee));
+    noter(!(await injoignableApres(bilan, sonder)));
+    for (const s of bilan.synchronisees) journaliser.info(`vente ${s.vente.reference} synchronisée : ticket ${s.numero || '?'}`);
+    for (const r of bilan.refusees) journaliser.alerte(`vente ${r.reference} refusée au rejeu : ${r.motif ?? 'motif inconnu'}`);
+    for (const a of avisRejeu(bilan)) annoncer(a);
+    if (bilan.refusees.length > 0) publier(SOURCE, bilan.refusees.map(notificationRefus));
+  } catch (e) {
+    journaliser.erreur(`synchronisation interrompue : ${messageDe(e)}`);
+    annoncer({ ton: 'erreur', titre: 'Synchronisation interrompue', detail: messageDe(e) });
+  } finally {
+    synchronisation.value = false;
+    await rafraichir();
+  }
+}
+
+async function agir(action: () => Promise<void>): Promise<void> {
+  erreurAction.value = null;
+  try {
+    await action();
+  } catch (e) {
+    erreurAction.value = messageDe(e);
+  }
+}
+
+/** "Réessayer": the refused sale waits again, then the queue is replayed. */
+export async function reessayer(reference: string): Promise<void> {
+  const portee = porteeCourante();
+  if (!portee) return;
+  await agir(async () => {
+    await file.remettreEnAttente(portee, reference);
+    await synchroniser();
+  });
+}
+
+/** "Retirer définitivement": the sale leaves the queue without ever being recorded. */
+export async function retirerVente(reference: string): Promise<void> {
+  const portee = porteeCourante();
+  if (!portee) return;
+  await agir(async () => {
+    await file.retirer(portee, reference);
+    await rafraichir();
+  });
+}
+
+/** Runs the controller while the till is open, for the current scope; a new scope, a new run. */
+export function suivreFile(): void {
+  effect(() => {
+    if (etat.value.nom !== 'poste' || !espaceCourant.value || !utilisateur.value) return;
+    untracked(() => {
+      ventes.value = [];
+      historique.value = [];
+      autresEspaces.value = 0;
+    });
+    void (async () => {
+      base.value = await file.etatBase();
+      await rafraichir();
+      if (navigateurEnLigne.peek()) await synchroniser();
+    })();
+    const auRetour = () => void synchroniser();
+    window.addEventListener('online', auRetour);
+    const tic = setInterval(() => {
+      if (rejeuAuTic(navigateurEnLigne.peek(), !serviceJoignable.peek(), enAttente.peek().length)) void synchroniser();
+    }, INTERVALLE_REJEU_MS);
+    return () => {
+      window.removeEventListener('online', auRetour);
+      clearInterval(tic);
+    };
+  });
+  // A sale queued at the counter shows at once; it waits for the next tick to be sent.
+  let vus = file.ajouts.peek();
+  effect(() => {
+    if (file.ajouts.value !== vus) void untracked(rafraichir);
+    vus = file.ajouts.value;
+  });
+  // Network lost or back, announced on each change (not on the first value).
+  let precedent: boolean | null = null;
+  effect(() => {
+    const en = enLigne.value;
+    if (precedent !== null && en !== precedent && porteeCourante()) {
+      publier(SOURCE, [notificationReseau(en, new Date(), enAttente.peek().length)]);
+    }
+    precedent = en;
+  });
+}

@@ -1,0 +1,44 @@
+// The station's print settings as the till holds them: read once on first use (a failed read keeps
+// the defaults and is tried again on the next use), written whole after every change, the copy
+// updated only once the station has stored it. Outside the shell the defaults stand and writing is
+// refused.
+
+import { signal } from '@preact/signals';
+import { dansCoquille, invoke } from '../../pont/pont';
+import { lireReglagesImpression, REGLAGES_IMPRESSION_DEFAUT, type ReglagesImpression } from '../../regles/impression/impression';
+
+export const HORS_POSTE = "Réglage impossible hors de l'application du poste.";
+
+export const reglagesImpression = signal<ReglagesImpression>({ ...REGLAGES_IMPRESSION_DEFAUT, routesBons: [] });
+let lecture: Promise<ReglagesImpression> | null = null;
+let lus = false;
+
+/** The settings, read from the station on first use. */
+export function assurerReglagesImpression(): Promise<ReglagesImpression> {
+  if (lus || !dansCoquille()) return Promise.resolve(reglagesImpression.value);
+  lecture ??= invoke('impression_reglages_lire')
+    .then((r) => {
+      reglagesImpression.value = lireReglagesImpression(r);
+      lus = true;
+      return reglagesImpression.value;
+    })
+    .catch(() => reglagesImpression.value)
+    .finally(() => {
+      lecture = null;
+    });
+  return lecture;
+}
+
+/** Stores the whole record; rejects with the station's message, leaving the copy as it was. */
+export async function enregistrerReglagesImpression(reglages: ReglagesImpression): Promise<void> {
+  if (!dansCoquille()) throw new Error(HORS_POSTE);
+  await invoke('impression_reglages_enregistrer', { reglages });
+  reglagesImpression.value = reglages;
+}
+
+/** Forgets what was read (tests, a station backup restored). */
+export function oublierReglagesImpression(): void {
+  reglagesImpression.value = { ...REGLAGES_IMPRESSION_DEFAUT, routesBons: [] };
+  lus = false;
+  lecture = null;
+}

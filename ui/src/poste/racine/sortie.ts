@@ -1,0 +1,34 @@
+// Signing out ("Se déconnecter", "Changer de compte"): the stored space is forgotten, the cashier
+// and her own session copy leave the station, then the hosted client signs out.
+
+import { dansCoquille, invoke } from '../../pont/pont';
+import { effacerLocal } from '../../commun/stockage';
+import { hote } from '../hote/client';
+import { CLE_SESSION, stockageSession } from '../hote/coffre';
+import { cleCopie, idMinuscule, utilisateur } from '../connexion/session';
+import { modeVerrou } from '../verrou/verrou';
+import { CLE_ESPACE } from './espace';
+
+export async function deconnecter(): Promise<void> {
+  effacerLocal(CLE_ESPACE);
+  const user = utilisateur.value;
+  if (user && dansCoquille()) {
+    // Each step is best effort; the sign-out goes on whatever they answer.
+    await invoke('caissier_oublier', { userId: idMinuscule(user) }).catch(() => {});
+    await invoke('coffre_effacer', { cle: cleCopie(user.id) }).catch(() => {});
+  }
+  let refus: unknown = null;
+  try {
+    refus = (await hote().auth.signOut()).error;
+  } catch (e) {
+    refus = e;
+  }
+  // The client keeps its session when the service cannot be told (offline): the stored session is
+  // removed here. Either way the page starts again, with nothing of the old session in memory.
+  if (refus) {
+    hote().auth.stopAutoRefresh();
+    await stockageSession().removeItem(CLE_SESSION).catch(() => {});
+  }
+  modeVerrou.value = 'ouvert';
+  window.location.reload();
+}

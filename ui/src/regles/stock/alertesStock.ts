@@ -1,0 +1,145 @@
+// Stock alerts of the station's warehouse: stock-out predicted from the last 30 days of sales, low
+// stock under the threshold, the notifications they give, which are new, and their grouping when
+// more than three arrive at once. Today's date is passed in (YYYY-MM-DD, workspace time zone).
+
+import { formaterQuantite } from '../commun/montants';
+import type { Notification } from '../accueil/notifications';
+
+export interface ProduitSuivi {
+  id: string;
+  name: string;
+  unit: string;
+  /** 0 when absent. */
+  quantite: number;
+  /** The product's minimum (0 or less: the workspace threshold applies). */
+  minimum: number | null;
+}
+
+export interface VenteDatee {
+  date: string;
+  quantite: number;
+}
+
+export type Niveau = 'critique' | 'surveiller';
+
+export interface Rupture {
+  produit: ProduitSuivi;
+  rythme: number;
+  joursRestants: number;
+  niveau: Niveau;
+}
+
+/** The date `jours` days before a YYYY-MM-DD date. */
+function dateMoins(date: string, jours: number): string {
+  const d = new Date(`${date}T00:00:00Z`);
+  d.setUTCDate(d.getUTCDate() - jours);
+  return d.toISOString().slice(0, 10);
+}
+
+/** Daily rate: the quantities of today and the 29 days before, divided by 30. */
+export function rythmeJournalier(ventes: readonly VenteDatee[], aujourdhui: string): number {
+  const debut = dateMoins(aujourdhui, 29);
+  const somme = ventes.filter((v) => v.date >= debut && v.date <= aujourdhui).reduce((s, v) => s + v.quantite, 0);
+  return somme / 30;
+}
+
+/** Products predicted to run out within `predictedRuptureDays`, fewest days first. */
+export function rupturesPrevues(
+  produits: readonly ProduitSuivi[],
+  ventes: ReadonlyMap<string, readonly VenteDatee[]>,
+  aujourdhui: string,
+  joursAlerte = 7,
+): Rupture[] {
+  const liste: Rupture[] = [];
+  for (const produit of produits) {
+    const rythme = rythmeJournalier(ventes.get(produit.id) ?? [], aujourdhui);
+    if (!(rythme > 0)) continue;
+    const joursRestants = Math.max(0, Math.floor(produit.quantite / rythme));
+    if (joursRestants > joursAlerte) continue;
+    liste.push({ produit, rythme, joursRestants, niveau: joursRestants <= 3 ? 'critique' : 'surveiller' });
+  }
+  return liste.sort((a, b) => a.joursRestants - b.joursRestants);
+}
+
+const FRANCAIS = new Intl.Collator('fr');
+
+export function seuilDe(produit: ProduitSuivi, seuilEspace: number): number {
+  return produit.minimum !== null && produit.minimum > 0 ? produit.minimum : seuilEspace;
+}
+
+/** Low products (quantity at or under the threshold), by quantity then French name order. */
+export function stocksFaibles(produits: readonly ProduitSuivi[], seuilEspace: number): ProduitSuivi[] {
+  return produits
+    .filter((p) => p.quantite <= seuilDe(p, seuilEspace))
+    .sort((a, b) => a.quantite - b.quantite || FRANCAIS.compare(a.name, b.name));
+}
+
+export function notificationRupture(r: Rupture): Notification {
+  const q = `${formaterQuantite(r.produit.quantite)} ${r.produit.unit}`.trimEnd();
+  const duree =
+    r.joursRestants < 1
+      ? 'Moins d\'un jour de stock'
+      : `Environ ${r.joursRestants} ${r.joursRestants > 1 ? 'jours' : 'jour'} de stock`;
+  return {
+    cle: `rupture:${r.produit.id}:${r.niveau}`,
+    famille: 'stock',
+    ton: r.niveau === 'critique' ? 'alerte' : 'info',
+    titre: `Rupture prévue : ${r.produit.name}`,
+    detail: `${duree} (${q}) au rythme des 30 derniers jours.`,
+    cible: 'stock',
+  };
+}
+
+export function notificationFaible(p: ProduitSuivi, seuilEspace: number): Notification {
+  return {
+    cle: `faible:${p.id}`,
+    famille: 'stock',
+    ton: 'alerte',
+    titre: `Stock faible : ${p.name}`,
+    detail: `${formaterQuantite(p.quantite)} ${p.unit} en stock, seuil ${formaterQuantite(seuilDe(p, seuilEspace))}.`,
+    cible: 'stock',
+  };
+}
+
+/** Keeps the notifications whose key is not known; the known keys become the current ones. */
+export function nouvelles(
+  actuelles: readonly Notification[],
+  connues: ReadonlySet<string>,
+): { nouvelles: Notification[]; connues: Set<string> } {
+  return {
+    nouvelles: actuelles.filter((n) => !connues.has(n.cle)),
+    connues: new Set(actuelles.map((n) => n.cle)),
+  };
+}
+
+/** Three or fewer are published one by one; more become one grouped notification. */
+export function grouper(genre: 'rupture' | 'faible', lot: readonly Notification[]): Notification[] {
+  if (lot.length <= 3) return [...lot];
+  const n = lot.length;
+  const noms = lot.slice(0, 3).map((x) => {
+    const i = x.titre.indexOf(': ');
+    return i >= 0 ? x.titre.slice(i + 2) : x.titre;
+  });
+  const prefixe = genre === 'rupture' ? 'Rupture prévue' : 'Stock faible';
+  return [
+    {
+      cle: `${genre}:groupe:${lot.map((x) => x.cle).join(',')}`,
+      famille: 'stock',
+      ton: genre === 'faible' || lot.some((x) => x.ton === 'alerte') ? 'alerte' : 'info',
+      titre: `${prefixe} : ${n} ${n > 1 ? 'produits' : 'produit'}`,
+      detail: `${noms.join(', ')}${n > 3 ? '…' : '.'}`,
+      cible: 'stock',
+    },
+  ];
+}
+
+/** Visibility of the two kinds: produced by the workspace and shown to this member. */
+export function visibilites(
+  espace: { low_stock_enabled?: boolean; predicted_rupture_enabled?: boolean },
+  membre: { lowStock?: boolean; predictedRupture?: boolean },
+): { rupture: boolean; faible: boolean } {
+  return {
+    rupture: espace.predicted_rupture_enabled !== false && membre.predictedRupture !== false,
+    faible: espace.low_stock_enabled !== false && membre.lowStock !== false,
+  };
+}
