@@ -1,6 +1,6 @@
-// creer_copie (vacuum into, under the Base lock, then pruning) on a base holding 30 days of a busy
-// shop's sales (60 000 synchronised sales of about 600 bytes), against a plain file copy of the
-// same base.
+// creer_copie (vacuum into a temporary file, flushed and renamed, under the Base lock, then
+// pruning) on a base holding 30 days of a busy shop's sales (60 000 synchronised sales of about
+// 600 bytes), against a plain file copy of the same base, and against the same copy made durable.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 
 #include "base/base.hpp"
 #include "base/copies.hpp"
+#include "plateforme/fichiers.hpp"
 
 namespace {
 
@@ -63,10 +64,22 @@ void CopieDeFichierNue(benchmark::State& etat) {
   }
 }
 
+// The same plain copy made durable as a copy must be (flushed, then renamed into place): what
+// creer_copie pays for surviving a power cut.
+void CopieDeFichierNueDurable(benchmark::State& etat) {
+  const auto d = dossier();
+  for (auto _ : etat) {
+    auto r = poste::plateforme::copier_par_renommage(d / poste::NOM_FICHIER_BASE, d / "copie-nue.tmp",
+                                                     d / "copie-nue.sqlite3");
+    if (!r) etat.SkipWithError(r.error().c_str());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(CreerCopie)->Unit(benchmark::kMillisecond);
 BENCHMARK(CopieDeFichierNue)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopieDeFichierNueDurable)->Unit(benchmark::kMillisecond);
 // The base and its copies weigh a few hundred megabytes: they go when the run ends.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -1,7 +1,8 @@
 // The offline sales queue as the till window calls it (dispatch, argument conversion, checks, one
 // durable commit): file_ajouter of a typical 10-line sale against a bare SQLite insert-and-commit of
 // the same row with the same pragmas on the same disk, the ratio printed as the counter `ratio`;
-// file_lire with 10 000 pending sales in the scope; file_historique of 200 out of 100 000.
+// file_lire with 10 000 pending sales in the scope; file_historique of 200 out of 1 000 and out of
+// 100 000 (the two times side by side give the history's ratio).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -209,9 +210,10 @@ void FileLire10000(benchmark::State& etat) {
   }
 }
 
-void FileHistorique200Sur100000(benchmark::State& etat) {
-  Poste p("historique");
-  p.remplir(100000, "CASE WHEN ?5 % 10 = 0 THEN 'retiree' ELSE 'synchronisee' END",
+// 200 of the newest among `total` synchronised or retired sales of the scope.
+void historique(benchmark::State& etat, int total) {
+  Poste p("historique-" + std::to_string(total));
+  p.remplir(total, "CASE WHEN ?5 % 10 = 0 THEN 'retiree' ELSE 'synchronisee' END",
             "CASE WHEN ?5 % 10 = 0 THEN NULL ELSE ?5 END");
   const Json arguments{{"portee", portee()}, {"limite", 200}};
   for (auto _ : etat) {
@@ -224,9 +226,13 @@ void FileHistorique200Sur100000(benchmark::State& etat) {
   }
 }
 
+void FileHistorique200Sur1000(benchmark::State& etat) { historique(etat, 1000); }
+void FileHistorique200Sur100000(benchmark::State& etat) { historique(etat, 100000); }
+
 }  // namespace
 
 BENCHMARK(FileAjouter)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(FileLire10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FileHistorique200Sur1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FileHistorique200Sur100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

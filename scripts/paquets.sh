@@ -26,6 +26,8 @@ POUR_TESTER=(
   # tests and benchmarks
   clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
+  # sanitizers and fuzzing (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer)
+  clang-16 libclang-rt-16-dev
   cups-daemon cups-client cups-bsd
   xvfb xauth xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils openbox
   dbus dbus-x11 webkit2gtk-driver gnome-keyring

@@ -19,6 +19,8 @@ constexpr std::string_view DEBUT_FLUX = "-flow-";
 constexpr std::string_view FIN_FLUX = "-code-verifier";
 constexpr std::size_t CLE_FLUX_MIN = 51;
 constexpr std::size_t CLE_FLUX_MAX = 107;
+// An entry is the value and the protection's few dozen bytes; far more is not an entry.
+constexpr std::size_t TAILLE_MAX_ENTREE = 4 * TAILLE_MAX_VALEUR_COFFRE;
 
 bool minuscule_chiffre_tiret(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
 
@@ -51,7 +53,7 @@ bool cle_valide(std::string_view cle) {
 
 Resultat<std::optional<std::string>> lire_coffre(const std::filesystem::path& dossier, std::string_view cle) {
   if (!cle_valide(cle)) return echec(MSG_CLE_COFFRE_INVALIDE);
-  auto blob = plateforme::lire_fichier_entier(chemin_entree(dossier, cle));
+  auto blob = plateforme::lire_fichier_entier(chemin_entree(dossier, cle), TAILLE_MAX_ENTREE);
   if (!blob) return echec(fmt::format("Coffre illisible : {}", blob.error()));
   if (!*blob) return std::optional<std::string>{};
   auto clair = plateforme::deproteger(octets(**blob), ENTROPIE_COFFRE);

@@ -10,6 +10,11 @@
 
 namespace poste {
 
+namespace {
+// The file holds 36 characters; a much longer one is not an identifier and is made again.
+constexpr std::size_t TAILLE_MAX_FICHIER_IDENTITE = 4096;
+}  // namespace
+
 Json IdentitePoste::en_json() const {
   return Json{{"id", id}, {"nom", nom ? Json(*nom) : Json(nullptr)}};
 }
@@ -35,7 +40,7 @@ std::optional<std::string> nom_du_poste(const std::optional<std::string>& brut) 
 Resultat<std::string> identifiant_du_poste(const std::filesystem::path& dossier_donnees) {
   const auto fichier = dossier_donnees / NOM_FICHIER_IDENTITE;
   // An unreadable file is treated like a missing one: the identifier is made again.
-  if (auto lu = plateforme::lire_fichier_entier(fichier); lu && *lu && unicode::utf8_valide(**lu)) {
+  if (auto lu = plateforme::lire_fichier_entier(fichier, TAILLE_MAX_FICHIER_IDENTITE); lu && *lu && unicode::utf8_valide(**lu)) {
     const auto texte = unicode::rogner_blancs(**lu);
     if (est_uuid_minuscule(texte)) return std::string(texte);
   }

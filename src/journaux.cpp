@@ -77,7 +77,7 @@ void installer_sans_verrou(Journaux& j, Sortie sortie, spdlog::sink_ptr fichier)
   j.sorties.clear();
   if (sortie == Sortie::Standard) {
     j.sorties.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
-  } else {
+  } else if (sortie == Sortie::ErreurStandard) {
     j.sorties.push_back(std::make_shared<spdlog::sinks::stderr_sink_mt>());
   }
   if (fichier) j.sorties.push_back(std::move(fichier));

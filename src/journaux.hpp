@@ -3,8 +3,8 @@
 // the interface's own lines come through `ecrire_interface`. Lines never carry passwords, PINs or
 // tokens.
 //
-// Outputs: the console (standard output for the station, standard error for poste-commande, whose
-// standard output carries the command's answer) and, once `installer_journal` is given the log
+// Outputs: the console (standard output for the station; for poste-commande, none, or standard
+// error with --journal, since its standard output carries the command's answer) and, once `installer_journal` is given the log
 // folder, the file logs/poste.log of the station local folder, set aside past 1 000 000 bytes as
 // poste.1.log … poste.5.log (the oldest deleted). Info and above only. Line format, in UTC:
 //   [2025-03-14][09:30:05][quillmark_poste_lib][INFO] message
@@ -32,8 +32,9 @@ enum class Niveau { Trace, Debug, Info, Alerte, Erreur };
 enum class Cible { Lib, Demarrage, Afficheur };
 
 enum class Sortie {
-  Standard,       // the station: standard output
-  ErreurStandard  // poste-commande: its standard output carries the command's answer
+  Standard,        // the station: standard output
+  ErreurStandard,  // poste-commande --journal: its standard output carries the command's answer
+  Aucune           // poste-commande: its standard error carries the failure sentence alone
 };
 
 // Console only.

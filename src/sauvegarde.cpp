@@ -8,6 +8,7 @@
 #include "base/json_stocke.hpp"
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
+#include "commandes/message.hpp"
 #include "horodatage.hpp"
 #include "impression/reglages.hpp"
 #include "journaux.hpp"
@@ -39,28 +40,6 @@ Resultat<JsonTrie> lire_json(const std::string& texte) {
   auto valeur = lire_texte_json(texte);
   if (!valeur) return std::unexpected(valeur.error());
   return JsonTrie(*valeur);  // depth is bounded by the reader, so the recursive conversion is safe
-}
-
-// Arrays and objects nested deeper than a stored sale may be (the document, `ventes` and the entry
-// add three levels), found on the text itself: a file of "[[[[…" must be refused before the
-// reader builds millions of levels.
-bool imbrication_excessive(std::string_view texte) {
-  std::size_t profondeur = 0;
-  bool dans_chaine = false;
-  for (std::size_t i = 0; i < texte.size(); ++i) {
-    const char c = texte[i];
-    if (dans_chaine) {
-      if (c == '\\') ++i;
-      else if (c == '"') dans_chaine = false;
-    } else if (c == '"') {
-      dans_chaine = true;
-    } else if (c == '[' || c == '{') {
-      if (++profondeur > PROFONDEUR_MAX_JSON + 3) return true;
-    } else if ((c == ']' || c == '}') && profondeur > 0) {
-      --profondeur;
-    }
-  }
-  return false;
 }
 
 Resultat<JsonTrie> ventes_exportees(sqlite::Connexion& c) {
@@ -98,7 +77,9 @@ Resultat<JsonTrie> reglages_exportes(sqlite::Connexion& c) {
 // Steps 1 to 5 of the import: the checks that need no database.
 Resultat<Json> document_recevable(std::string_view contenu) {
   if (contenu.size() > TAILLE_MAX_SAUVEGARDE_POSTE) return echec(MSG_TROP_VOLUMINEUX);
-  if (imbrication_excessive(contenu)) return echec(MSG_ILLISIBLE);
+  // Deeper than a stored sale may be (the document, `ventes` and the entry add three levels): a
+  // file of "[[[[…" is refused before the reader builds millions of levels.
+  if (imbrication_excessive(contenu, PROFONDEUR_MAX_JSON + 3)) return echec(MSG_ILLISIBLE);
   Json doc = Json::parse(contenu, nullptr, false);
   if (doc.is_discarded()) return echec(MSG_ILLISIBLE);
   const auto format = doc.is_object() ? doc.find("format") : doc.end();

@@ -38,17 +38,17 @@ std::string reference_unique(poste::Base& base) {
       .value();
 }
 
-TEST(OuvrirConnexion, FichierAbsentCreeLaBaseALaVersion3) {
+TEST(OuvrirConnexion, FichierAbsentCreeLaBaseALaVersion4) {
   essai::DossierTemporaire d;
   auto c = poste::ouvrir_connexion(d / "poste.sqlite3");
   ASSERT_TRUE(c) << c.error().texte;
-  EXPECT_EQ(entier(*c, "PRAGMA user_version"), 3);
+  EXPECT_EQ(entier(*c, "PRAGMA user_version"), 4);
   EXPECT_EQ(texte(*c, "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(entier(*c, "PRAGMA synchronous"), 2);
   EXPECT_EQ(entier(*c, "PRAGMA foreign_keys"), 1);
   EXPECT_EQ(entier(*c, "SELECT count(*) FROM sqlite_master WHERE name IN "
-                       "('ventes','ventes_portee','instantanes','reglages_poste','caissiers')"),
-            5);
+                       "('ventes','ventes_portee','instantanes','reglages_poste','caissiers','ventes_historique')"),
+            6);
 }
 
 TEST(OuvrirConnexion, MigrationsManquantesSeulementEtVentesIntactes) {
@@ -66,9 +66,24 @@ TEST(OuvrirConnexion, MigrationsManquantesSeulementEtVentesIntactes) {
         .value();
   }
   auto c = poste::ouvrir_connexion(d / "poste.sqlite3").value();
-  EXPECT_EQ(entier(c, "PRAGMA user_version"), 3);
+  EXPECT_EQ(entier(c, "PRAGMA user_version"), 4);
   EXPECT_EQ(texte(c, "SELECT vente_json FROM ventes WHERE reference = 'r1'"), "{\"a\":1}");
   EXPECT_EQ(entier(c, "SELECT count(*) FROM sqlite_master WHERE name IN ('reglages_poste','caissiers')"), 2);
+}
+
+// A station already at schema version 3 gains the history's index and keeps its sales.
+TEST(OuvrirConnexion, UneBaseEnVersion3GagneLIndexDeLHistorique) {
+  essai::DossierTemporaire d;
+  {
+    auto c = poste::ouvrir_connexion(d / "poste.sqlite3").value();
+    c.executer("DROP INDEX ventes_historique; PRAGMA user_version = 3;"
+               "INSERT INTO ventes VALUES ('r1','u','e','t','synchronisee','N-1','{}','t','t');")
+        .value();
+  }
+  auto c = poste::ouvrir_connexion(d / "poste.sqlite3").value();
+  EXPECT_EQ(entier(c, "PRAGMA user_version"), 4);
+  EXPECT_EQ(entier(c, "SELECT count(*) FROM sqlite_master WHERE name = 'ventes_historique'"), 1);
+  EXPECT_EQ(texte(c, "SELECT numero_definitif FROM ventes WHERE reference = 'r1'"), "N-1");
 }
 
 TEST(OuvrirConnexion, VersionPlusRecenteNeMigreRien) {
@@ -267,7 +282,7 @@ TEST(PosteCommande, BaseEtatApresRemplacementParDuTexte) {
   const auto fichier = racine / "data/quillmark.poste/poste.sqlite3";
   {
     auto c = Connexion::ouvrir(fichier, SQLITE_OPEN_READONLY).value();
-    EXPECT_EQ(entier(c, "PRAGMA user_version"), 3);
+    EXPECT_EQ(entier(c, "PRAGMA user_version"), 4);
   }
   essai::ecrire_fichier(fichier, "plus une base");
   auto second = essai::lancer_poste_commande(racine.chemin(), {"base_etat"});

@@ -263,7 +263,7 @@ TEST(CaissiersEnLigneDeCommande, LeJournalPorteLeVerdictJamaisLePin) {
   essai::DossierTemporaire racine;
   const std::string id = AWA;
   const auto lancer = [&](const std::string& commande, const Json& arguments) {
-    return essai::lancer_poste_commande(racine.chemin(), {commande, arguments.dump()});
+    return essai::lancer_poste_commande(racine.chemin(), {"--journal", commande, arguments.dump()});
   };
   ASSERT_EQ(lancer("caissier_connecte", {{"userId", id}, {"nom", "Awa"}}).code, 0);
   const auto definition = lancer("caissier_definir_pin", {{"userId", id}, {"pin", "975310"}});

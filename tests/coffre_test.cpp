@@ -210,6 +210,65 @@ TEST_F(Coffre, EchecsDuSysteme) {
   EXPECT_TRUE(non_efface.error().starts_with("Coffre non effacé : ")) << non_efface.error();
 }
 
+// Files planted in the vault: a link is never followed (not even to a real entry elsewhere), a
+// pipe or a device never waited on, an oversized file never read whole.
+TEST_F(Coffre, FichiersPiegesRefusesSansLesSuivre) {
+  ASSERT_TRUE(ecrire(CLE, "session"));
+  essai::DossierTemporaire ailleurs;
+  const auto vraie = ailleurs / "entree.dpapi";
+  std::filesystem::copy_file(entree(CLE), vraie);
+  struct Cas {
+    const char* quoi;
+    std::function<void(const std::filesystem::path&)> planter;
+    std::string erreur;
+  };
+  const std::vector<Cas> cas = {
+      {"lien vers une entrée hors du coffre", [&](const auto& p) { std::filesystem::create_symlink(vraie, p); },
+       "Coffre illisible : Too many levels of symbolic links"},
+      {"lien vers /dev/zero", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "Coffre illisible : Too many levels of symbolic links"},
+      {"tube nommé", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "Coffre illisible : Not a regular file"},
+      {"fichier démesuré", [](const auto& p) { essai::ecrire_fichier(p, std::string(1 << 20, 'x')); },
+       "Coffre illisible : File too large"},
+  };
+  for (const auto& c : cas) {
+    const std::string cle = std::string(CLE) + "-piege";
+    std::filesystem::remove(entree(cle));
+    c.planter(entree(cle));
+    auto r = lire(cle);
+    ASSERT_FALSE(r) << c.quoi;
+    EXPECT_EQ(r.error(), c.erreur) << c.quoi;
+  }
+}
+
+// A link left at the temporary name is replaced, never written through, and blocks no write.
+TEST_F(Coffre, LienAuNomTemporaireNiSuiviNiBloquant) {
+  essai::DossierTemporaire ailleurs;
+  essai::ecrire_fichier(ailleurs / "cible", "intact");
+  std::filesystem::create_directories(dossier());
+  std::filesystem::create_symlink(ailleurs / "cible", dossier() / (std::string(CLE) + ".dpapi.tmp"));
+  ASSERT_TRUE(ecrire(CLE, "session"));
+  EXPECT_EQ(*lire(CLE), "session");
+  EXPECT_EQ(essai::lire_fichier(ailleurs / "cible"), "intact");
+}
+
+// The master key's file planted as a link: its target is neither read nor opened up to others.
+TEST_F(Coffre, CleMaitresseEnLienJamaisSuivie) {
+  essai::DossierTemporaire ailleurs;
+  const auto cible = ailleurs / "secret";
+  essai::ecrire_fichier(cible, std::string(64, 'a'));
+  std::filesystem::permissions(cible, std::filesystem::perms(0644));
+  const auto dossier_config = config.chemin() / "quillmark.poste";
+  std::filesystem::create_directories(dossier_config);
+  std::filesystem::create_symlink(cible, dossier_config / poste::plateforme::NOM_FICHIER_CLE_MAITRESSE);
+  auto r = ecrire(CLE, "session");
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("Too many levels of symbolic links"), std::string::npos) << r.error();
+  EXPECT_EQ(std::filesystem::status(cible).permissions(), std::filesystem::perms(0644));
+  EXPECT_EQ(essai::lire_fichier(cible), std::string(64, 'a'));
+}
+
 TEST_F(Coffre, CleMaitresseDansLaConfigurationJamaisDansLesDonnees) {
   ASSERT_TRUE(ecrire(CLE, "x"));
   const auto fichier = config.chemin() / "quillmark.poste" / poste::plateforme::NOM_FICHIER_CLE_MAITRESSE;

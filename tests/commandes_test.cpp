@@ -2,6 +2,9 @@
 // dispatcher, and poste-commande's own contract.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "commandes/message.hpp"
 #include "commandes/permissions.hpp"
 #include "commandes/repartiteur.hpp"
 #include "support/poste_essai.hpp"
@@ -104,6 +107,58 @@ TEST(PosteCommande, RepondEtSortAvecLesBonsCodes) {
            {}, {"--fenetre"}, {"base_etat", "{pas du json"}, {"base_etat", "{}", "en trop"}}) {
     EXPECT_EQ(essai::lancer_poste_commande(racine.chemin(), usage).code, 2);
   }
+}
+
+TEST(MessageEntrant, ImbricationBorneeAvantToutJson) {
+  const auto imbrique = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+  EXPECT_TRUE(poste::lire_message(imbrique(poste::PROFONDEUR_MAX_MESSAGE)));
+  EXPECT_EQ(poste::lire_message(imbrique(poste::PROFONDEUR_MAX_MESSAGE + 1)).error(), poste::MSG_MESSAGE_TROP_IMBRIQUE);
+  // Brackets inside strings, escaped quotes included, are text.
+  const std::string dans_chaine = "{\"a\":\"\\\"" + std::string(5000, '[') + "\"}";
+  auto lu = poste::lire_message(dans_chaine);
+  ASSERT_TRUE(lu) << lu.error();
+  EXPECT_EQ((*lu)["a"].get<std::string>().size(), 5001u);
+  EXPECT_EQ(poste::lire_message("{pas du json").error(), poste::MSG_MESSAGE_ILLISIBLE);
+}
+
+// About 400 000 nested brackets followed by another member once ended the process before any
+// permission check: refused with the sentence, from any window, whatever the command.
+TEST(PosteCommande, JsonTropImbriqueRefuseSansPlanter) {
+  essai::DossierTemporaire racine;
+  const std::string profond = "{\"a\":" + std::string(400000, '[') + std::string(400000, ']') + ",\"b\":1}";
+  for (const auto& appel : std::vector<std::vector<std::string>>{{"base_etat", "-"},
+                                                                  {"--fenetre", "afficheur", "file_lire", "-"}}) {
+    auto r = essai::lancer_poste_commande(racine.chemin(), appel, profond);
+    EXPECT_EQ(r.code, 1) << appel[0];
+    EXPECT_EQ(r.erreur, std::string(poste::MSG_MESSAGE_TROP_IMBRIQUE) + "\n");
+    EXPECT_TRUE(r.sortie.empty());
+  }
+}
+
+// A refused command's standard error is its sentence alone, for scripts; --journal adds the
+// station's log lines.
+TEST(PosteCommande, ErreurStandardPorteLaPhraseSeule) {
+  essai::DossierTemporaire racine;
+  const poste::Json reglages{{"imprimante", "Imprimante-absente-du-poste"},
+                             {"largeur", 80},
+                             {"couper", true},
+                             {"impressionAuto", false},
+                             {"tiroirEspeces", true},
+                             {"bonsAuto", false},
+                             {"routesBons", poste::Json::array()}};
+  ASSERT_EQ(essai::lancer_poste_commande(racine.chemin(),
+                                         {"impression_reglages_enregistrer", poste::Json{{"reglages", reglages}}.dump()})
+                .code,
+            0);
+  auto seul = essai::lancer_poste_commande(racine.chemin(), {"tiroir_ouvrir"});
+  ASSERT_EQ(seul.code, 1);
+  EXPECT_EQ(std::ranges::count(seul.erreur, '\n'), 1) << seul.erreur;
+  EXPECT_EQ(seul.erreur.find('['), std::string::npos) << seul.erreur;
+
+  auto bavard = essai::lancer_poste_commande(racine.chemin(), {"--journal", "tiroir_ouvrir"});
+  ASSERT_EQ(bavard.code, 1);
+  EXPECT_NE(bavard.erreur.find("[quillmark_poste_lib][WARN] tiroir non ouvert : "), std::string::npos) << bavard.erreur;
+  EXPECT_TRUE(bavard.erreur.ends_with(seul.erreur)) << bavard.erreur;
 }
 
 TEST(PosteCommande, DossierDeDonneesIntrouvable) {

@@ -46,20 +46,55 @@ TEST(CopiesDeLaBase, NomDuCompactUtc) {
   EXPECT_EQ(poste::nom_copie(-5), "poste-19700101-000000.sqlite3");
 }
 
-TEST(CopiesDeLaBase, UneSeuleCopieParSecondeEtContenuComplet) {
+TEST(CopiesDeLaBase, UneSeuleCopieParSecondeQuiTientLaDerniereVente) {
   essai::PosteEssai p;
-  ASSERT_TRUE(poste::avec_base(p.base(), [](poste::sqlite::Connexion& c) -> poste::Resultat<void> {
-    inserer_vente(c, "A-1");
-    return {};
-  }));
+  auto vendre = [&](const std::string& reference) {
+    ASSERT_TRUE(poste::avec_base(p.base(), [&](poste::sqlite::Connexion& c) -> poste::Resultat<void> {
+      inserer_vente(c, reference);
+      return {};
+    }));
+  };
+  vendre("A-1");
   ASSERT_TRUE(copier(p, LE_4_MARS));
   const auto fichier = dossier_copies(p) / "poste-20250304-091502.sqlite3";
-  const auto avant = std::filesystem::last_write_time(fichier);
-  ASSERT_TRUE(copier(p, LE_4_MARS));
-  EXPECT_EQ(poste::lister_copies(dossier_copies(p)).size(), 1u);
-  EXPECT_EQ(std::filesystem::last_write_time(fichier), avant);
   // What was committed (still in the write-ahead journal) is in the copy.
   EXPECT_EQ(compter_ventes(fichier), 1);
+  vendre("A-2");
+  ASSERT_TRUE(copier(p, LE_4_MARS));
+  EXPECT_EQ(poste::lister_copies(dossier_copies(p)).size(), 1u);
+  EXPECT_EQ(compter_ventes(fichier), 2);
+  // Nothing is left beside it: no temporary file, no journal.
+  std::vector<std::string> noms;
+  for (const auto& e : std::filesystem::directory_iterator(dossier_copies(p))) noms.push_back(e.path().filename());
+  EXPECT_EQ(noms, std::vector<std::string>{"poste-20250304-091502.sqlite3"});
+}
+
+// Copies killed while being written by older builds, and what a killed copy leaves now: none of
+// them counts among the six kept, and none is left behind.
+TEST(CopiesDeLaBase, LesCopiesCasseesNeComptentPasParmiLesSix) {
+  essai::PosteEssai p;
+  ASSERT_TRUE(copier(p, LE_4_MARS - 86400));
+  const auto d = dossier_copies(p);
+  const std::string entiere = essai::lire_fichier(d / poste::nom_copie(LE_4_MARS - 86400));
+  std::filesystem::remove(d / poste::nom_copie(LE_4_MARS - 86400));
+  const std::vector<std::string> cassees = {"poste-20250305-000000.sqlite3", "poste-20250305-000001.sqlite3",
+                                            "poste-20250305-000002.sqlite3"};
+  essai::ecrire_fichier(d / cassees[0], "");
+  essai::ecrire_fichier(d / cassees[1], entiere.substr(0, entiere.size() / 2));
+  essai::ecrire_fichier(d / cassees[2], entiere);
+  essai::ecrire_fichier(d / (cassees[2] + "-journal"), "journal chaud");
+  const std::vector<std::string> restes = {".poste-20250304-091502.sqlite3.tmp",
+                                           ".poste-20250304-091502.sqlite3.tmp-journal"};
+  for (const auto& r : restes) essai::ecrire_fichier(d / r, "reste");
+
+  for (int heure = 0; heure < 7; ++heure) ASSERT_TRUE(copier(p, LE_4_MARS + heure * 3600));
+  const auto copies = poste::lister_copies(d);
+  ASSERT_EQ(copies.size(), 6u);
+  EXPECT_EQ(copies.front().nom, "poste-20250304-151502.sqlite3");
+  EXPECT_EQ(copies.back().nom, "poste-20250304-101502.sqlite3");
+  for (const auto& nom : {cassees[0], cassees[1], cassees[2], cassees[2] + "-journal", restes[0], restes[1]}) {
+    EXPECT_FALSE(std::filesystem::exists(d / nom)) << nom;
+  }
 }
 
 TEST(CopiesDeLaBase, ElagageAuxSixPlusRecentesSansToucherAuReste) {

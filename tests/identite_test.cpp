@@ -79,6 +79,40 @@ TEST_F(Identite, ContenuDuFichier) {
   }
 }
 
+// Files planted at the identity file's name are neither followed nor waited on: a new identifier
+// replaces them, and what a link pointed to is left alone. A link at the temporary name blocks
+// nothing.
+TEST_F(Identite, FichiersPiegesRemplacesSansLesSuivre) {
+  essai::DossierTemporaire ailleurs;
+  const std::string autre = "1b4e28ba-2fa1-41d2-883f-0016d3cca427";
+  essai::ecrire_fichier(ailleurs / "id", autre);
+  struct Cas {
+    const char* quoi;
+    std::function<void(const std::filesystem::path&)> planter;
+  };
+  const std::vector<Cas> cas = {
+      {"lien vers l'identifiant d'un autre poste", [&](const auto& p) { std::filesystem::create_symlink(ailleurs / "id", p); }},
+      {"lien vers /dev/zero", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+      {"tube nommé", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cas) {
+    std::filesystem::remove(fichier());
+    c.planter(fichier());
+    const std::string obtenu = id();
+    EXPECT_TRUE(poste::est_uuid_minuscule(obtenu)) << c.quoi;
+    EXPECT_NE(obtenu, autre) << c.quoi;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(fichier()))) << c.quoi;
+    EXPECT_EQ(essai::lire_fichier(ailleurs / "id"), autre) << c.quoi;
+  }
+
+  std::filesystem::remove(fichier());
+  auto temporaire = fichier();
+  temporaire += ".tmp";
+  std::filesystem::create_symlink(ailleurs / "id", temporaire);
+  EXPECT_TRUE(poste::est_uuid_minuscule(id()));
+  EXPECT_EQ(essai::lire_fichier(ailleurs / "id"), autre);
+}
+
 TEST_F(Identite, EcritureImpossible) {
   // A folder in the file's place: it can be neither read nor replaced.
   std::filesystem::create_directories(fichier() / "x");

@@ -176,7 +176,7 @@ TEST(ExportDesJournaux, CommandeParPosteCommande) {
   std::filesystem::create_directories(racine / "state" / "quillmark.poste" / "logs");
   essai::ecrire_fichier(racine / "state" / "quillmark.poste" / "logs" / "poste.log", "une ligne\n");
   essai::ecrire_fichier(racine / "config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
-  auto r = essai::lancer_poste_commande(racine.chemin(), {"journaux_exporter"});
+  auto r = essai::lancer_poste_commande(racine.chemin(), {"--journal", "journaux_exporter"});
   ASSERT_EQ(r.code, 0) << r.erreur;
   const std::filesystem::path chemin = poste::Json::parse(r.sortie).get<std::string>();
   EXPECT_EQ(chemin.parent_path(), racine / "Documents");

@@ -383,13 +383,13 @@ TEST(SauvegardePosteCommande, ExportPuisImportSurUnAutreDossier) {
     essai::PosteEssai poste(ancien / "data" / "quillmark.poste");
     mettre_en_file(poste, vente("A-1"), "en_attente");
   }
-  auto exporte = essai::lancer_poste_commande(ancien.chemin(), {"poste_sauvegarde_exporter"});
+  auto exporte = essai::lancer_poste_commande(ancien.chemin(), {"--journal", "poste_sauvegarde_exporter"});
   ASSERT_EQ(exporte.code, 0) << exporte.erreur;
   const std::string chemin = Json::parse(exporte.sortie).get<std::string>();
   EXPECT_EQ(std::filesystem::path(chemin).parent_path(), ancien / "Downloads");
   EXPECT_NE(exporte.erreur.find("[quillmark_poste_lib][INFO] sauvegarde du poste exportée ("), std::string::npos);
 
-  auto importe = essai::lancer_poste_commande(nouveau.chemin(), {"poste_sauvegarde_importer", "-"},
+  auto importe = essai::lancer_poste_commande(nouveau.chemin(), {"--journal", "poste_sauvegarde_importer", "-"},
                                               Json{{"contenu", essai::lire_fichier(chemin)}}.dump());
   ASSERT_EQ(importe.code, 0) << importe.erreur;
   EXPECT_EQ(importe.sortie,

@@ -3,10 +3,13 @@
 #include <array>
 #include <chrono>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "base/copies.hpp"
+#include "plateforme/fichier_entier.hpp"
+#include "plateforme/fichiers.hpp"
 
 namespace poste {
 
@@ -45,6 +48,10 @@ constexpr std::array<const char*, VERSION_SCHEMA> MIGRATIONS = {
          essais_rates INTEGER NOT NULL DEFAULT 0 CHECK (essais_rates >= 0),
          vu_le TEXT NOT NULL
        );)",
+    // The history reads the newest changes of a scope first: without this index it sorts every
+    // synchronised sale of the last 30 days.
+    R"(CREATE INDEX ventes_historique ON ventes (user_id, espace, maj_le)
+         WHERE statut IN ('synchronisee', 'retiree');)",
 };
 
 sqlite::Res<void> migrer(sqlite::Connexion& c) {
@@ -82,12 +89,6 @@ std::int64_t secondes_systeme() {
   return s < 0 ? 0 : s;
 }
 
-bool renommer(const std::filesystem::path& de, const std::filesystem::path& vers) {
-  std::error_code ec;
-  std::filesystem::rename(de, vers, ec);
-  return !ec;
-}
-
 }  // namespace
 
 std::string message_sqlite(const sqlite::ErreurSqlite& e) { return fmt::format("Base locale : {}", e.texte); }
@@ -113,6 +114,9 @@ sqlite::Res<sqlite::Connexion> ouvrir_connexion(const std::filesystem::path& che
       chemin, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
   if (!c) return c;
   sqlite3_busy_timeout(c->brut(), 5000);
+  // A file that fails to open keeps its write-ahead journal as it is: without this, closing the
+  // failed connection would checkpoint the journal into the damaged file and delete it.
+  sqlite3_db_config(c->brut(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
   auto verdict = c->texte_scalaire("PRAGMA quick_check");
   if (!verdict) return std::unexpected(verdict.error());
@@ -123,51 +127,189 @@ sqlite::Res<sqlite::Connexion> ouvrir_connexion(const std::filesystem::path& che
   }
   if (auto r = migrer(*c); !r) return std::unexpected(r.error());
   if (auto r = purger(*c); !r) return std::unexpected(r.error());
+  sqlite3_db_config(c->brut(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return c;
+}
+
+namespace {
+
+// Recovery leaves two small files beside the base, both written through a flushed temporary file
+// and a rename:
+//   poste.sqlite3.reprise   recovery under way: the set-aside name and the first error, written
+//                           before anything is moved; the next start finishes a recovery that was
+//                           killed, instead of taking the missing file for a first start
+//   poste.sqlite3.incident  the incident sentence not told yet: written before the recovery is
+//                           declared done, removed once base_etat has given it to the till
+// While the first exists, whatever lies at poste.sqlite3 after the set-aside is a half-done
+// restore and is thrown away; the copies are never touched.
+constexpr const char* SUFFIXE_REPRISE = ".reprise";
+constexpr const char* SUFFIXE_INCIDENT = ".incident";
+constexpr std::size_t TAILLE_MAX_NOTE = 64 * 1024;
+
+struct Reprise {
+  std::string de_cote;  // file name of the set-aside base, in the data folder
+  std::string erreur;   // why the base could not be opened
+};
+
+std::filesystem::path compagnon(const std::filesystem::path& dossier, std::string_view suffixe) {
+  return dossier / (std::string(NOM_FICHIER_BASE) + std::string(suffixe));
+}
+
+std::optional<std::string> lire_note(const std::filesystem::path& chemin) {
+  auto r = plateforme::lire_fichier_entier(chemin, TAILLE_MAX_NOTE);
+  if (!r || !*r) return std::nullopt;
+  return std::move(**r);
+}
+
+Resultat<void> ecrire_note(const std::filesystem::path& chemin, std::string_view texte) {
+  return plateforme::ecrire_par_renommage(chemin.string() + ".tmp", chemin, texte);
+}
+
+void effacer(const std::filesystem::path& chemin) {
+  std::error_code ec;
+  std::filesystem::remove(chemin, ec);
+}
+
+std::optional<Reprise> lire_reprise(const std::filesystem::path& dossier) {
+  const auto texte = lire_note(compagnon(dossier, SUFFIXE_REPRISE));
+  if (!texte) return std::nullopt;
+  const auto j = Json::parse(*texte, nullptr, false);
+  if (j.is_object() && j.contains("deCote") && j["deCote"].is_string() && j.contains("erreur") &&
+      j["erreur"].is_string()) {
+    Reprise r{j["deCote"].get<std::string>(), j["erreur"].get<std::string>()};
+    // Only a name of the set-aside form, in the data folder itself.
+    if (r.de_cote.starts_with(std::string(NOM_FICHIER_BASE) + ".illisible-") &&
+        r.de_cote.find('/') == std::string::npos) {
+      return r;
+    }
+  }
+  effacer(compagnon(dossier, SUFFIXE_REPRISE));  // not ours: a recovery starts afresh
+  return std::nullopt;
+}
+
+// An empty main file is what SQLite leaves when a first start is killed before the schema is
+// written, and then there is nothing to lose; with a journal or copies beside it, it is a damaged
+// base. SQLite itself would open it as a new base and delete its journal.
+bool vide_et_abimee(const std::filesystem::path& dossier) {
+  std::error_code ec;
+  const auto chemin = compagnon(dossier, "");
+  if (!std::filesystem::is_regular_file(chemin, ec) || std::filesystem::file_size(chemin, ec) != 0 || ec) return false;
+  const auto wal = compagnon(dossier, "-wal");
+  const bool journal = std::filesystem::exists(wal, ec) && std::filesystem::file_size(wal, ec) > 0 && !ec;
+  return journal || !lister_copies(dossier / NOM_DOSSIER_COPIES).empty();
+}
+
+sqlite::Res<sqlite::Connexion> premiere_ouverture(const std::filesystem::path& dossier) {
+  if (vide_et_abimee(dossier)) return std::unexpected(sqlite::ErreurSqlite{SQLITE_NOTADB, "fichier vide"});
+  return ouvrir_connexion(compagnon(dossier, ""));
+}
+
+// Moves the base and its companions to the set-aside name, the companions first: a set-aside
+// name that exists therefore means the journal went with it. Undone when the base cannot move.
+bool mettre_de_cote(const std::filesystem::path& dossier, const std::string& de_cote) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(compagnon(dossier, ""), ec))) return true;
+  std::vector<std::string> deplaces;
+  for (const char* suffixe : {"-wal", "-shm"}) {
+    if (plateforme::renommer(compagnon(dossier, suffixe), dossier / (de_cote + suffixe))) deplaces.push_back(suffixe);
+  }
+  if (plateforme::renommer(compagnon(dossier, ""), dossier / de_cote)) return true;
+  for (const auto& suffixe : deplaces) (void)plateforme::renommer(dossier / (de_cote + suffixe), compagnon(dossier, suffixe));
+  return false;
+}
+
+void effacer_base_et_compagnons(const std::filesystem::path& dossier) {
+  for (const char* suffixe : {"", "-wal", "-shm"}) effacer(compagnon(dossier, suffixe));
+  plateforme::synchroniser_dossier(dossier);
+}
+
+// Puts the newest healthy copy back at poste.sqlite3 (complete or not at all) and opens it.
+std::optional<std::pair<sqlite::Connexion, std::string>> reprendre_copie(const std::filesystem::path& dossier) {
+  auto copie = copie_saine(dossier / NOM_DOSSIER_COPIES);
+  if (!copie) return std::nullopt;
+  if (!plateforme::copier_par_renommage(*copie, compagnon(dossier, ".tmp"), compagnon(dossier, ""))) {
+    return std::nullopt;
+  }
+  if (auto reprise = ouvrir_connexion(compagnon(dossier, ""))) {
+    return std::pair{std::move(*reprise), copie->filename().string()};
+  }
+  // The failed attempt may have left companions; a new base must not pick them up.
+  effacer_base_et_compagnons(dossier);
+  return std::nullopt;
+}
+
+// An incident from an earlier start that the till has not shown yet comes first.
+std::string avec_incident_en_attente(const std::filesystem::path& dossier, std::string incident) {
+  auto ancien = lire_note(compagnon(dossier, SUFFIXE_INCIDENT));
+  if (!ancien || ancien->empty() || *ancien == incident) return incident;
+  return *ancien + " " + incident;
+}
+
+}  // namespace
+
+void Base::incident_dit() {
+  std::lock_guard garde(verrou_);
+  if (!incident_a_dire_) return;
+  if (plateforme::supprimer_fichier(*incident_a_dire_)) plateforme::synchroniser_dossier(incident_a_dire_->parent_path());
+  incident_a_dire_.reset();
 }
 
 std::unique_ptr<Base> ouvrir_base(const std::filesystem::path& dossier,
                                   const std::function<std::int64_t()>& maintenant) {
-  const auto chemin = dossier / NOM_FICHIER_BASE;
-  auto premiere = ouvrir_connexion(chemin);
-  if (premiere) return std::make_unique<Base>(std::nullopt, std::move(*premiere));
-  const std::string erreur = premiere.error().texte;
-
-  const std::int64_t n = maintenant ? std::max<std::int64_t>(maintenant(), 0) : secondes_systeme();
-  const std::string nom_de_cote = fmt::format("{}.illisible-{}", NOM_FICHIER_BASE, n);
-  const auto de_cote = dossier / nom_de_cote;
-  if (!renommer(chemin, de_cote)) {
-    return std::make_unique<Base>(fmt::format("La base locale est illisible ({}).", erreur), std::nullopt);
-  }
-  for (const char* suffixe : {"-wal", "-shm"}) {
-    renommer(dossier / (std::string(NOM_FICHIER_BASE) + suffixe), dossier / (nom_de_cote + suffixe));
-  }
-
-  const std::string incident = fmt::format(
-      "La base locale était illisible ({}). Elle a été mise de côté dans {} : si des ventes n'avaient "
-      "pas été synchronisées, contactez le support.",
-      erreur, de_cote.string());
-
-  if (auto copie = copie_saine(dossier / NOM_DOSSIER_COPIES)) {
-    std::error_code ec;
-    std::filesystem::copy_file(*copie, chemin, std::filesystem::copy_options::overwrite_existing, ec);
-    if (!ec) {
-      if (auto reprise = ouvrir_connexion(chemin)) {
-        return std::make_unique<Base>(fmt::format("{} Le poste a repris sa dernière copie automatique saine ({}) : une vente "
-                                "encaissée après cette copie a pu ne pas être reprise.",
-                                incident, copie->filename().string()),
-                    std::move(*reprise));
+  const auto chemin = compagnon(dossier, "");
+  const auto note_incident = compagnon(dossier, SUFFIXE_INCIDENT);
+  auto reprise = lire_reprise(dossier);
+  const bool reprise_interrompue = reprise.has_value();
+  if (!reprise) {
+    auto premiere = premiere_ouverture(dossier);
+    if (premiere) {
+      auto en_attente = lire_note(note_incident);
+      if (en_attente && !en_attente->empty()) {
+        return std::make_unique<Base>(std::move(*en_attente), std::move(*premiere), note_incident);
       }
-      // The failed attempt may have left companions; a new base must not pick them up.
-      for (const char* suffixe : {"", "-wal", "-shm"}) {
-        std::filesystem::remove(dossier / (std::string(NOM_FICHIER_BASE) + suffixe), ec);
-      }
+      return std::make_unique<Base>(std::nullopt, std::move(*premiere));
+    }
+    const std::int64_t n = maintenant ? std::max<std::int64_t>(maintenant(), 0) : secondes_systeme();
+    reprise = Reprise{fmt::format("{}.illisible-{}", NOM_FICHIER_BASE, n), premiere.error().texte};
+    const Json note{{"deCote", reprise->de_cote}, {"erreur", reprise->erreur}};
+    // Nothing is moved unless the next start can tell where it went.
+    if (!ecrire_note(compagnon(dossier, SUFFIXE_REPRISE), note.dump())) {
+      return std::make_unique<Base>(fmt::format("La base locale est illisible ({}).", reprise->erreur), std::nullopt);
     }
   }
 
-  auto neuve = ouvrir_connexion(chemin);
-  if (neuve) return std::make_unique<Base>(incident, std::move(*neuve));
-  return std::make_unique<Base>(incident, std::nullopt);
+  const auto de_cote = dossier / reprise->de_cote;
+  std::error_code ec;
+  if (reprise_interrompue && std::filesystem::is_regular_file(std::filesystem::symlink_status(de_cote, ec))) {
+    effacer_base_et_compagnons(dossier);  // a restore that was killed half-way
+  } else if (!mettre_de_cote(dossier, reprise->de_cote)) {
+    effacer(compagnon(dossier, SUFFIXE_REPRISE));
+    return std::make_unique<Base>(fmt::format("La base locale est illisible ({}).", reprise->erreur), std::nullopt);
+  }
+
+  std::string incident = fmt::format(
+      "La base locale était illisible ({}). Elle a été mise de côté dans {} : si des ventes n'avaient "
+      "pas été synchronisées, contactez le support.",
+      reprise->erreur, de_cote.string());
+  std::optional<sqlite::Connexion> connexion;
+  if (auto copie = reprendre_copie(dossier)) {
+    incident = fmt::format(
+        "{} Le poste a repris sa dernière copie automatique saine ({}) : une vente encaissée après cette copie a pu "
+        "ne pas être reprise.",
+        incident, copie->second);
+    connexion = std::move(copie->first);
+  } else if (auto neuve = ouvrir_connexion(chemin)) {
+    connexion = std::move(*neuve);
+  }
+
+  // The incident is on the disk before the recovery counts as done: a kill from here on still
+  // has it told at the next start.
+  incident = avec_incident_en_attente(dossier, std::move(incident));
+  const bool note_ecrite = ecrire_note(note_incident, incident).has_value();
+  effacer(compagnon(dossier, SUFFIXE_REPRISE));
+  plateforme::synchroniser_dossier(dossier);
+  return std::make_unique<Base>(std::move(incident), std::move(connexion),
+                                note_ecrite ? std::optional(note_incident) : std::nullopt);
 }
 
 }  // namespace poste

@@ -1,6 +1,8 @@
 #include "base/copies.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -11,27 +13,99 @@
 #include "horodatage.hpp"
 #include "journaux.hpp"
 #include "plateforme/dossiers.hpp"
+#include "plateforme/fichiers.hpp"
 #include "utf8.hpp"
 
 namespace poste {
 
 namespace {
-bool est_une_copie(const std::string& nom) {
-  return nom.starts_with("poste-") && nom.ends_with(".sqlite3");
+
+constexpr std::string_view PREFIXE_COPIE = "poste-";
+constexpr std::string_view EXTENSION_COPIE = ".sqlite3";
+// A copy is written under ".poste-….sqlite3.tmp" (SQLite adds "-journal" beside it while it
+// writes) and renamed once complete; a leftover of a killed copy carries one of these names.
+constexpr std::string_view PREFIXE_TEMPORAIRE = ".poste-";
+constexpr std::string_view EXTENSION_TEMPORAIRE = ".tmp";
+
+bool est_une_copie(std::string_view nom) { return nom.starts_with(PREFIXE_COPIE) && nom.ends_with(EXTENSION_COPIE); }
+
+constexpr std::string_view SUFFIXE_JOURNAL = "-journal";
+
+bool est_un_temporaire(std::string_view nom) {
+  return nom.starts_with(PREFIXE_TEMPORAIRE) &&
+         (nom.ends_with(EXTENSION_TEMPORAIRE) || nom.ends_with(".tmp-journal"));
 }
 
+// The rollback journal of a copy killed by an older build, which wrote under the final name.
+bool est_un_journal_de_copie(std::string_view nom) {
+  return nom.ends_with(SUFFIXE_JOURNAL) && est_une_copie(nom.substr(0, nom.size() - SUFFIXE_JOURNAL.size()));
+}
+
+std::uint32_t gros_boutiste(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// Cheap check of a copy's completeness from its 100-byte header, without SQLite: the magic, and a
+// file size that matches the page size times the page count the header gives. A copy killed while
+// it was written (under its final name, by older builds) fails it, and so does an empty file.
+bool copie_complete(const std::filesystem::path& chemin, std::uintmax_t taille) {
+  if (taille < 512) return false;
+  std::ifstream f(chemin, std::ios::binary);
+  unsigned char entete[100];
+  if (!f.read(reinterpret_cast<char*>(entete), sizeof entete)) return false;
+  if (std::memcmp(entete, "SQLite format 3", 16) != 0) return false;
+  std::uint32_t page = (std::uint32_t{entete[16]} << 8) | entete[17];
+  if (page == 1) page = 65536;
+  if (page < 512 || (page & (page - 1)) != 0) return false;
+  const std::uint32_t pages = gros_boutiste(entete + 28);
+  const bool pages_valides = pages != 0 && gros_boutiste(entete + 24) == gros_boutiste(entete + 92);
+  return pages_valides ? taille == std::uintmax_t{pages} * page : taille % page == 0;
+}
+
+// A copy recovery may take: it opens read-only, passes quick_check and holds the station's schema.
+// An empty or foreign file also passes quick_check; only the schema tells it apart.
 bool passe_le_controle(const std::filesystem::path& chemin) {
   auto c = sqlite::Connexion::ouvrir(chemin, SQLITE_OPEN_READONLY);
   if (!c) return false;
   auto verdict = c->texte_scalaire("PRAGMA quick_check");
-  return verdict && *verdict == "ok";
+  if (!verdict || *verdict != "ok") return false;
+  auto version = c->entier_scalaire("PRAGMA user_version");
+  auto tables = c->entier_scalaire(
+      "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('ventes', 'instantanes')");
+  return version && *version >= 1 && tables && *tables == 2;
 }
 
+// Keeps the six newest complete copies; deletes older ones and broken ones (a copy beside its
+// rollback journal was killed while written). Deletion failures are ignored.
 void elaguer(const std::filesystem::path& dossier_copies) {
-  const auto copies = lister_copies(dossier_copies);
-  for (std::size_t i = COPIES_CONSERVEES; i < copies.size(); ++i) {
+  std::size_t gardees = 0;
+  for (const auto& copie : lister_copies(dossier_copies)) {
+    const auto chemin = dossier_copies / copie.nom;
     std::error_code ec;
-    std::filesystem::remove(dossier_copies / copies[i].nom, ec);
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(chemin, ec))) continue;
+    const auto journal = dossier_copies / (copie.nom + std::string(SUFFIXE_JOURNAL));
+    const bool interrompue = std::filesystem::exists(std::filesystem::symlink_status(journal, ec));
+    if (!interrompue && copie_complete(chemin, copie.taille) && gardees < COPIES_CONSERVEES) {
+      ++gardees;
+      continue;
+    }
+    std::filesystem::remove(chemin, ec);
+    if (interrompue) std::filesystem::remove(journal, ec);
+  }
+}
+
+void effacer_restes(const std::filesystem::path& dossier_copies) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dossier_copies, ec);
+  if (ec) return;
+  for (const auto& entree : it) {
+    const std::string nom = entree.path().filename().string();
+    std::error_code ec_type;
+    if (entree.is_directory(ec_type)) continue;
+    const bool journal_orphelin =
+        est_un_journal_de_copie(nom) &&
+        !std::filesystem::exists(dossier_copies / nom.substr(0, nom.size() - SUFFIXE_JOURNAL.size()), ec_type);
+    if (est_un_temporaire(nom) || journal_orphelin) std::filesystem::remove(entree.path(), ec_type);
   }
 }
 
@@ -40,6 +114,9 @@ Resultat<void> copier_sous_le_verrou(Base& base, const std::filesystem::path& do
     return creer_copie(c, dossier_donnees / NOM_DOSSIER_COPIES, secondes);
   });
 }
+
+std::string copie_impossible(std::string_view texte) { return fmt::format("Copie de la base impossible : {}", texte); }
+
 }  // namespace
 
 std::vector<CopieListee> lister_copies(const std::filesystem::path& dossier_copies) {
@@ -71,15 +148,29 @@ std::string nom_copie(std::int64_t secondes) { return fmt::format("poste-{}.sqli
 Resultat<void> creer_copie(sqlite::Connexion& connexion, const std::filesystem::path& dossier_copies,
                            std::int64_t secondes) {
   if (auto r = plateforme::creer_dossier(dossier_copies); !r) return r;
-  const auto chemin = dossier_copies / nom_copie(secondes);
-  std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(chemin, ec))) {
-    const std::string texte = chemin.string();
-    if (!utf8_valide(texte)) return echec("Chemin de copie illisible.");
-    auto requete = connexion.preparer("VACUUM INTO ?1");
-    if (!requete) return echec(fmt::format("Copie de la base impossible : {}", requete.error().texte));
-    requete->lier(1, std::string_view(texte));
-    if (auto r = requete->executer(); !r) return echec(fmt::format("Copie de la base impossible : {}", r.error().texte));
+  effacer_restes(dossier_copies);
+  const std::string nom = nom_copie(secondes);
+  const auto chemin = dossier_copies / nom;
+  const auto temporaire = dossier_copies / fmt::format(".{}{}", nom, EXTENSION_TEMPORAIRE);
+  const std::string texte = temporaire.string();
+  if (!utf8_valide(texte)) return echec("Chemin de copie illisible.");
+
+  // The copy exists under its final name only once complete and on the disk; a second copy in
+  // the same second replaces the first, so it holds what was written in between.
+  auto requete = connexion.preparer("VACUUM INTO ?1");
+  if (!requete) return echec(copie_impossible(requete.error().texte));
+  requete->lier(1, std::string_view(texte));
+  if (auto r = requete->executer(); !r) {
+    std::error_code ec;
+    std::filesystem::remove(temporaire, ec);
+    return echec(copie_impossible(r.error().texte));
+  }
+  auto r = plateforme::synchroniser_fichier(temporaire);
+  if (r) r = plateforme::renommer(temporaire, chemin);
+  if (!r) {
+    std::error_code ec;
+    std::filesystem::remove(temporaire, ec);
+    return echec(copie_impossible(r.error()));
   }
   elaguer(dossier_copies);
   return {};

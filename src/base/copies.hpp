@@ -37,17 +37,19 @@ struct CopieListee {
 // empty list.
 std::vector<CopieListee> lister_copies(const std::filesystem::path& dossier_copies);
 
-// Path of the newest copy that opens read-only and whose quick_check answers "ok". Runs at
-// start-up only, before any command; damaged copies are skipped and left in place.
+// Path of the newest copy that opens read-only, whose quick_check answers "ok" and that holds the
+// station's schema. Runs at start-up only, before any command; damaged copies are skipped and
+// left in place.
 std::optional<std::filesystem::path> copie_saine(const std::filesystem::path& dossier_copies);
 
 // "poste-YYYYMMDD-HHMMSS.sqlite3" for `secondes` since 1970 (UTC).
 std::string nom_copie(std::int64_t secondes);
 
-// Copies the whole base (what is still in the write-ahead journal included) with `vacuum into`,
-// then keeps the six newest copies. A copy already taken within the same second is kept as it is
-// and no second file is made. Must run under the Base lock (through avec_base), so no sale is
-// written while the copy runs. A failed copy prunes nothing.
+// Copies the whole base (what is still in the write-ahead journal included) with `vacuum into` to
+// a temporary name, flushes it and renames it to its copy name, then keeps the six newest complete
+// copies (broken ones and leftovers of killed copies are deleted). A second copy within the same
+// second replaces the first under the same name. Must run under the Base lock (through
+// avec_base), so no sale is written while the copy runs. A failed copy prunes nothing.
 [[nodiscard]] Resultat<void> creer_copie(sqlite::Connexion& connexion, const std::filesystem::path& dossier_copies,
                            std::int64_t secondes);
 

@@ -222,6 +222,8 @@ Reponse file_historique(Contexte& contexte, const Arguments& arguments) {
     if (!portee) return std::unexpected(portee.error());
     const std::int64_t limite = std::min(arguments.entier_u32("limite"), LIMITE_MAX_HISTORIQUE);
     auto requete = c.preparer(
+        // The statut term matches the index ventes_historique word for word, so the newest come
+        // first from the index without a sort.
         "SELECT vente_json, statut, numero_definitif, maj_le FROM ventes WHERE user_id = ?1 AND espace = ?2 "
         "AND statut IN ('synchronisee', 'retiree') ORDER BY maj_le DESC LIMIT ?3");
     if (!requete) return echec(message_sqlite(requete.error()));

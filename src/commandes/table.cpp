@@ -32,8 +32,13 @@ namespace poste {
 
 namespace {
 
-// Never fails: a view of the Base that holds the lock only to copy two values.
-Reponse base_etat(Contexte& contexte, const Arguments&) { return contexte.base.etat().en_json(); }
+// Never fails: a view of the Base that holds the lock only to copy two values. Once the incident
+// has been answered, later starts no longer repeat it.
+Reponse base_etat(Contexte& contexte, const Arguments&) {
+  const auto etat = contexte.base.etat();
+  if (etat.incident) contexte.base.incident_dit();
+  return etat.en_json();
+}
 
 }  // namespace
 

@@ -2,23 +2,25 @@
 // table, permission check and argument conversion as the windows, for tests, benchmarks and
 // support.
 //
-//   poste-commande [--fenetre LABEL] COMMANDE [ARGUMENTS_JSON | -]
+//   poste-commande [--fenetre LABEL] [--journal] COMMANDE [ARGUMENTS_JSON | -]
 //
-// Prints the JSON answer on standard output and exits 0, or the failure text on standard error and
-// exits 1. Usage errors exit 2. "-" reads the arguments from standard input.
+// Prints the JSON answer on standard output and exits 0, or the failure text alone on standard
+// error and exits 1. Usage errors exit 2. "-" reads the arguments from standard input. --journal
+// shows the station's log lines on standard error too.
 #include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "commandes/message.hpp"
 #include "commandes/repartiteur.hpp"
 #include "journaux.hpp"
 #include "preparation.hpp"
 
 namespace {
 
-constexpr const char* USAGE = "usage : poste-commande [--fenetre LIBELLE] COMMANDE [ARGUMENTS_JSON | -]\n";
+constexpr const char* USAGE = "usage : poste-commande [--fenetre LIBELLE] [--journal] COMMANDE [ARGUMENTS_JSON | -]\n";
 
 int erreur_usage(const std::string& texte) {
   std::cerr << texte << '\n' << USAGE;
@@ -30,11 +32,19 @@ int erreur_usage(const std::string& texte) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string fenetre = "main";
+  bool journal_visible = false;
   std::size_t i = 0;
-  if (i < args.size() && args[i] == "--fenetre") {
-    if (i + 1 >= args.size()) return erreur_usage("--fenetre attend un libellé de fenêtre.");
-    fenetre = args[i + 1];
-    i += 2;
+  for (bool option = true; option && i < args.size();) {
+    if (args[i] == "--fenetre") {
+      if (i + 1 >= args.size()) return erreur_usage("--fenetre attend un libellé de fenêtre.");
+      fenetre = args[i + 1];
+      i += 2;
+    } else if (args[i] == "--journal") {
+      journal_visible = true;
+      ++i;
+    } else {
+      option = false;
+    }
   }
   if (i >= args.size()) return erreur_usage("commande manquante.");
   const std::string commande = args[i++];
@@ -43,12 +53,20 @@ int main(int argc, char** argv) {
   if (i < args.size()) return erreur_usage("trop d'arguments.");
   if (texte == "-") texte.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
 
-  auto arguments = poste::Json::parse(texte, nullptr, false);
-  if (arguments.is_discarded()) return erreur_usage("ARGUMENTS_JSON n'est pas un JSON valide.");
+  auto arguments = poste::lire_message(texte);
+  if (!arguments && arguments.error() == poste::MSG_MESSAGE_ILLISIBLE) {
+    return erreur_usage("ARGUMENTS_JSON n'est pas un JSON valide.");
+  }
+  if (!arguments) {
+    std::cerr << arguments.error() << '\n';
+    return 1;
+  }
 
-  // Console only: the station's log file keeps a single writer, the station itself, so that its
+  // Standard error carries the failure sentence alone, for scripts; --journal adds the log lines
+  // there. Never the station's log file: it keeps a single writer, the station itself, so that its
   // rotation counts every byte and never races another process.
-  poste::journal::installer_journal(poste::journal::Sortie::ErreurStandard);
+  poste::journal::installer_journal(journal_visible ? poste::journal::Sortie::ErreurStandard
+                                                    : poste::journal::Sortie::Aucune);
   auto preparation = poste::preparer_poste();
   if (!preparation) {
     std::cerr << "échec du démarrage du poste Quillmark : " << preparation.error() << '\n';
@@ -59,7 +77,7 @@ int main(int argc, char** argv) {
   poste::Executeurs executeurs([](poste::Executeurs::Tache t) { t(); }, 2, 2);
   poste::Repartiteur repartiteur(contexte, executeurs);
 
-  auto reponse = repartiteur.appeler_et_attendre(fenetre, commande, std::move(arguments));
+  auto reponse = repartiteur.appeler_et_attendre(fenetre, commande, std::move(*arguments));
   if (!reponse) {
     std::cerr << reponse.error() << '\n';
     return 1;

@@ -33,6 +33,8 @@ constexpr auto DELAI_TROUSSEAU = std::chrono::seconds(2);
 
 using Cle = CleMaitresse;
 constexpr std::size_t TAILLE_CLE = TAILLE_CLE_MAITRESSE;
+// The key file holds 64 hexadecimal digits; anything far longer is not a key.
+constexpr std::size_t TAILLE_MAX_FICHIER_CLE = 4096;
 
 // ---- GLib handles (one alias each) ----
 
@@ -191,7 +193,7 @@ Resultat<Cle> creer_fichier_cle(const std::filesystem::path& fichier, const Cle&
   ::unlink(temporaire.c_str());
   if (r == 0) return cle;
   if (e != EEXIST) return echec(texte_errno(e));
-  auto existant = lire_fichier_entier(fichier);
+  auto existant = lire_fichier_entier(fichier, TAILLE_MAX_FICHIER_CLE);
   if (!existant) return std::unexpected(existant.error());
   if (!*existant) return echec(texte_errno(ENOENT));
   if (auto c = depuis_hexa(**existant)) return *c;
@@ -201,15 +203,10 @@ Resultat<Cle> creer_fichier_cle(const std::filesystem::path& fichier, const Cle&
 // The key of an existing file; nullopt when there is no file. A file whose content is not a key
 // cannot open anything: it is replaced by a new key.
 Resultat<std::optional<Cle>> lire_fichier_cle(const std::filesystem::path& fichier) {
-  auto contenu = lire_fichier_entier(fichier);
+  auto contenu = lire_fichier_entier(fichier, TAILLE_MAX_FICHIER_CLE);
   if (!contenu) return std::unexpected(contenu.error());
   if (!*contenu) return std::optional<Cle>{};
-  std::error_code ec;
-  const auto droits = std::filesystem::status(fichier, ec).permissions();
-  if (!ec && (droits & (std::filesystem::perms::group_all | std::filesystem::perms::others_all)) !=
-                 std::filesystem::perms::none) {
-    ::chmod(fichier.c_str(), 0600);
-  }
+  (void)restreindre_au_proprietaire(fichier);
   auto cle = depuis_hexa(**contenu);
   OPENSSL_cleanse((*contenu)->data(), (*contenu)->size());
   if (cle) return std::optional<Cle>(*cle);
@@ -222,7 +219,11 @@ Resultat<std::optional<Cle>> lire_fichier_cle(const std::filesystem::path& fichi
 
 Resultat<Cle> cle_du_fichier(const std::filesystem::path& dossier, const std::filesystem::path& fichier) {
   if (auto r = creer_dossier(dossier); !r) return std::unexpected(r.error());
-  ::chmod(dossier.c_str(), 0700);
+  // The folder itself, never the target of a link planted in its place.
+  if (const int fd = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+    (void)::fchmod(fd, 0700);
+    ::close(fd);
+  }
   auto existante = lire_fichier_cle(fichier);
   if (!existante) return std::unexpected(existante.error());
   if (*existante) return **existante;

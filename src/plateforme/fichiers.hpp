@@ -21,4 +21,19 @@ namespace poste::plateforme {
 // true when anything (file, folder, link, even a dangling one) carries that name.
 bool nom_occupe(const std::filesystem::path& chemin);
 
+// Copies the regular file `source` (never through a link) to `temporaire`, flushes it, renames it
+// to `final` and flushes the folder: `final` is the old file or the whole copy, never half of it.
+[[nodiscard]] Resultat<void> copier_par_renommage(const std::filesystem::path& source,
+                                                  const std::filesystem::path& temporaire,
+                                                  const std::filesystem::path& final);
+
+// Flushes a file written by someone else (SQLite) to the disk; the error is the system's text.
+[[nodiscard]] Resultat<void> synchroniser_fichier(const std::filesystem::path& chemin);
+
+// Makes renames and deletions in the folder durable; best effort.
+void synchroniser_dossier(const std::filesystem::path& dossier);
+
+// Renames, then flushes the folder; the error is the system's text.
+[[nodiscard]] Resultat<void> renommer(const std::filesystem::path& de, const std::filesystem::path& vers);
+
 }  // namespace poste::plateforme

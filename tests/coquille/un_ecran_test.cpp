@@ -151,4 +151,22 @@ TEST(WebDriver, LaSessionPiloteLaVueDuPoste) {
   EXPECT_EQ(session.executer("return window.essaiInline === undefined"), true);
 }
 
+// The till window never leaves the station's pages: a foreign address, by script or by WebDriver,
+// is refused and the page stays with its bridge; a new window is refused too.
+TEST(WebDriver, LaFenetreNeQuittePasLesPagesDuPoste) {
+  DossierTemporaire dossier;
+  PiloteWebDriver pilote(dossier.chemin());
+  auto session = pilote.ouvrir_session(std::getenv("QUILLMARK_POSTE_ESSAI"), {});
+  const std::string page = session.executer("return location.href");
+  ASSERT_TRUE(page.starts_with("poste://app/")) << page;
+  session.executer("window.essaiResteLa = 1; location.href = 'http://127.0.0.1:9/externe.html'; return null");
+  const auto apres = session.executer_async(
+      "const fini = arguments[arguments.length - 1];"
+      "setTimeout(() => fini({ adresse: location.href, reste: window.essaiResteLa === 1 }), 1500);");
+  EXPECT_EQ(apres["adresse"], page);
+  EXPECT_EQ(apres["reste"], true);
+  EXPECT_EQ(session.executer("return window.open('http://127.0.0.1:9/fenetre.html') === null"), true);
+  EXPECT_EQ(session.executer("return location.href"), page);
+}
+
 }  // namespace

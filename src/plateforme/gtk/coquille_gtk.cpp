@@ -43,6 +43,30 @@ R valeur_arretee() {
   }
 }
 
+// Every navigation of every frame, and every request for a new window, passes here.
+gboolean decider(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;  // responses of navigations already allowed
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string adresse = uri ? uri : "";
+  const bool lien_suivi = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  switch (pont::decider_navigation(adresse, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION, lien_suivi)) {
+    case pont::Navigation::Permise:
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    case pont::Navigation::Externe:
+      pont::ouvrir_externe(adresse);
+      break;
+    case pont::Navigation::Refusee:
+      break;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 }  // namespace
 
 struct CoquilleGtk::Fenetre {
@@ -89,11 +113,11 @@ bool CoquilleGtk::existe(std::string_view libelle) {
 
 void CoquilleGtk::message_recu(Fenetre* f, JSCValue* valeur, WebKitScriptMessageReply* reponse) {
   gtk::Texte json(jsc_value_to_json(valeur, 0));
-  const Json message = json ? Json::parse(json.get(), nullptr, false) : Json();
+  const char* adresse = webkit_web_view_get_uri(f->vue);
   JSCContext* contexte = jsc_value_get_context(valeur);
   g_object_ref(contexte);
   webkit_script_message_reply_ref(reponse);
-  pont::traiter(*options_.services, f->libelle, message.is_discarded() ? Json() : message,
+  pont::traiter_texte(*options_.services, f->libelle, adresse ? adresse : "", json ? json.get() : "",
                 [contexte, reponse](std::string texte) {
                   gtk::Objet<JSCValue> v(jsc_value_new_string(contexte, texte.c_str()));
                   webkit_script_message_reply_return_value(reponse, v.get());
@@ -139,6 +163,10 @@ Resultat<void> CoquilleGtk::creer(const ReglagesFenetre& r) {
                                           "user-content-manager", f->contenus, "is-controlled-by-automation",
                                           automatisee ? TRUE : FALSE, nullptr));
     g_object_unref(f->contenus);  // the view holds it
+    g_signal_connect(f->vue, "decide-policy", G_CALLBACK(decider), nullptr);
+    g_signal_connect(f->vue, "create",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
+                     nullptr);
 
     GtkWidget* w = gtk_application_window_new(options_.application);
     f->fenetre = GTK_WINDOW(w);

@@ -5,7 +5,9 @@
 #include <gio/gio.h>
 #include <glib.h>
 
+#include "commandes/message.hpp"
 #include "commandes/permissions.hpp"
+#include "plateforme/gtk/pages.hpp"
 #include "journaux.hpp"
 
 namespace poste::pont {
@@ -90,6 +92,10 @@ constexpr Facilite FACILITES[] = {
     {"liensDeLancement", Faculte::LienDeLancement},
 };
 
+constexpr const char* MSG_PAGE_ETRANGERE = "Message refusé : cette page n'est pas une page du poste.";
+
+}  // namespace
+
 void ouvrir_externe(const std::string& url) {
   GError* brut = nullptr;
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &brut)) {
@@ -98,7 +104,31 @@ void ouvrir_externe(const std::string& url) {
   }
 }
 
-}  // namespace
+bool page_du_poste(std::string_view adresse) {
+  const std::string racine = std::string(pages::ORIGINE) + "/";
+  return adresse.starts_with(racine);
+}
+
+Navigation decider_navigation(std::string_view adresse, bool nouvelle_fenetre, bool lien_suivi) {
+  if (!nouvelle_fenetre && page_du_poste(adresse)) return Navigation::Permise;
+  if (lien_suivi && adresse_externe(adresse)) return Navigation::Externe;
+  return Navigation::Refusee;
+}
+
+void traiter_texte(Services& s, std::string_view libelle, std::string_view adresse_page, std::string_view texte,
+                   std::function<void(std::string)> repondre) {
+  if (!page_du_poste(adresse_page)) {
+    journal::alerte("message d'une page étrangère refusé dans la fenêtre {}", libelle);
+    repondre(erreur(MSG_PAGE_ETRANGERE));
+    return;
+  }
+  auto message = lire_message(texte);
+  if (!message && message.error() == MSG_MESSAGE_TROP_IMBRIQUE) {
+    repondre(erreur(message.error()));
+    return;
+  }
+  traiter(s, libelle, message ? *message : Json(), std::move(repondre));
+}
 
 std::string script_injecte(std::string_view libelle) {
   std::string s(SCRIPT);

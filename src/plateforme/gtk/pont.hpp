@@ -44,6 +44,23 @@ std::string script_evenement(std::string_view evenement, const Json& charge);
 void traiter(Services& services, std::string_view libelle, const Json& message,
              std::function<void(std::string)> repondre);
 
+// Handles one message as the page posted it: `texte` is its JSON text (empty when the page's
+// value had none), `adresse_page` the address the window shows. Only the station's own pages are
+// answered, and only a text under the nesting limit is read; anything else gets its refusal.
+// Thread: main.
+void traiter_texte(Services& services, std::string_view libelle, std::string_view adresse_page, std::string_view texte,
+                   std::function<void(std::string)> repondre);
+
+// The station's windows show only its own pages (poste://app/…): anything else is refused, and a
+// link the cashier follows to a web, e-mail or telephone address goes to the system's programs.
+// No page opens a new window.
+enum class Navigation { Permise, Refusee, Externe };
+Navigation decider_navigation(std::string_view adresse, bool nouvelle_fenetre, bool lien_suivi);
+bool page_du_poste(std::string_view adresse);
+
+// Hands the address to the system's program for it (the opener); a failure is logged.
+void ouvrir_externe(const std::string& url);
+
 // http, https, mailto and tel only: the addresses handed to the system.
 bool adresse_externe(std::string_view url);
 
