@@ -5,7 +5,7 @@
 # tests; any report stops the test that made it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/paquets.sh
+bash scripts/paquets.sh --tests
 
 DRAPEAUX="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 # libstdc++ 12 offers std::expected only to a compiler that announces C++20 concepts in full;
