@@ -29,6 +29,7 @@
 
 namespace fs = std::filesystem;
 using poste::Json;
+using essai::vente_en_file;
 using poste::sqlite::Connexion;
 
 namespace {
@@ -62,28 +63,6 @@ std::chrono::microseconds fenetre(Moment m) {
 
 Json portee() { return Json{{"userId", CAISSIER}, {"espace", "personnel"}}; }
 
-Json vente(const std::string& reference) {
-  return Json{{"reference", reference},
-              {"creeLe", "2026-12-14T05:00:00.000Z"},
-              {"numeroProvisoire", "PROVISOIRE-000001"},
-              {"organizationId", nullptr},
-              {"lignes", Json::array({Json{{"productId", "p1"},
-                                            {"productName", "Brochette"},
-                                            {"unit", "pièce"},
-                                            {"quantity", 2},
-                                            {"unitPrice", 500}}})},
-              {"paymentMethod", "cash"},
-              {"amountPaid", 1000},
-              {"discount", 0},
-              {"clientId", nullptr},
-              {"customerName", nullptr},
-              {"note", nullptr},
-              {"subtotal", 1000},
-              {"total", 1000},
-              {"statut", "en_attente"},
-              {"tentatives", 0},
-              {"motif", nullptr}};
-}
 
 std::string en_attente(int i) { return fmt::format("P-{:02}", i); }
 
@@ -103,7 +82,7 @@ fs::path modele(const fs::path& racine) {
                   "'2026-12-14T05:00:00.000Z', strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))")
                  .value();
     const std::string reference = attente ? en_attente(i) : fmt::format("S-{:05}", i);
-    auto v = vente(reference);
+    auto v = vente_en_file(reference);
     v["note"] = lignes;
     q.lier(1, std::string_view(reference)).lier(2, std::string_view(CAISSIER));
     q.lier(3, attente ? "en_attente" : "synchronisee");
@@ -150,7 +129,7 @@ void confirmer(int fd, char genre, const std::string& reference) {
       for (int k = 0; k < 20; ++k) {
         lot.push_back(fmt::format("I-{}-{}-{}", tour, i, k));
         entrees.push_back(Json{{"userId", CAISSIER}, {"espace", "personnel"}, {"statut", "en_attente"},
-                               {"vente", vente(lot.back())}});
+                               {"vente", vente_en_file(lot.back())}});
       }
       const Json doc{{"exporteLe", "20261214-050000"}, {"format", "quillmark-poste"}, {"poste", "0.1.15"},
                      {"reglages", Json::object()}, {"ventes", entrees}, {"version", 1}};
@@ -164,7 +143,7 @@ void confirmer(int fd, char genre, const std::string& reference) {
       }
     } else {
       const auto r = fmt::format("V-{}-{}", tour, i);
-      if (poste.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente(r)}})) confirmer(fd, 'C', r);
+      if (poste.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente_en_file(r)}})) confirmer(fd, 'C', r);
       if (moment == Moment::Copies) (void)poste.appeler("poste_copie_creer");
     }
   }

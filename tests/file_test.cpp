@@ -11,6 +11,7 @@
 #include "support/poste_essai.hpp"
 
 using poste::Json;
+using essai::vente_en_file;
 
 namespace {
 
@@ -22,30 +23,6 @@ Json portee(const std::string& user_id = CAISSIER, const std::string& espace = "
   return Json{{"userId", user_id}, {"espace", espace}};
 }
 
-// A queued sale as the till builds it at checkout.
-Json vente(const std::string& reference, const std::string& statut = "en_attente",
-           const std::string& cree_le = "2026-12-14T05:00:00.000Z") {
-  return Json{{"reference", reference},
-              {"creeLe", cree_le},
-              {"numeroProvisoire", "PROVISOIRE-000001"},
-              {"organizationId", nullptr},
-              {"lignes", Json::array({Json{{"productId", "p1"},
-                                            {"productName", "Café crème"},
-                                            {"unit", "tasse"},
-                                            {"quantity", 2},
-                                            {"unitPrice", 500}}})},
-              {"paymentMethod", "cash"},
-              {"amountPaid", 1000},
-              {"discount", 0},
-              {"clientId", nullptr},
-              {"customerName", nullptr},
-              {"note", nullptr},
-              {"subtotal", 1000},
-              {"total", 1000},
-              {"statut", statut},
-              {"tentatives", 0},
-              {"motif", nullptr}};
-}
 
 Json modifiee(Json v, const std::function<void(Json&)>& changer) {
   changer(v);
@@ -64,7 +41,7 @@ Json a_la_taille(Json v, std::size_t taille) {
   return v;
 }
 
-Json vente_de_taille(const std::string& reference, std::size_t taille) { return a_la_taille(vente(reference), taille); }
+Json vente_de_taille(const std::string& reference, std::size_t taille) { return a_la_taille(vente_en_file(reference), taille); }
 
 void sql(essai::PosteEssai& p, const std::string& texte) {
   auto r = poste::avec_base(p.base(), [&](poste::sqlite::Connexion& c) -> poste::Resultat<void> {
@@ -126,59 +103,59 @@ TEST(FileVerifications, ChaqueRegleDansSonOrdreEtRienNEstEcrit) {
     const char* message;  // nullptr: accepted
   };
   const Cas cas[] = {
-      {"typique", portee(), vente("A-1"), nullptr},
+      {"typique", portee(), vente_en_file("A-1"), nullptr},
       {"uuid en majuscules et espace organisation", portee("0F8FAD5B-D9CB-469F-A165-70867728950E", ORGANISATION),
-       vente("A-2"), nullptr},
-      {"référence de 100 octets", portee(), vente(std::string(100, 'Z')), nullptr},
-      {"creeLe de 40 octets", portee(), vente("A-3", "en_attente", std::string(40, '2')), nullptr},
-      {"userId vide", portee(""), vente("B-1"), poste::MSG_PORTEE_PERSONNE},
-      {"userId sans tiret", portee("0f8fad5bd9cb469fa16570867728950e0000"), vente("B-1"), poste::MSG_PORTEE_PERSONNE},
-      {"userId tiret déplacé", portee("0f8fad5-bd9cb-469f-a165-70867728950e"), vente("B-1"),
+       vente_en_file("A-2"), nullptr},
+      {"référence de 100 octets", portee(), vente_en_file(std::string(100, 'Z')), nullptr},
+      {"creeLe de 40 octets", portee(), vente_en_file("A-3", "en_attente", std::string(40, '2')), nullptr},
+      {"userId vide", portee(""), vente_en_file("B-1"), poste::MSG_PORTEE_PERSONNE},
+      {"userId sans tiret", portee("0f8fad5bd9cb469fa16570867728950e0000"), vente_en_file("B-1"), poste::MSG_PORTEE_PERSONNE},
+      {"userId tiret déplacé", portee("0f8fad5-bd9cb-469f-a165-70867728950e"), vente_en_file("B-1"),
        poste::MSG_PORTEE_PERSONNE},
-      {"userId non hexadécimal", portee("0f8fad5b-d9cb-469f-a165-70867728950g"), vente("B-1"),
+      {"userId non hexadécimal", portee("0f8fad5b-d9cb-469f-a165-70867728950g"), vente_en_file("B-1"),
        poste::MSG_PORTEE_PERSONNE},
-      {"userId trop long", portee(CAISSIER + "0"), vente("B-1"), poste::MSG_PORTEE_PERSONNE},
-      {"personne avant espace", portee("x", "Personnel"), vente("B-1"), poste::MSG_PORTEE_PERSONNE},
-      {"Personnel", portee(CAISSIER, "Personnel"), vente("B-1"), poste::MSG_PORTEE_ESPACE},
-      {"espace vide", portee(CAISSIER, ""), vente("B-1"), poste::MSG_PORTEE_ESPACE},
-      {"espace organisation tronqué", portee(CAISSIER, ORGANISATION.substr(1)), vente("B-1"),
+      {"userId trop long", portee(CAISSIER + "0"), vente_en_file("B-1"), poste::MSG_PORTEE_PERSONNE},
+      {"personne avant espace", portee("x", "Personnel"), vente_en_file("B-1"), poste::MSG_PORTEE_PERSONNE},
+      {"Personnel", portee(CAISSIER, "Personnel"), vente_en_file("B-1"), poste::MSG_PORTEE_ESPACE},
+      {"espace vide", portee(CAISSIER, ""), vente_en_file("B-1"), poste::MSG_PORTEE_ESPACE},
+      {"espace organisation tronqué", portee(CAISSIER, ORGANISATION.substr(1)), vente_en_file("B-1"),
        poste::MSG_PORTEE_ESPACE},
       {"portée avant vente", portee(CAISSIER, "x"), Json::array(), poste::MSG_PORTEE_ESPACE},
-      {"tableau", portee(), Json::array({vente("B-1")}), poste::MSG_VENTE_OBJET},
+      {"tableau", portee(), Json::array({vente_en_file("B-1")}), poste::MSG_VENTE_OBJET},
       {"texte", portee(), "B-1", poste::MSG_VENTE_OBJET},
       {"nul", portee(), nullptr, poste::MSG_VENTE_OBJET},
-      {"sans référence", portee(), modifiee(vente("B-1"), [](Json& v) { v.erase("reference"); }),
+      {"sans référence", portee(), modifiee(vente_en_file("B-1"), [](Json& v) { v.erase("reference"); }),
        poste::MSG_VENTE_REFERENCE_ABSENTE},
-      {"référence nombre", portee(), modifiee(vente("B-1"), [](Json& v) { v["reference"] = 12; }),
+      {"référence nombre", portee(), modifiee(vente_en_file("B-1"), [](Json& v) { v["reference"] = 12; }),
        poste::MSG_VENTE_REFERENCE_ABSENTE},
-      {"A_1", portee(), vente("A_1"), poste::MSG_REFERENCE_INVALIDE},
-      {"A 1", portee(), vente("A 1"), poste::MSG_REFERENCE_INVALIDE},
-      {"référence vide", portee(), vente(""), poste::MSG_REFERENCE_INVALIDE},
-      {"référence de 101 octets", portee(), vente(r101), poste::MSG_REFERENCE_INVALIDE},
-      {"référence accentuée", portee(), vente("VENTE-é"), poste::MSG_REFERENCE_INVALIDE},
-      {"référence avant le reste", portee(), modifiee(vente("A_1"), [](Json& v) { v.erase("lignes"); }),
+      {"A_1", portee(), vente_en_file("A_1"), poste::MSG_REFERENCE_INVALIDE},
+      {"A 1", portee(), vente_en_file("A 1"), poste::MSG_REFERENCE_INVALIDE},
+      {"référence vide", portee(), vente_en_file(""), poste::MSG_REFERENCE_INVALIDE},
+      {"référence de 101 octets", portee(), vente_en_file(r101), poste::MSG_REFERENCE_INVALIDE},
+      {"référence accentuée", portee(), vente_en_file("VENTE-é"), poste::MSG_REFERENCE_INVALIDE},
+      {"référence avant le reste", portee(), modifiee(vente_en_file("A_1"), [](Json& v) { v.erase("lignes"); }),
        poste::MSG_REFERENCE_INVALIDE},
-      {"sans creeLe", portee(), modifiee(vente("B-1"), [](Json& v) { v.erase("creeLe"); }),
+      {"sans creeLe", portee(), modifiee(vente_en_file("B-1"), [](Json& v) { v.erase("creeLe"); }),
        poste::MSG_VENTE_CREE_LE_ABSENT},
-      {"creeLe nul", portee(), modifiee(vente("B-1"), [](Json& v) { v["creeLe"] = nullptr; }),
+      {"creeLe nul", portee(), modifiee(vente_en_file("B-1"), [](Json& v) { v["creeLe"] = nullptr; }),
        poste::MSG_VENTE_CREE_LE_ABSENT},
-      {"creeLe de 41 octets", portee(), vente("B-1", "en_attente", std::string(41, '2')),
+      {"creeLe de 41 octets", portee(), vente_en_file("B-1", "en_attente", std::string(41, '2')),
        poste::MSG_VENTE_CREE_LE_ILLISIBLE},
-      {"sans statut", portee(), modifiee(vente("B-1"), [](Json& v) { v.erase("statut"); }),
+      {"sans statut", portee(), modifiee(vente_en_file("B-1"), [](Json& v) { v.erase("statut"); }),
        poste::MSG_VENTE_STATUT_ABSENT},
-      {"statut nombre", portee(), modifiee(vente("B-1"), [](Json& v) { v["statut"] = 1; }),
+      {"statut nombre", portee(), modifiee(vente_en_file("B-1"), [](Json& v) { v["statut"] = 1; }),
        poste::MSG_VENTE_STATUT_ABSENT},
-      {"statut final", portee(), vente("B-1", "synchronisee"), poste::MSG_VENTE_STATUT_INCONNU},
-      {"statut en majuscules", portee(), vente("B-1", "EN_ATTENTE"), poste::MSG_VENTE_STATUT_INCONNU},
-      {"sans lignes", portee(), modifiee(vente("B-1"), [](Json& v) { v.erase("lignes"); }),
+      {"statut final", portee(), vente_en_file("B-1", "synchronisee"), poste::MSG_VENTE_STATUT_INCONNU},
+      {"statut en majuscules", portee(), vente_en_file("B-1", "EN_ATTENTE"), poste::MSG_VENTE_STATUT_INCONNU},
+      {"sans lignes", portee(), modifiee(vente_en_file("B-1"), [](Json& v) { v.erase("lignes"); }),
        poste::MSG_VENTE_SANS_LIGNE},
-      {"lignes vides", portee(), modifiee(vente("B-1"), [](Json& v) { v["lignes"] = Json::array(); }),
+      {"lignes vides", portee(), modifiee(vente_en_file("B-1"), [](Json& v) { v["lignes"] = Json::array(); }),
        poste::MSG_VENTE_SANS_LIGNE},
-      {"lignes objet", portee(), modifiee(vente("B-1"), [](Json& v) { v["lignes"] = Json::object(); }),
+      {"lignes objet", portee(), modifiee(vente_en_file("B-1"), [](Json& v) { v["lignes"] = Json::object(); }),
        poste::MSG_VENTE_SANS_LIGNE},
-      {"refusée à l'entrée", portee(), vente("B-1", "refusee"), poste::MSG_ENTREE_EN_ATTENTE},
+      {"refusée à l'entrée", portee(), vente_en_file("B-1", "refusee"), poste::MSG_ENTREE_EN_ATTENTE},
       {"taille avant statut d'entrée", portee(),
-       a_la_taille(vente("B-1", "refusee"), poste::TAILLE_MAX_VENTE + 1),
+       a_la_taille(vente_en_file("B-1", "refusee"), poste::TAILLE_MAX_VENTE + 1),
        poste::MSG_VENTE_TROP_GRANDE},
   };
   for (const auto& c : cas) {
@@ -196,8 +173,8 @@ TEST(FileVerifications, ChaqueRegleDansSonOrdreEtRienNEstEcrit) {
 
 TEST(FileVerifications, ArgumentsDesAutresCommandes) {
   essai::PosteEssai p;
-  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente("A-1")}}));
-  ASSERT_TRUE(p.appeler("file_consigner", {{"portee", portee()}, {"vente", vente("A-1", "refusee")}}));
+  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente_en_file("A-1")}}));
+  ASSERT_TRUE(p.appeler("file_consigner", {{"portee", portee()}, {"vente", vente_en_file("A-1", "refusee")}}));
   const Json avant = lignes(p);
   struct Cas {
     const char* commande;
@@ -205,8 +182,8 @@ TEST(FileVerifications, ArgumentsDesAutresCommandes) {
     std::string message;
   };
   const Cas cas[] = {
-      {"file_consigner", {{"portee", portee("x")}, {"vente", vente("A-1")}}, poste::MSG_PORTEE_PERSONNE},
-      {"file_consigner", {{"portee", portee()}, {"vente", vente("A-1", "retiree")}}, poste::MSG_VENTE_STATUT_INCONNU},
+      {"file_consigner", {{"portee", portee("x")}, {"vente", vente_en_file("A-1")}}, poste::MSG_PORTEE_PERSONNE},
+      {"file_consigner", {{"portee", portee()}, {"vente", vente_en_file("A-1", "retiree")}}, poste::MSG_VENTE_STATUT_INCONNU},
       {"file_consigner", {{"portee", portee()}, {"vente", vente_de_taille("A-1", poste::TAILLE_MAX_VENTE + 1)}},
        poste::MSG_VENTE_TROP_GRANDE},
       {"file_synchronisee", {{"portee", portee(CAISSIER, "x")}, {"reference", "A-1"}, {"numeroDefinitif", "7"}},
@@ -264,7 +241,7 @@ TEST(FileTaille, LaLimiteSeCompteEnOctetsDuTexteCompact) {
   EXPECT_EQ(lignes(p), avant);
 
   // file_consigner takes the same limit.
-  const Json refusee = a_la_taille(vente("T-1", "refusee"), poste::TAILLE_MAX_VENTE);
+  const Json refusee = a_la_taille(vente_en_file("T-1", "refusee"), poste::TAILLE_MAX_VENTE);
   ASSERT_EQ(refusee.dump().size(), poste::TAILLE_MAX_VENTE);
   attendre_nul(p.appeler("file_consigner", {{"portee", portee()}, {"vente", refusee}}));
   EXPECT_EQ(ligne(p, "T-1")["statut"], "refusee");
@@ -272,7 +249,7 @@ TEST(FileTaille, LaLimiteSeCompteEnOctetsDuTexteCompact) {
 
 TEST(FileAjouter, UneReferenceDejaEnFileNeChangeRien) {
   essai::PosteEssai p;
-  attendre_nul(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente("R-1")}}));
+  attendre_nul(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente_en_file("R-1")}}));
   const Json premiere = ligne(p, "R-1");
   EXPECT_EQ(premiere["statut"], "en_attente");
   EXPECT_EQ(premiere["numeroDefinitif"], nullptr);
@@ -280,7 +257,7 @@ TEST(FileAjouter, UneReferenceDejaEnFileNeChangeRien) {
   EXPECT_EQ(premiere["creeLe"], "2026-12-14T05:00:00.000Z");
   const Json avant = lignes(p);
 
-  Json autre = vente("R-1", "en_attente", "2026-12-15T00:00:00.000Z");
+  Json autre = vente_en_file("R-1", "en_attente", "2026-12-15T00:00:00.000Z");
   autre["total"] = 99;
   attendre_nul(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", autre}}));
   attendre_nul(p.appeler("file_ajouter", {{"portee", portee(AUTRE_CAISSIER, ORGANISATION)}, {"vente", autre}}));
@@ -291,14 +268,14 @@ TEST(FileAjouter, UneReferenceDejaEnFileNeChangeRien) {
 enum class Etat { EnAttente, Refusee, Synchronisee, Retiree };
 
 void amener(essai::PosteEssai& p, const std::string& reference, Etat etat) {
-  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente(reference)}}));
+  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente_en_file(reference)}}));
   if (etat == Etat::EnAttente) return;
   if (etat == Etat::Synchronisee) {
     ASSERT_TRUE(p.appeler("file_synchronisee",
                           {{"portee", portee()}, {"reference", reference}, {"numeroDefinitif", "N-1"}}));
     return;
   }
-  Json refusee = vente(reference, "refusee");
+  Json refusee = vente_en_file(reference, "refusee");
   refusee["tentatives"] = 1;
   refusee["motif"] = "Stock insuffisant";
   ASSERT_TRUE(p.appeler("file_consigner", {{"portee", portee()}, {"vente", refusee}}));
@@ -356,7 +333,7 @@ TEST(FileEtats, TransitionsEtGardes) {
     switch (c.commande) {
       case Cmd::ConsignerEnAttente:
       case Cmd::ConsignerRefusee: {
-        Json v = vente(reference, c.commande == Cmd::ConsignerRefusee ? "refusee" : "en_attente");
+        Json v = vente_en_file(reference, c.commande == Cmd::ConsignerRefusee ? "refusee" : "en_attente");
         v["tentatives"] = 2;
         r = p.appeler("file_consigner", {{"portee", qui}, {"vente", v}});
         break;
@@ -392,16 +369,16 @@ TEST(FileEtats, TransitionsEtGardes) {
 
 TEST(FileEtats, ConsignerSansLigneNInserePas) {
   essai::PosteEssai p;
-  attendre_nul(p.appeler("file_consigner", {{"portee", portee()}, {"vente", vente("X-1", "refusee")}}));
+  attendre_nul(p.appeler("file_consigner", {{"portee", portee()}, {"vente", vente_en_file("X-1", "refusee")}}));
   EXPECT_TRUE(lignes(p).empty());
 }
 
 TEST(FileEtats, RemettreEnAttenteEffaceLeMotifEtGardeLeReste) {
   essai::PosteEssai p;
   amener(p, "M-1", Etat::Refusee);
-  Json sans_motif = vente("M-2", "refusee");
+  Json sans_motif = vente_en_file("M-2", "refusee");
   sans_motif.erase("motif");
-  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente("M-2")}}));
+  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente_en_file("M-2")}}));
   ASSERT_TRUE(p.appeler("file_consigner", {{"portee", portee()}, {"vente", sans_motif}}));
 
   for (const char* reference : {"M-1", "M-2"}) {
@@ -426,18 +403,18 @@ TEST(FileLectures, EnAttenteDeLaPorteeDuPlusAncienAuPlusRecent) {
            {"L-1", "2026-12-14T07:00:00.000Z"},
            {"L-2b", "2026-12-14T08:00:00.000Z"},
            {"L-2a", "2026-12-14T08:00:00.000Z"}}) {
-    ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", moi}, {"vente", vente(reference, "en_attente", cree_le)}}));
+    ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", moi}, {"vente", vente_en_file(reference, "en_attente", cree_le)}}));
   }
   // Same creeLe: the sale inserted first comes first, whatever the clock's resolution.
   sql(p, "UPDATE ventes SET enregistree_le = '2026-12-14T08:00:01.000Z' WHERE reference = 'L-2b'");
   sql(p, "UPDATE ventes SET enregistree_le = '2026-12-14T08:00:02.000Z' WHERE reference = 'L-2a'");
-  Json refusee = vente("L-3", "refusee", "2026-12-14T09:00:00.000Z");
+  Json refusee = vente_en_file("L-3", "refusee", "2026-12-14T09:00:00.000Z");
   ASSERT_TRUE(p.appeler("file_consigner", {{"portee", moi}, {"vente", refusee}}));
   // Not listed: finished sales, and other cashiers' or workspaces' queues.
-  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", moi}, {"vente", vente("L-0", "en_attente", "2020")}}));
+  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", moi}, {"vente", vente_en_file("L-0", "en_attente", "2020")}}));
   ASSERT_TRUE(p.appeler("file_synchronisee", {{"portee", moi}, {"reference", "L-0"}, {"numeroDefinitif", "1"}}));
-  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee(CAISSIER)}, {"vente", vente("P-1")}}));
-  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee(AUTRE_CAISSIER, ORGANISATION)}, {"vente", vente("P-2")}}));
+  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee(CAISSIER)}, {"vente", vente_en_file("P-1")}}));
+  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee(AUTRE_CAISSIER, ORGANISATION)}, {"vente", vente_en_file("P-2")}}));
 
   auto r = p.appeler("file_lire", {{"portee", moi}});
   ASSERT_TRUE(r) << r.error();
@@ -486,14 +463,14 @@ TEST(FileLectures, HistoriqueDuPlusRecentEtPlafonne) {
 TEST(FileLectures, ComptesParEspace) {
   essai::PosteEssai p;
   const std::string org_b = "ffffffff-8baf-433b-82eb-8c7fada847da";
-  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee(CAISSIER, org_b)}, {"vente", vente("C-1")}}));
-  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee(CAISSIER, ORGANISATION)}, {"vente", vente("C-2")}}));
-  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee(CAISSIER, ORGANISATION)}, {"vente", vente("C-3")}}));
-  ASSERT_TRUE(p.appeler("file_consigner", {{"portee", portee(CAISSIER, ORGANISATION)}, {"vente", vente("C-3", "refusee")}}));
-  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente("C-4")}}));
-  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente("C-5")}}));
+  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee(CAISSIER, org_b)}, {"vente", vente_en_file("C-1")}}));
+  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee(CAISSIER, ORGANISATION)}, {"vente", vente_en_file("C-2")}}));
+  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee(CAISSIER, ORGANISATION)}, {"vente", vente_en_file("C-3")}}));
+  ASSERT_TRUE(p.appeler("file_consigner", {{"portee", portee(CAISSIER, ORGANISATION)}, {"vente", vente_en_file("C-3", "refusee")}}));
+  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente_en_file("C-4")}}));
+  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente_en_file("C-5")}}));
   ASSERT_TRUE(p.appeler("file_synchronisee", {{"portee", portee()}, {"reference", "C-5"}, {"numeroDefinitif", "9"}}));
-  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee(AUTRE_CAISSIER)}, {"vente", vente("C-6")}}));
+  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", portee(AUTRE_CAISSIER)}, {"vente", vente_en_file("C-6")}}));
 
   auto r = p.appeler("file_compter_par_espace", {{"userId", CAISSIER}});
   ASSERT_TRUE(r) << r.error();
@@ -551,7 +528,7 @@ TEST(FileBase, MessagesDeLaBaseAvantToutAutre) {
 
   essai::PosteEssai p;
   sql(p, "DROP TABLE ventes");
-  auto r = p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente("S-1")}});
+  auto r = p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente_en_file("S-1")}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Base locale : no such table: ventes");
 }

@@ -117,6 +117,29 @@ Sortie lancer_poste_commande(const std::filesystem::path& racine, const std::vec
   return s;
 }
 
+poste::Json vente_en_file(const std::string& reference, const std::string& statut, const std::string& cree_le) {
+  return poste::Json{{"reference", reference},
+                     {"creeLe", cree_le},
+                     {"numeroProvisoire", "PROVISOIRE-000001"},
+                     {"organizationId", nullptr},
+                     {"lignes", poste::Json::array({poste::Json{{"productId", "p1"},
+                                                                {"productName", "Café crème"},
+                                                                {"unit", "tasse"},
+                                                                {"quantity", 2},
+                                                                {"unitPrice", 500}}})},
+                     {"paymentMethod", "cash"},
+                     {"amountPaid", 1000},
+                     {"discount", 0},
+                     {"clientId", nullptr},
+                     {"customerName", nullptr},
+                     {"note", nullptr},
+                     {"subtotal", 1000},
+                     {"total", 1000},
+                     {"statut", statut},
+                     {"tentatives", 0},
+                     {"motif", nullptr}};
+}
+
 std::string lire_fichier(const std::filesystem::path& chemin) {
   std::ifstream f(chemin, std::ios::binary);
   std::ostringstream o;

@@ -60,6 +60,9 @@ Sortie lancer_poste_commande(const std::filesystem::path& racine, const std::vec
 
 // Reads a whole file as bytes.
 std::string lire_fichier(const std::filesystem::path& chemin);
+// A queued sale as the till builds it at checkout (two items, 1 000 in cash).
+poste::Json vente_en_file(const std::string& reference, const std::string& statut = "en_attente",
+                          const std::string& cree_le = "2026-12-14T05:00:00.000Z");
 void ecrire_fichier(const std::filesystem::path& chemin, const std::string& octets);
 
 }  // namespace essai
