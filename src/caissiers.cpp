@@ -8,6 +8,7 @@
 #include "journaux.hpp"
 #include "plateforme/alea.hpp"
 #include "texte_unicode.hpp"
+#include "uuid.hpp"
 
 namespace poste {
 
@@ -96,19 +97,6 @@ Resultat<VerdictPin> juger(sqlite::Connexion& c, std::string_view user_id, std::
 }
 
 }  // namespace
-
-bool est_uuid_minuscule(std::string_view texte) {
-  if (texte.size() != 36) return false;
-  for (std::size_t i = 0; i < texte.size(); ++i) {
-    const char c = texte[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != '-') return false;
-    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool pin_bien_forme(std::string_view pin) {
   if (pin.size() < 4 || pin.size() > 6) return false;

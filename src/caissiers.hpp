@@ -41,9 +41,6 @@ inline constexpr std::size_t TAILLE_EMPREINTE_PIN = 32;
 inline constexpr std::uint32_t ITERATIONS_PIN = 200000;
 inline constexpr std::size_t LONGUEUR_MAX_NOM = 120;  // scalar values
 
-// 36 bytes, `-` at 8, 13, 18 and 23, lower-case hexadecimal digits elsewhere (version and variant
-// digits are not checked). The form of cashier and station identifiers.
-bool est_uuid_minuscule(std::string_view texte);
 // 4 to 6 ASCII digits.
 bool pin_bien_forme(std::string_view pin);
 // Control characters dropped, the first 120 scalar values kept, white space trimmed at both ends.

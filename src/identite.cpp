@@ -7,6 +7,7 @@
 #include "plateforme/fichier_entier.hpp"
 #include "plateforme/hote.hpp"
 #include "texte_unicode.hpp"
+#include "uuid.hpp"
 
 namespace poste {
 
@@ -17,17 +18,6 @@ constexpr std::size_t TAILLE_MAX_FICHIER_IDENTITE = 4096;
 
 Json IdentitePoste::en_json() const {
   return Json{{"id", id}, {"nom", nom ? Json(*nom) : Json(nullptr)}};
-}
-
-std::string uuid_v4(std::array<unsigned char, 16> o) {
-  o[6] = static_cast<unsigned char>((o[6] & 0x0F) | 0x40);
-  o[8] = static_cast<unsigned char>((o[8] & 0x3F) | 0x80);
-  std::string s;
-  for (std::size_t i = 0; i < o.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) s.push_back('-');
-    s += fmt::format("{:02x}", o[i]);
-  }
-  return s;
 }
 
 std::optional<std::string> nom_du_poste(const std::optional<std::string>& brut) {

@@ -14,6 +14,7 @@
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
 #include "commun.hpp"
+#include "uuid.hpp"
 
 namespace poste {
 
@@ -25,9 +26,6 @@ struct IdentitePoste {
   std::optional<std::string> nom;
   Json en_json() const;
 };
-
-// Version-4 UUID text from 16 random bytes (version and variant bits set here).
-std::string uuid_v4(std::array<unsigned char, 16> octets);
 
 // The computer's name trimmed and cut to 80 scalar values; nullopt when missing, not UTF-8 or
 // empty once trimmed.

@@ -18,7 +18,7 @@
 #include "plateforme/dossiers_utilisateur.hpp"
 #include "plateforme/fichiers.hpp"
 #include "plateforme/systeme.hpp"
-#include "utf8.hpp"
+#include "texte_unicode.hpp"
 
 namespace poste {
 
@@ -79,7 +79,7 @@ Resultat<std::string> lire_entier(const std::filesystem::path& chemin) {
 
 std::string nom_affichable(const std::filesystem::path& chemin) {
   const std::string nom = chemin.filename().string();
-  return utf8_valide(nom) ? nom : std::string();
+  return unicode::utf8_valide(nom) ? nom : std::string();
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ Resultat<std::string> texte_export_journaux(const std::filesystem::path& dossier
     auto contenu = lire_entier(j.chemin);
     if (!contenu) return echec(fmt::format("Journal illisible ({}) : {}", nom_affichable(j.chemin), contenu.error()));
     texte += fmt::format("\n===== {} =====\n", nom_affichable(j.chemin));
-    texte += masquer_jetons(utf8_remplacer_invalides(*contenu));
+    texte += masquer_jetons(unicode::utf8_remplacer_invalides(*contenu));
   }
   if (journaux.empty()) texte += "\n(aucun journal sur ce poste)\n";
   return texte;

@@ -1,94 +1,156 @@
 #include "texte_unicode.hpp"
 
+#include <locale.h>
+#include <utf8proc.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <array>
+
 namespace poste::unicode {
 
 namespace {
 
-struct Scalaire {
-  char32_t valeur;
-  std::size_t taille;  // bytes
-  bool valide;
-};
+constexpr std::string_view REMPLACEMENT_UTF8 = "\xEF\xBF\xBD";
 
-bool suite(unsigned char o) { return (o & 0xC0) == 0x80; }
-
-// The scalar value starting at byte `i`; an invalid sequence is one byte.
-Scalaire decoder(std::string_view s, std::size_t i) {
-  const auto o = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const unsigned char b0 = o(0);
-  const std::size_t reste = s.size() - i;
-  if (b0 < 0x80) return {b0, 1, true};
-  if (b0 >= 0xC2 && b0 <= 0xDF && reste >= 2 && suite(o(1))) {
-    return {static_cast<char32_t>((b0 & 0x1F) << 6 | (o(1) & 0x3F)), 2, true};
-  }
-  if (b0 >= 0xE0 && b0 <= 0xEF && reste >= 3 && suite(o(1)) && suite(o(2))) {
-    const char32_t c = (b0 & 0x0F) << 12 | (o(1) & 0x3F) << 6 | (o(2) & 0x3F);
-    if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) return {c, 3, true};
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4 && reste >= 4 && suite(o(1)) && suite(o(2)) && suite(o(3))) {
-    const char32_t c = (b0 & 0x07) << 18 | (o(1) & 0x3F) << 12 | (o(2) & 0x3F) << 6 | (o(3) & 0x3F);
-    if (c >= 0x10000 && c <= 0x10FFFF) return {c, 4, true};
-  }
-  return {0xFFFD, 1, false};
+const utf8proc_uint8_t* octets(std::string_view texte, std::size_t i) {
+  return reinterpret_cast<const utf8proc_uint8_t*>(texte.data() + i);
 }
 
-// The scalar value that ends at byte `fin` (exclusive), or an invalid one-byte value.
-Scalaire decoder_avant(std::string_view s, std::size_t fin) {
-  std::size_t debut = fin - 1;
-  while (debut > 0 && fin - debut < 4 && suite(static_cast<unsigned char>(s[debut]))) --debut;
-  const Scalaire c = decoder(s, debut);
-  if (c.valide && debut + c.taille == fin) return c;
-  return {0xFFFD, 1, false};
+// Length of the valid sequence at `i`, or 0.
+std::size_t sequence_valide(std::string_view texte, std::size_t i) {
+  utf8proc_int32_t c;
+  const auto n = utf8proc_iterate(octets(texte, i), static_cast<utf8proc_ssize_t>(texte.size() - i), &c);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+// Length of the maximal invalid subpart at `i` (at least 1): the longest run of bytes that could
+// still begin a valid sequence. Such a run decodes once completed with continuation bytes 0x80,
+// whatever lead byte it has.
+std::size_t sous_partie_invalide(std::string_view texte, std::size_t i) {
+  std::size_t k = 1;
+  for (; k < 4 && i + k < texte.size(); ++k) {
+    std::array<char, 4> essai{'\x80', '\x80', '\x80', '\x80'};
+    std::copy_n(texte.data() + i, k + 1, essai.begin());
+    if ((static_cast<unsigned char>(essai[k]) & 0xC0) != 0x80) break;
+    if (sequence_valide(std::string_view(essai.data(), essai.size()), 0) == 0) break;
+  }
+  return k;
+}
+
+// The scalar value that ends at byte `fin` (exclusive), with its start; an invalid byte is
+// U+FFFD on its own.
+char32_t lire_scalaire_avant(std::string_view texte, std::size_t fin, std::size_t& debut) {
+  debut = fin - 1;
+  while (debut > 0 && fin - debut < 4 && (static_cast<unsigned char>(texte[debut]) & 0xC0) == 0x80) --debut;
+  std::size_t apres = debut;
+  const char32_t c = lire_scalaire(texte, apres);
+  if (apres == fin) return c;
+  debut = fin - 1;
+  return REMPLACEMENT;
+}
+
+// Unicode letter classes from the C library's UTF-8 locale, which knows them whatever the
+// process's own locale is.
+locale_t locale_unicode() {
+  static const locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return l;
 }
 
 }  // namespace
 
+char32_t lire_scalaire(std::string_view texte, std::size_t& i) {
+  utf8proc_int32_t c;
+  const auto n = utf8proc_iterate(octets(texte, i), static_cast<utf8proc_ssize_t>(texte.size() - i), &c);
+  if (n <= 0) {
+    ++i;
+    return REMPLACEMENT;
+  }
+  i += static_cast<std::size_t>(n);
+  return static_cast<char32_t>(c);
+}
+
+void ajouter_utf8(char32_t c, std::string& texte) {
+  std::array<utf8proc_uint8_t, 4> tampon{};
+  const auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), tampon.data());
+  texte.append(reinterpret_cast<const char*>(tampon.data()), static_cast<std::size_t>(n));
+}
+
+std::size_t compter_scalaires(std::string_view texte) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < texte.size(); ++n) lire_scalaire(texte, i);
+  return n;
+}
+
 bool utf8_valide(std::string_view texte) {
   for (std::size_t i = 0; i < texte.size();) {
-    const Scalaire c = decoder(texte, i);
-    if (!c.valide) return false;
-    i += c.taille;
+    const std::size_t n = sequence_valide(texte, i);
+    if (n == 0) return false;
+    i += n;
   }
   return true;
 }
 
-bool est_controle(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+std::string utf8_remplacer_invalides(std::string_view octets) {
+  std::string sortie;
+  sortie.reserve(octets.size());
+  for (std::size_t i = 0; i < octets.size();) {
+    if (const std::size_t n = sequence_valide(octets, i); n > 0) {
+      sortie.append(octets.substr(i, n));
+      i += n;
+    } else {
+      sortie.append(REMPLACEMENT_UTF8);
+      i += sous_partie_invalide(octets, i);
+    }
+  }
+  return sortie;
+}
+
+bool est_controle(char32_t c) { return utf8proc_category(static_cast<utf8proc_int32_t>(c)) == UTF8PROC_CATEGORY_CC; }
 
 bool est_blanc(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  // White_Space is the separators (Zs, Zl, Zp) and five controls.
+  if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
+  const auto categorie = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+  return categorie == UTF8PROC_CATEGORY_ZS || categorie == UTF8PROC_CATEGORY_ZL || categorie == UTF8PROC_CATEGORY_ZP;
+}
+
+bool est_lettre_ou_chiffre(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  const locale_t l = locale_unicode();
+  return l && iswalnum_l(static_cast<wint_t>(c), l);
+}
+
+char32_t minuscule(char32_t c) { return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))); }
+
+std::string en_minuscules(std::string_view texte) {
+  std::string r;
+  r.reserve(texte.size());
+  for (std::size_t i = 0; i < texte.size();) ajouter_utf8(minuscule(lire_scalaire(texte, i)), r);
+  return r;
 }
 
 std::string sans_controles(std::string_view texte) {
   std::string r;
   r.reserve(texte.size());
   for (std::size_t i = 0; i < texte.size();) {
-    const Scalaire c = decoder(texte, i);
-    if (!(c.valide && est_controle(c.valeur))) r.append(texte.substr(i, c.taille));
-    i += c.taille;
+    const std::size_t debut = i;
+    if (!est_controle(lire_scalaire(texte, i))) r.append(texte.substr(debut, i - debut));
   }
   return r;
 }
 
 std::string_view premiers_scalaires(std::string_view texte, std::size_t n) {
   std::size_t i = 0;
-  for (std::size_t compte = 0; i < texte.size() && compte < n; ++compte) i += decoder(texte, i).taille;
+  for (std::size_t compte = 0; i < texte.size() && compte < n; ++compte) lire_scalaire(texte, i);
   return texte.substr(0, i);
 }
 
 std::string_view rogner_blancs(std::string_view texte) {
   std::size_t debut = 0;
-  while (debut < texte.size()) {
-    const Scalaire c = decoder(texte, debut);
-    if (!(c.valide && est_blanc(c.valeur))) break;
-    debut += c.taille;
-  }
+  for (std::size_t i = 0; i < texte.size() && est_blanc(lire_scalaire(texte, i));) debut = i;
   std::size_t fin = texte.size();
-  while (fin > debut) {
-    const Scalaire c = decoder_avant(texte, fin);
-    if (!(c.valide && est_blanc(c.valeur))) break;
-    fin -= c.taille;
-  }
+  for (std::size_t avant; fin > debut && est_blanc(lire_scalaire_avant(texte, fin, avant));) fin = avant;
   return texte.substr(debut, fin - debut);
 }
 

@@ -14,7 +14,7 @@
 #include "journaux.hpp"
 #include "plateforme/dossiers.hpp"
 #include "plateforme/fichiers.hpp"
-#include "utf8.hpp"
+#include "texte_unicode.hpp"
 
 namespace poste {
 
@@ -153,7 +153,7 @@ Resultat<void> creer_copie(sqlite::Connexion& connexion, const std::filesystem::
   const auto chemin = dossier_copies / nom;
   const auto temporaire = dossier_copies / fmt::format(".{}{}", nom, EXTENSION_TEMPORAIRE);
   const std::string texte = temporaire.string();
-  if (!utf8_valide(texte)) return echec("Chemin de copie illisible.");
+  if (!unicode::utf8_valide(texte)) return echec("Chemin de copie illisible.");
 
   // The copy exists under its final name only once complete and on the disk; a second copy in
   // the same second replaces the first, so it holds what was written in between.

@@ -7,6 +7,7 @@
 
 #include "base/base.hpp"
 #include "base/json_stocke.hpp"
+#include "uuid.hpp"
 
 namespace poste {
 
@@ -15,8 +16,6 @@ namespace {
 // The station's time stamp, written by SQLite itself: UTC, milliseconds, final Z, so that stamps
 // compare as text.
 #define MAINTENANT "strftime('%Y-%m-%dT%H:%M:%fZ', 'now')"
-
-bool chiffre_hexa(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool caractere_de_reference(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
@@ -56,18 +55,9 @@ Reponse nul_ou_echec(const Resultat<std::int64_t>& r) {
 
 }  // namespace
 
-bool uuid_textuel(std::string_view t) {
-  if (t.size() != 36) return false;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    const bool tiret = i == 8 || i == 13 || i == 18 || i == 23;
-    if (tiret ? t[i] != '-' : !chiffre_hexa(t[i])) return false;
-  }
-  return true;
-}
-
 Resultat<void> verifier_portee(const Portee& portee) {
-  if (!uuid_textuel(portee.user_id)) return echec(MSG_PORTEE_PERSONNE);
-  if (portee.espace != "personnel" && !uuid_textuel(portee.espace)) return echec(MSG_PORTEE_ESPACE);
+  if (!est_uuid(portee.user_id)) return echec(MSG_PORTEE_PERSONNE);
+  if (portee.espace != "personnel" && !est_uuid(portee.espace)) return echec(MSG_PORTEE_ESPACE);
   return {};
 }
 
@@ -249,7 +239,7 @@ Reponse file_historique(Contexte& contexte, const Arguments& arguments) {
 Reponse file_compter_par_espace(Contexte& contexte, const Arguments& arguments) {
   return avec_base(contexte.base, [&](sqlite::Connexion& c) -> Reponse {
     const std::string& user_id = arguments.chaine("userId");
-    if (!uuid_textuel(user_id)) return echec(MSG_PORTEE_PERSONNE);
+    if (!est_uuid(user_id)) return echec(MSG_PORTEE_PERSONNE);
     auto requete = c.preparer(
         "SELECT espace, count(*) FROM ventes WHERE user_id = ?1 AND statut IN ('en_attente', 'refusee') "
         "GROUP BY espace ORDER BY espace ASC");

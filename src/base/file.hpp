@@ -58,9 +58,6 @@ inline constexpr const char* MSG_ENTREE_EN_ATTENTE = "Une vente entre en file en
 inline constexpr const char* MSG_NUMERO_DEFINITIF = "Numéro définitif invalide.";
 inline constexpr const char* MSG_RETRAIT_REFUSE = "Seule une vente refusée peut être retirée de la file.";
 
-// 36 characters: hexadecimal digits in either case, hyphens at positions 9, 14, 19 and 24 (from 1).
-bool uuid_textuel(std::string_view texte);
-
 // userId a textual UUID, then espace "personnel" (exactly) or a textual UUID.
 [[nodiscard]] Resultat<void> verifier_portee(const Portee& portee);
 

@@ -5,6 +5,7 @@
 #include "base/base.hpp"
 #include "base/file.hpp"
 #include "base/json_stocke.hpp"
+#include "uuid.hpp"
 
 namespace poste {
 
@@ -14,14 +15,14 @@ bool cle_instantane_valide(std::string_view cle) {
   const auto avant = cle.substr(0, deux_points);
   const auto apres = cle.substr(deux_points + 1);
   if (avant != "poste" && avant != "comptoir") return false;
-  return apres == "personnel" || uuid_textuel(apres);
+  return apres == "personnel" || est_uuid(apres);
 }
 
 // Checks run inside avec_base, so that the lock and connection messages come first.
 Reponse instantane_enregistrer(Contexte& contexte, const Arguments& arguments) {
   return avec_base(contexte.base, [&](sqlite::Connexion& c) -> Reponse {
     const std::string& user_id = arguments.chaine("userId");
-    if (!uuid_textuel(user_id)) return echec(MSG_PORTEE_PERSONNE);
+    if (!est_uuid(user_id)) return echec(MSG_PORTEE_PERSONNE);
     const std::string& cle = arguments.chaine("cle");
     if (!cle_instantane_valide(cle)) return echec(MSG_CLE_INSTANTANE);
     auto texte = texte_compact(arguments.valeur("contenu"));
@@ -41,7 +42,7 @@ Reponse instantane_enregistrer(Contexte& contexte, const Arguments& arguments) {
 Reponse instantane_lire(Contexte& contexte, const Arguments& arguments) {
   return avec_base(contexte.base, [&](sqlite::Connexion& c) -> Reponse {
     const std::string& user_id = arguments.chaine("userId");
-    if (!uuid_textuel(user_id)) return echec(MSG_PORTEE_PERSONNE);
+    if (!est_uuid(user_id)) return echec(MSG_PORTEE_PERSONNE);
     const std::string& cle = arguments.chaine("cle");
     if (!cle_instantane_valide(cle)) return echec(MSG_CLE_INSTANTANE);
     auto requete = c.preparer("SELECT contenu_json FROM instantanes WHERE user_id = ?1 AND cle = ?2");

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "impression/lecture.hpp"
-#include "impression/unicode.hpp"
+#include "texte_unicode.hpp"
 
 namespace poste {
 
@@ -101,7 +101,7 @@ Resultat<void> valider_document(const Document& document) {
   if (document.blocs.size() > MAX_BLOCS) return echec(MSG_DOCUMENT_TROP_LONG);
   for (const Bloc& bloc : document.blocs) {
     const auto* texte = std::get_if<Texte>(&bloc);
-    if (texte && impression::compter_scalaires(texte->texte) > MAX_CARACTERES_LIGNE)
+    if (texte && unicode::compter_scalaires(texte->texte) > MAX_CARACTERES_LIGNE)
       return echec(MSG_LIGNE_TROP_LONGUE);
   }
   return {};
