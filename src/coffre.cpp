@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "plateforme/dossiers.hpp"
-#include "plateforme/fichier_entier.hpp"
+#include "plateforme/fichiers.hpp"
 #include "plateforme/protection.hpp"
 #include "texte_unicode.hpp"
 
@@ -72,7 +72,7 @@ Resultat<void> ecrire_coffre(const std::filesystem::path& dossier, std::string_v
   const auto final = chemin_entree(dossier, cle);
   auto temporaire = dossier / fmt::format("{}.dpapi.tmp", cle);
   const std::string_view contenu(reinterpret_cast<const char*>(blob->data()), blob->size());
-  if (auto r = plateforme::remplacer_fichier(temporaire, final, contenu); !r) {
+  if (auto r = plateforme::ecrire_par_renommage(temporaire, final, contenu, plateforme::Lecteurs::proprietaire); !r) {
     return echec(fmt::format("Coffre non écrit : {}", r.error()));
   }
   return {};
@@ -102,7 +102,8 @@ bool purger_ancien_stockage(const std::filesystem::path& dossier_coffre, const s
   std::error_code ec;
   std::filesystem::remove_all(stockage_local, ec);  // absent: nothing to remove, no error
   if (ec) return false;
-  (void)plateforme::remplacer_fichier(dossier_coffre / fmt::format("{}.tmp", NOM_MARQUEUR_PURGE), marqueur, "");
+  (void)plateforme::ecrire_par_renommage(dossier_coffre / fmt::format("{}.tmp", NOM_MARQUEUR_PURGE), marqueur, "",
+                                         plateforme::Lecteurs::proprietaire);
   return true;
 }
 

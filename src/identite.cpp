@@ -4,7 +4,7 @@
 
 #include "caissiers.hpp"
 #include "plateforme/alea.hpp"
-#include "plateforme/fichier_entier.hpp"
+#include "plateforme/fichiers.hpp"
 #include "plateforme/hote.hpp"
 #include "texte_unicode.hpp"
 #include "uuid.hpp"
@@ -39,7 +39,7 @@ Resultat<std::string> identifiant_du_poste(const std::filesystem::path& dossier_
   std::string id = uuid_v4(octets);
   auto temporaire = fichier;
   temporaire += ".tmp";
-  if (auto r = plateforme::remplacer_fichier(temporaire, fichier, id); !r) {
+  if (auto r = plateforme::ecrire_par_renommage(temporaire, fichier, id, plateforme::Lecteurs::proprietaire); !r) {
     return echec(fmt::format("Identité du poste non écrite : {}", r.error()));
   }
   return id;

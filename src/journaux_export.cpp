@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <iterator>
 #include <system_error>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "plateforme/dossiers_utilisateur.hpp"
 #include "plateforme/fichiers.hpp"
 #include "plateforme/systeme.hpp"
+#include "sauvegarde_fichier.hpp"
 #include "texte_unicode.hpp"
 
 namespace poste {
@@ -56,25 +55,16 @@ std::vector<Journal> journaux_a_exporter(const std::filesystem::path& dossier) {
   return trouves;
 }
 
-struct FermeFichier {
-  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-using PtrFichier = std::unique_ptr<std::FILE, FermeFichier>;
+// Far above what the rotation lets a log file reach; only a stray file is that large.
+constexpr std::size_t TAILLE_MAX_LUE = std::size_t{256} << 20;
 
-// Read errors are reported, not taken for an end of file (a folder named *.log fails here).
-Resultat<std::string> lire_entier(const std::filesystem::path& chemin) {
-  const auto texte_systeme = [] { return echec(std::error_code(errno, std::system_category()).message()); };
-  PtrFichier f(std::fopen(chemin.c_str(), "rb"));
-  if (!f) return texte_systeme();
-  std::string contenu;
-  char tampon[65536];
-  for (;;) {
-    const std::size_t n = std::fread(tampon, 1, sizeof tampon, f.get());
-    contenu.append(tampon, n);
-    if (n < sizeof tampon) break;
-  }
-  if (std::ferror(f.get())) return texte_systeme();
-  return contenu;
+// Read errors are reported, not taken for an end of file (a folder named *.log fails here), and so
+// is a log that disappears between the listing and the read.
+Resultat<std::string> lire_journal(const std::filesystem::path& chemin) {
+  auto contenu = plateforme::lire_fichier_entier(chemin, TAILLE_MAX_LUE);
+  if (!contenu) return std::unexpected(contenu.error());
+  if (!*contenu) return echec(std::error_code(ENOENT, std::system_category()).message());
+  return std::move(**contenu);
 }
 
 std::string nom_affichable(const std::filesystem::path& chemin) {
@@ -109,7 +99,7 @@ Resultat<std::string> texte_export_journaux(const std::filesystem::path& dossier
                                   plateforme::nom_systeme(), plateforme::architecture());
   const auto journaux = journaux_a_exporter(dossier_journaux);
   for (const auto& j : journaux) {
-    auto contenu = lire_entier(j.chemin);
+    auto contenu = lire_journal(j.chemin);
     if (!contenu) return echec(fmt::format("Journal illisible ({}) : {}", nom_affichable(j.chemin), contenu.error()));
     texte += fmt::format("\n===== {} =====\n", nom_affichable(j.chemin));
     texte += masquer_jetons(unicode::utf8_remplacer_invalides(*contenu));
@@ -126,12 +116,9 @@ Resultat<std::filesystem::path> exporter_journaux(const std::filesystem::path& d
     return echec(fmt::format("Dossier d'export inaccessible : {}", r.error()));
   }
   const std::string radical = fmt::format("quillmark-poste-journaux-{}", horodatage_compact(secondes));
-  const auto chemin = destination / (radical + ".txt");
-  // Written whole under a temporary name, so support never receives half an export; a second
-  // export in the same second replaces the first.
-  if (auto r = plateforme::ecrire_par_renommage(destination / (radical + ".partiel"), chemin, *texte); !r) {
-    return echec(fmt::format("Export des journaux non écrit : {}", r.error()));
-  }
+  // A second export in the same second gets the next number, as every file of the backup folder.
+  auto chemin = ecrire_sous_nom_libre(destination, radical, ".txt", *texte);
+  if (!chemin) return echec(fmt::format("Export des journaux non écrit : {}", chemin.error()));
   return chemin;
 }
 

@@ -1,6 +1,7 @@
 // The log export for support: every *.log file of the station's log folder, oldest first, masked
 // for sign-in tokens, gathered into "quillmark-poste-journaux-YYYYMMDD-HHMMSS.txt" in the user's
-// backup folder (Downloads, else Documents). The log files themselves are never changed.
+// backup folder (Downloads, else Documents), numbered like every file written there when the name
+// is taken (-2, -3…). The log files themselves are never changed.
 //
 // Export file: "Quillmark Poste {version} — journaux exportés pour le support\n{système}, {arch}\n",
 // then for each file "\n===== {name} =====\n" and its content, or "\n(aucun journal sur ce poste)\n".

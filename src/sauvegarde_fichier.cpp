@@ -38,12 +38,17 @@ Resultat<std::filesystem::path> ecrire_sauvegarde(const std::filesystem::path& d
   if (!radical_valide(radical)) return echec("nom de fichier refusé");
   if (auto r = plateforme::creer_dossier(dossier); !r) return std::unexpected(r.error());
 
+  auto chemin = ecrire_sous_nom_libre(dossier, radical, extension, octets);
+  if (!chemin) return echec(fmt::format("écriture de la sauvegarde impossible : {}", chemin.error()));
+  return chemin;
+}
+
+Resultat<std::filesystem::path> ecrire_sous_nom_libre(const std::filesystem::path& dossier, std::string_view radical,
+                                                      std::string_view extension, std::string_view octets) {
   const std::string pris = radical_libre(dossier, radical, extension);
   const auto chemin = dossier / (pris + std::string(extension));
   const auto temporaire = dossier / (pris + "." + EXTENSION_TEMPORAIRE);
-  if (auto r = plateforme::ecrire_par_renommage(temporaire, chemin, octets); !r) {
-    return echec(fmt::format("écriture de la sauvegarde impossible : {}", r.error()));
-  }
+  if (auto r = plateforme::ecrire_par_renommage(temporaire, chemin, octets); !r) return std::unexpected(r.error());
   return chemin;
 }
 

@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <libsecret/secret.h>
@@ -21,7 +19,7 @@
 #include "plateforme/alea.hpp"
 #include "plateforme/cle_maitresse.hpp"
 #include "plateforme/dossiers.hpp"
-#include "plateforme/fichier_entier.hpp"
+#include "plateforme/fichiers.hpp"
 #include "plateforme/protection.hpp"
 
 namespace poste::plateforme {
@@ -169,29 +167,23 @@ Resultat<Cle> creer_fichier_cle(const std::filesystem::path& fichier, const Cle&
   auto temporaire = fichier;
   temporaire += fmt::format(".tmp-{}-{:02x}", ::getpid(), fmt::join(suffixe, ""));
   std::string texte = en_hexa(cle) + "\n";
-  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return echec(texte_errno(errno));
-  const bool ecrit = ::write(fd, texte.data(), texte.size()) == static_cast<ssize_t>(texte.size()) && ::fsync(fd) == 0;
-  const int erreur_ecriture = errno;
-  ::close(fd);
+  auto ecrit = ecrire_fichier_neuf(temporaire, texte, Lecteurs::proprietaire);
   OPENSSL_cleanse(texte.data(), texte.size());
-  if (!ecrit) {
-    ::unlink(temporaire.c_str());
-    return echec(texte_errno(erreur_ecriture));
-  }
+  if (!ecrit) return std::unexpected(ecrit.error());
   if (remplacer) {
-    const int r = ::rename(temporaire.c_str(), fichier.c_str());
-    const int e = errno;
-    if (r != 0) {
+    if (auto r = renommer(temporaire, fichier); !r) {
       ::unlink(temporaire.c_str());
-      return echec(texte_errno(e));
+      return std::unexpected(r.error());
     }
     return cle;
   }
   const int r = ::link(temporaire.c_str(), fichier.c_str());
   const int e = errno;
   ::unlink(temporaire.c_str());
-  if (r == 0) return cle;
+  if (r == 0) {
+    synchroniser_dossier(fichier.parent_path());
+    return cle;
+  }
   if (e != EEXIST) return echec(texte_errno(e));
   auto existant = lire_fichier_entier(fichier, TAILLE_MAX_FICHIER_CLE);
   if (!existant) return std::unexpected(existant.error());
@@ -219,11 +211,7 @@ Resultat<std::optional<Cle>> lire_fichier_cle(const std::filesystem::path& fichi
 
 Resultat<Cle> cle_du_fichier(const std::filesystem::path& dossier, const std::filesystem::path& fichier) {
   if (auto r = creer_dossier(dossier); !r) return std::unexpected(r.error());
-  // The folder itself, never the target of a link planted in its place.
-  if (const int fd = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
-    (void)::fchmod(fd, 0700);
-    ::close(fd);
-  }
+  restreindre_dossier_au_proprietaire(dossier);
   auto existante = lire_fichier_cle(fichier);
   if (!existante) return std::unexpected(existante.error());
   if (*existante) return **existante;
