@@ -22,6 +22,7 @@
 #include "plateforme/gtk/gtk.hpp"
 #include "plateforme/gtk/pages.hpp"
 #include "plateforme/gtk/pont.hpp"
+#include "plateforme/gtk/webkit.hpp"
 #include "preparation.hpp"
 
 namespace poste {
@@ -48,13 +49,12 @@ struct Station {
 
 std::vector<std::string> liens_quillmark(GApplicationCommandLine* ligne) {
   int argc = 0;
-  gchar** argv = g_application_command_line_get_arguments(ligne, &argc);
+  const gtk::Textes argv(g_application_command_line_get_arguments(ligne, &argc));
   std::vector<std::string> liens;
   for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
+    const std::string a = argv.get()[i];
     if (a.starts_with(std::string(SCHEMA_LIEN) + ":")) liens.push_back(a);
   }
-  g_strfreev(argv);
   return liens;
 }
 
@@ -63,18 +63,18 @@ bool automatisation_demandee() { return std::getenv("WEBKIT_INSPECTOR_SERVER") !
 // The web view profile: data and cache under the local folder's EBWebView, as the vault purge
 // expects; a memory-only profile when the local folder is unknown.
 gtk::Objet<WebKitWebContext> creer_contexte_web(const std::optional<std::filesystem::path>& local) {
-  WebKitWebsiteDataManager* donnees = nullptr;
+  gtk::Objet<WebKitWebsiteDataManager> donnees;
   if (local) {
     const auto profil = *local / "EBWebView";
     const std::string base = (profil / "Default").string();
     const std::string cache = (profil / "Cache").string();
-    donnees = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
-                                                       base.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    donnees.reset(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
+                                                           base.c_str(), "base-cache-directory", cache.c_str(),
+                                                           nullptr)));
   } else {
-    donnees = webkit_website_data_manager_new_ephemeral();
+    donnees.reset(webkit_website_data_manager_new_ephemeral());
   }
-  gtk::Objet<WebKitWebContext> contexte(webkit_web_context_new_with_website_data_manager(donnees));
-  g_object_unref(donnees);
+  gtk::Objet<WebKitWebContext> contexte(webkit_web_context_new_with_website_data_manager(donnees.get()));
   pages::installer_schema(contexte.get());
   return contexte;
 }
@@ -84,12 +84,11 @@ void permettre_automatisation(Station& s) {
   webkit_web_context_set_automation_allowed(s.contexte_web.get(), TRUE);
   g_signal_connect(s.contexte_web.get(), "automation-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer p) {
-                     WebKitApplicationInfo* info = webkit_application_info_new();
-                     webkit_application_info_set_name(info, "quillmark-poste");
-                     webkit_application_info_set_version(info, POSTE_VERSION_MAJEURE, POSTE_VERSION_MINEURE,
+                     const webkit::InfoApplication info(webkit_application_info_new());
+                     webkit_application_info_set_name(info.get(), "quillmark-poste");
+                     webkit_application_info_set_version(info.get(), POSTE_VERSION_MAJEURE, POSTE_VERSION_MINEURE,
                                                          POSTE_VERSION_CORRECTIVE);
-                     webkit_automation_session_set_application_info(session, info);
-                     webkit_application_info_unref(info);
+                     webkit_automation_session_set_application_info(session, info.get());
                      g_signal_connect(session, "create-web-view",
                                       G_CALLBACK(+[](WebKitAutomationSession*, gpointer q) -> WebKitWebView* {
                                         return static_cast<Station*>(q)->coquille->vue(FENETRE_POSTE);
@@ -131,24 +130,27 @@ void installer_services(Station& s) {
   };
 }
 
-// The setup hook. Runs on the main thread before any window exists.
-Resultat<void> preparer(Station& s) {
-  // 1
-  journal::info("démarrage du poste {} ({})", POSTE_VERSION, ARCHITECTURE);
-  // 2 to 5: data folder, base (never fatal), folders
+// Data folder, base (never fatal), the station's folders.
+Resultat<void> preparer_donnees(Station& s) {
   auto preparation = preparer_poste();
   if (!preparation) return std::unexpected(preparation.error());
   s.preparation = std::move(*preparation);
-  // 6: the first copy is taken at once, beside the rest of the start-up
-  s.copies = std::make_unique<CopiesAutomatiques>(*s.preparation.base);
-  // 7: the one-time purge of the web view's old session storage, before any page loads
-  if (const auto& local = s.preparation.dossier_local) {
-    if (purger_ancien_stockage(s.preparation.dossier_coffre, chemin_ancien_stockage(*local))) {
-      journal::info("ancien stockage de session de la WebView purgé");
-    }
-  }
-  // 8: the vault folder is part of the commands' context.
+  return {};
+}
 
+// The first copy is taken at once, beside the rest of the start-up.
+void lancer_copies(Station& s) { s.copies = std::make_unique<CopiesAutomatiques>(*s.preparation.base); }
+
+// The one-time purge of the web view's old session storage, before any page loads.
+void purger_stockage_de_session(const Station& s) {
+  const auto& local = s.preparation.dossier_local;
+  if (local && purger_ancien_stockage(s.preparation.dossier_coffre, chemin_ancien_stockage(*local))) {
+    journal::info("ancien stockage de session de la WebView purgé");
+  }
+}
+
+// The web view profile, the bridge's services and the windows' owner.
+void creer_coquille(Station& s) {
   s.contexte_web = creer_contexte_web(s.preparation.dossier_local);
   installer_services(s);
   const bool automatisation = automatisation_demandee();
@@ -157,6 +159,11 @@ Resultat<void> preparer(Station& s) {
       [&s](const std::string& libelle) { fenetre_detruite(s, libelle); }});
   if (automatisation) permettre_automatisation(s);
   s.ouverture = std::make_unique<EcranOuverture>(*s.coquille);
+}
+
+// The commands' context (the vault folder is part of it), the worker pools and the dispatcher the
+// bridge hands calls to.
+void brancher_commandes(Station& s) {
   s.contexte = std::make_unique<Contexte>(Contexte{*s.preparation.base, s.preparation.dossier_donnees,
                                                    s.preparation.dossier_coffre, s.preparation.dossier_local,
                                                    s.coquille.get(), s.ouverture.get()});
@@ -164,16 +171,27 @@ Resultat<void> preparer(Station& s) {
   s.repartiteur = std::make_unique<Repartiteur>(*s.contexte, *s.executeurs);
   s.services.repartiteur = s.repartiteur.get();
   s.services.coquille = s.coquille.get();
+}
 
-  // 9
+// The opening window first, then the till window with its theme's background.
+Resultat<void> ouvrir_fenetres(Station& s) {
   s.ouverture->ouvrir();
-  // 10
   if (auto r = s.coquille->creer(reglages_fenetre_poste()); !r) return std::unexpected(r.error());
-  // 11
   appliquer_fond(*s.coquille, FENETRE_POSTE);
   journal::alerte("mémoire des mots de passe non activée : {}",
                   "WebKitGTK n'offre pas de mémoire des mots de passe");
   return {};
+}
+
+// The setup hook. Runs on the main thread before any window exists.
+Resultat<void> preparer(Station& s) {
+  journal::info("démarrage du poste {} ({})", POSTE_VERSION, ARCHITECTURE);
+  if (auto r = preparer_donnees(s); !r) return r;
+  lancer_copies(s);
+  purger_stockage_de_session(s);
+  creer_coquille(s);
+  brancher_commandes(s);
+  return ouvrir_fenetres(s);
 }
 
 // A later launch: its quillmark: URLs go to the till, then the right window gets the focus.
@@ -215,14 +233,13 @@ int demarrer(int argc, char** argv) {
     return EXIT_SUCCESS;
   }
   auto* s = new Station();  // process lifetime, see Station
-  // 1. single instance (the application's bus name, before anything else starts)
+  // Single instance: the application's bus name, before anything else starts. Deep links
+  // (quillmark: URLs, the .desktop file's x-scheme-handler) arrive as its command-line arguments.
   s->application = gtk_application_new(IDENTIFIANT_APPLICATION_BUS, G_APPLICATION_HANDLES_COMMAND_LINE);
-  // 2. deep link: quillmark: URLs arrive as arguments (the .desktop file's x-scheme-handler)
-  // 3. logging
   if (auto r = journal::installer_journal_du_poste(journal::Sortie::Standard); !r) {
     journal::alerte("fichier du journal indisponible : {}", r.error());
   }
-  // 4 to 7 (updater, process control, opener, notifications) are served by the bridge.
+  // Process control, the opener and notifications are served by the bridge.
   g_signal_connect(s->application, "command-line", G_CALLBACK(sur_ligne_de_commande), s);
   const int statut = g_application_run(G_APPLICATION(s->application), argc, argv);
   if (s->coquille) s->coquille->arreter();

@@ -20,6 +20,7 @@
 #include "plateforme/cle_maitresse.hpp"
 #include "plateforme/dossiers.hpp"
 #include "plateforme/fichiers.hpp"
+#include "plateforme/gtk/gtk.hpp"
 #include "plateforme/protection.hpp"
 
 namespace poste::plateforme {
@@ -34,20 +35,9 @@ constexpr std::size_t TAILLE_CLE = TAILLE_CLE_MAITRESSE;
 // The key file holds 64 hexadecimal digits; anything far longer is not a key.
 constexpr std::size_t TAILLE_MAX_FICHIER_CLE = 4096;
 
-// ---- GLib handles (one alias each) ----
+// ---- libsecret's own handle (GLib's are in gtk.hpp) ----
 
-struct LibereObjet {
-  void operator()(gpointer o) const noexcept { g_object_unref(o); }
-};
-using PtrAnnulation = std::unique_ptr<GCancellable, LibereObjet>;
-struct LibereErreur {
-  void operator()(GError* e) const noexcept { g_error_free(e); }
-};
-using PtrErreur = std::unique_ptr<GError, LibereErreur>;
-struct LibereSecret {
-  void operator()(gchar* s) const noexcept { secret_password_free(s); }
-};
-using PtrSecret = std::unique_ptr<gchar, LibereSecret>;
+using PtrSecret = std::unique_ptr<gchar, gtk::Liberer<secret_password_free>>;
 
 // ---- hexadecimal text of a key (the keyring stores text; the file uses the same form) ----
 
@@ -109,7 +99,7 @@ bool trousseau_permis() {
 // Runs op(annulation), cancelling it when it outlives DELAI_TROUSSEAU.
 template <class Op>
 auto avec_delai(Op&& op) {
-  PtrAnnulation annulation(g_cancellable_new());
+  gtk::Objet<GCancellable> annulation(g_cancellable_new());
   std::mutex verrou;
   std::condition_variable fin;
   bool fini = false;
@@ -132,7 +122,7 @@ std::optional<std::optional<Cle>> chercher_dans_trousseau() {
   return avec_delai([](GCancellable* annulation) -> std::optional<std::optional<Cle>> {
     GError* brute = nullptr;
     PtrSecret secret(secret_password_lookup_sync(schema(), annulation, &brute, "usage", USAGE, nullptr));
-    PtrErreur erreur(brute);
+    gtk::Erreur erreur(brute);
     if (erreur) return std::nullopt;
     if (!secret) return std::optional<Cle>{};
     return std::optional<Cle>(depuis_hexa(secret.get()));
@@ -146,7 +136,7 @@ bool ranger_dans_trousseau(const Cle& cle) {
     const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "Quillmark Poste : clé du coffre",
                                                    texte.c_str(), annulation, &brute, "usage", USAGE, nullptr);
     OPENSSL_cleanse(texte.data(), texte.size());
-    PtrErreur erreur(brute);
+    gtk::Erreur erreur(brute);
     return ok && !erreur;
   });
 }

@@ -7,8 +7,9 @@
 
 #include "commandes/message.hpp"
 #include "commandes/permissions.hpp"
-#include "plateforme/gtk/pages.hpp"
 #include "journaux.hpp"
+#include "plateforme/gtk/gtk.hpp"
+#include "plateforme/gtk/pages.hpp"
 
 namespace poste::pont {
 
@@ -98,10 +99,9 @@ constexpr const char* MSG_PAGE_ETRANGERE = "Message refusé : cette page n'est p
 
 void ouvrir_externe(const std::string& url) {
   GError* brut = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &brut)) {
-    journal::alerte("lien externe non ouvert : {}", brut ? brut->message : "erreur inconnue");
-    if (brut) g_error_free(brut);
-  }
+  const bool lance = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &brut);
+  const gtk::Erreur erreur(brut);
+  if (!lance) journal::alerte("lien externe non ouvert : {}", erreur ? erreur->message : "erreur inconnue");
 }
 
 bool page_du_poste(std::string_view adresse) {
