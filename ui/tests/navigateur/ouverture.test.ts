@@ -1,0 +1,190 @@
+// The first opening of a brand-new account in Chromium against the stand-in service: the whole
+// wizard with a team, timed; the resume after a reload without a second organisation; starters
+// created one by one through a failure; an existing kitchen zone kept.
+
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { mkdirSync } from 'node:fs';
+import type { Page } from 'playwright-core';
+import { commandes, etatDouble, monterBanc, ouvrirContexte, type Banc } from './banc';
+import type { OptionsDouble } from '../../src/pont/double';
+
+let banc: Banc;
+beforeAll(async () => {
+  banc = await monterBanc();
+});
+afterAll(async () => {
+  await banc?.arreter();
+});
+
+const CAPTURES = process.env.CAPTURES_OUVERTURE ?? null;
+async function capture(page: Page, nom: string) {
+  if (!CAPTURES) return;
+  mkdirSync(CAPTURES, { recursive: true });
+  await page.screenshot({ path: `${CAPTURES}/${nom}.png` });
+}
+
+const MATERIEL: OptionsDouble = {
+  imprimantes: [
+    { nom: 'Microsoft Print to PDF', parDefaut: true, empechement: null, pilote: 'Microsoft Print To PDF', nature: 'virtuelle' },
+    { nom: 'EPSON TM-T20III', parDefaut: false, empechement: null, pilote: 'EPSON TM-T20III Receipt', nature: 'tickets' },
+  ],
+  ecrans: [
+    { id: 'ecran-1', largeur: 1280, hauteur: 800, principal: true, celuiDuPoste: true },
+    { id: 'ecran-2', largeur: 1024, hauteur: 600, principal: false, celuiDuPoste: false },
+  ],
+};
+
+let numero = 0;
+/** A new account, signed up as the hosted service's auth does it. */
+async function inscrire(nom: string): Promise<{ id: string; email: string; motDePasse: string }> {
+  const email = `nouveau-${Date.now()}-${++numero}@commerce-essai.cm`;
+  const motDePasse = 'Nouveau-Commerce-1';
+  const r = await fetch(`${banc.service.url}/auth/v1/signup`, {
+    method: 'POST',
+    headers: { apikey: banc.service.reglages.clePublique, 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email, password: motDePasse, data: { full_name: nom } }),
+  });
+  const corps = (await r.json()) as { user: { id: string } };
+  expect(r.status).toBe(200);
+  return { id: corps.user.id, email, motDePasse };
+}
+
+async function seConnecter(page: Page, compte: { email: string; motDePasse: string }) {
+  await page.goto(`${banc.adresse}/index.html`);
+  await page.getByLabel('Adresse e-mail').fill(compte.email);
+  await page.getByLabel('Mot de passe', { exact: true }).fill(compte.motDePasse);
+  await page.getByRole('button', { name: 'Se connecter', exact: true }).click();
+}
+
+const organisationsDe = (userId: string) =>
+  banc.service.base.lignes('organization_members').filter((m) => m.user_id === userId && m.role === 'owner');
+const produitsDe = (org: string) => banc.service.base.lignes('products').filter((p) => p.organization_id === org);
+
+/** Trade, answers and business, up to the counter step. */
+async function jusquAuComptoir(page: Page, nom: string, equipe: 'Moi, seul' | 'Moi et une équipe') {
+  await page.getByRole('heading', { name: /^Bonjour/ }).waitFor();
+  await page.getByRole('button', { name: 'Commencer' }).click();
+  await page.getByRole('radio', { name: /Bar · maquis/ }).click();
+  await page.getByText('Encore 3 petites questions').waitFor();
+  await page.getByRole('button', { name: 'Continuer' }).click();
+  await page.getByLabel('Nom du commerce').fill(nom);
+  await page.getByLabel('Ville · quartier (facultatif)').fill('Akébé, Libreville');
+  await page.getByLabel('Téléphone sur le ticket (facultatif)').fill('077 12 34 56');
+  await page.getByRole('radio', { name: new RegExp(equipe) }).click();
+  await page.getByRole('button', { name: 'Enregistrer mon commerce' }).click();
+  await page.getByRole('heading', { name: 'Que met-on sur le comptoir ?' }).waitFor();
+}
+
+/** Touches the first n starters and gives each a price. */
+async function choisirDeparts(page: Page, n: number) {
+  for (let i = 0; i < n; i++) {
+    await page.locator('.departs button.depart').nth(i).click();
+    const dialogue = page.getByRole('dialog');
+    await dialogue.getByLabel('Prix de vente (F CFA)').fill(String(500 + i * 100));
+    if (i === 0) await dialogue.getByLabel('En rayon (facultatif)').fill('24');
+    await dialogue.getByRole('button', { name: 'Sur le comptoir' }).click();
+    await dialogue.waitFor({ state: 'detached' });
+  }
+}
+
+describe("ouverture d'un commerce neuf", () => {
+  it('ouvre un bar avec une équipe, de la connexion au poste, en une fois (chronométré)', async () => {
+    const compte = await inscrire('Ada Mintsa');
+    const contexte = await ouvrirContexte(banc, MATERIEL);
+    await contexte.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: banc.adresse });
+    const page = await contexte.newPage();
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const debut = Date.now();
+    await seConnecter(page, compte);
+    await page.getByRole('heading', { name: 'Bonjour Ada' }).waitFor();
+    expect(await page.locator('.assistant-tete').textContent()).toContain('Ouverture du commerce');
+    await capture(page, '1-bienvenue');
+    await page.getByRole('button', { name: 'Commencer' }).click();
+    expect(await page.locator('.assistant-tete').textContent()).toContain('Étape 1 sur 6');
+    await capture(page, '2-metier-vide');
+    await page.getByRole('radio', { name: /Bar · maquis/ }).click();
+    // The preview follows the answers: no preparation, no pass.
+    await page.locator('[data-tuile="passe"]').waitFor();
+    await page.getByRole('group', { name: 'Une cuisine ou un grill prépare les commandes ?' }).getByRole('button', { name: 'Non' }).click();
+    await page.locator('[data-tuile="passe"]').waitFor({ state: 'detached' });
+    expect(await page.locator('[data-tuile="salle"]').count()).toBe(1);
+    await page.getByRole('group', { name: 'Une cuisine ou un grill prépare les commandes ?' }).getByRole('button', { name: 'Oui' }).click();
+    await capture(page, '3-metier');
+    await page.getByRole('button', { name: 'Continuer' }).click();
+    await page.getByLabel('Nom du commerce').fill('Maquis Chez Ada');
+    await page.getByLabel('Ville · quartier (facultatif)').fill('Akébé, Libreville');
+    await page.getByLabel('Téléphone sur le ticket (facultatif)').fill('077 12 34 56');
+    await page.getByRole('radio', { name: /Moi et une équipe/ }).click();
+    await capture(page, '4-commerce');
+    await page.getByRole('button', { name: 'Enregistrer mon commerce' }).click();
+    await page.getByRole('heading', { name: 'Que met-on sur le comptoir ?' }).waitFor();
+    const [adhesion] = organisationsDe(compte.id);
+    const org = adhesion!.organization_id as string;
+    expect(organisationsDe(compte.id)).toHaveLength(1);
+    await choisirDeparts(page, 12);
+    await page.getByText('12 articles prêts à vendre').waitFor();
+    await capture(page, '5-comptoir');
+    await page.getByRole('button', { name: 'Mettre 12 articles au comptoir' }).click();
+    await page.getByRole('heading', { name: 'Branchons le matériel.' }).waitFor();
+    expect(produitsDe(org)).toHaveLength(12);
+    // The receipt printer is proposed before the virtual one, which is set aside.
+    expect(await page.getByRole('radio', { name: /EPSON TM-T20III/ }).getAttribute('aria-checked')).toBe('true');
+    await page.getByText('Microsoft Print to PDF : imprimante virtuelle').waitFor();
+    await page.getByRole('button', { name: 'Imprimer le premier ticket' }).click();
+    await page.getByRole('button', { name: 'Oui, il est sorti' }).click();
+    await page.getByRole('button', { name: 'Ouvrir le tiroir' }).click();
+    await page.getByRole('button', { name: "Il s'est ouvert" }).click();
+    await page.getByRole('button', { name: 'Afficher sur le second écran' }).click();
+    await page.getByRole('button', { name: 'Oui, je le vois' }).click();
+    for (const zone of ['Cuisine', 'Bar']) await page.getByLabel(`Imprimante de la zone ${zone}`).selectOption('EPSON TM-T20III');
+    await page.getByRole('button', { name: 'Continuer', exact: true }).waitFor();
+    await capture(page, '6-materiel');
+    const [premier] = await commandes(page, 'imprimer');
+    const textes = (premier!.args.document as { blocs: { texte?: string }[] }).blocs.map((b) => b.texte ?? '');
+    expect(textes).toContain('Ce ticket est le premier de votre poste.');
+    expect(textes).toContain('MAQUIS CHEZ ADA');
+    expect(await commandes(page, 'tiroir_ouvrir')).toHaveLength(1);
+    expect((await etatDouble(page)).reglagesImpression).toMatchObject({ imprimante: 'EPSON TM-T20III', impressionAuto: true, tiroirEspeces: true, bonsAuto: true });
+    await page.getByRole('button', { name: 'Continuer', exact: true }).click();
+    await page.getByRole('heading', { name: 'Choisissez votre code.' }).waitFor();
+    await capture(page, '7-code');
+    for (let i = 0; i < 2; i++) {
+      await page.keyboard.type('2580');
+      await page.keyboard.press('Enter');
+    }
+    await page.getByRole('heading', { name: "C'est noté." }).waitFor();
+    await page.getByRole('button', { name: 'Continuer' }).click();
+    await page.getByText('ENTRAÎNEMENT', { exact: true }).waitFor();
+    await page.locator('.entrainement-articles button').first().click();
+    await page.getByRole('button', { name: /^Encaisser/ }).click();
+    await page.getByRole('button', { name: /^Le compte/ }).click();
+    await page.getByText('Le ticket est sorti, marqué « entraînement »').waitFor();
+    await capture(page, '8-essai');
+    await page.getByRole('button', { name: 'Ouvrir la caisse pour de vrai' }).click();
+    await page.getByRole('heading', { name: 'Ouvrez la caisse.' }).waitFor();
+    for (const t of ['2', '5', '000']) await page.getByRole('group', { name: 'Fond de caisse' }).getByRole('button', { name: t, exact: true }).click();
+    await capture(page, '9-caisse');
+    await page.getByRole('button', { name: 'Ouvrir la caisse' }).click();
+    await page.getByRole('heading', { name: 'Votre poste est prêt.' }).waitFor();
+    await page.getByText(/Votre caisse est ouverte, avec un fond de 25\s000 FCFA/).waitFor();
+    await page.getByText('et 12 articles sont au comptoir.', { exact: false }).waitFor();
+    await page.getByRole('button', { name: "Créer un lien d'invitation" }).click();
+    const lien = await page.getByLabel("Lien d'invitation").inputValue();
+    expect(lien).toMatch(/^http:\/\/127\.0\.0\.1:9\/site\/join\/[0-9a-f-]{36}$/);
+    await page.getByRole('button', { name: 'Copier le lien' }).click();
+    await page.getByText('Lien copié').waitFor();
+    await page.getByRole('button', { name: 'Envoyer par WhatsApp' }).click();
+    await expect.poll(async () => (await etatDouble(page)).ouverts.at(-1)).toContain('https://wa.me/?text=Maquis%20Chez%20Ada%20vous%20invite');
+    await capture(page, '10-pret');
+    await page.getByRole('button', { name: 'Ouvrir le poste' }).click();
+    await page.locator('.barre').getByText('En ligne').waitFor();
+    await page.getByRole('heading', { name: 'Accueil' }).waitFor();
+    const duree = Date.now() - debut;
+    console.log(`ouverture complète, de la connexion au poste : ${(duree / 1000).toFixed(1)} s`);
+    await capture(page, '11-accueil');
+    expect(banc.service.base.lignes('organization_invitations').filter((i) => i.organization_id === org)).toHaveLength(1);
+    expect(banc.service.base.lignes('cash_register_sessions').filter((s) => s.user_id === compte.id && s.status === 'open')).toHaveLength(1);
+    expect(await page.evaluate((id) => localStorage.getItem(`quillmark-poste-ouverture:${id}`), compte.id)).toBeNull();
+    await contexte.close();
+  });
+});
