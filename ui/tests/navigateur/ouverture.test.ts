@@ -187,4 +187,101 @@ describe("ouverture d'un commerce neuf", () => {
     expect(await page.evaluate((id) => localStorage.getItem(`quillmark-poste-ouverture:${id}`), compte.id)).toBeNull();
     await contexte.close();
   });
+
+  it("reprend après un rechargement à « Enregistrer mon commerce », sans seconde organisation", async () => {
+    const compte = await inscrire('Paul Essono');
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    // The description fails once after the organisation was created.
+    let refus = 1;
+    await page.route('**/rest/v1/rpc/complete_onboarding', (route) =>
+      refus-- > 0
+        ? route.fulfill({ status: 400, headers: { 'access-control-allow-origin': '*', 'content-type': 'application/json' }, body: JSON.stringify({ code: 'P0001', message: 'Service occupé.' }) })
+        : route.continue(),
+    );
+    await seConnecter(page, compte);
+    await page.getByRole('button', { name: 'Commencer' }).click();
+    await page.getByRole('radio', { name: /Bar · maquis/ }).click();
+    await page.getByRole('button', { name: 'Continuer' }).click();
+    await page.getByLabel('Nom du commerce').fill('Bar du Port');
+    await page.getByRole('radio', { name: /Moi et une équipe/ }).click();
+    await page.getByRole('button', { name: 'Enregistrer mon commerce' }).click();
+    await page.getByText("Le commerce n'a pas pu être enregistré : Service occupé.").waitFor();
+    expect(organisationsDe(compte.id)).toHaveLength(1);
+    await page.reload();
+    await page.getByRole('heading', { name: "Comment s'appelle-t-il ?" }).waitFor();
+    expect(await page.getByLabel('Nom du commerce').inputValue()).toBe('Bar du Port');
+    await page.getByRole('button', { name: 'Enregistrer mon commerce' }).click();
+    await page.getByRole('heading', { name: 'Que met-on sur le comptoir ?' }).waitFor();
+    expect(organisationsDe(compte.id)).toHaveLength(1);
+    // Past "commerce", a restart comes back there with the work kept, the organisation now known.
+    await choisirDeparts(page, 1);
+    await page.getByRole('button', { name: 'Mettre 1 article au comptoir' }).click();
+    await page.getByRole('heading', { name: 'Branchons le matériel.' }).waitFor();
+    await page.reload();
+    await page.getByRole('heading', { name: "Comment s'appelle-t-il ?" }).waitFor();
+    expect(await page.locator('.assistant-tete').textContent()).toContain('Étape 2 sur 6');
+    await page.getByRole('button', { name: 'Enregistrer mon commerce' }).click();
+    await page.locator('.depart.cree', { hasText: 'Bière 65 cl' }).waitFor();
+    await page.getByRole('button', { name: 'Continuer' }).click();
+    await page.getByRole('heading', { name: 'Branchons le matériel.' }).waitFor();
+    const org = organisationsDe(compte.id)[0]!.organization_id as string;
+    expect(organisationsDe(compte.id)).toHaveLength(1);
+    expect(produitsDe(org)).toHaveLength(1);
+    await contexte.close();
+  });
+
+  it('crée douze articles un par un : le troisième échoue, onze restent créés, le second essai ne crée que lui', async () => {
+    const compte = await inscrire('Léa Obame');
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    const appels: string[] = [];
+    await page.route('**/rest/v1/rpc/create_product_with_stock', async (route) => {
+      const corps = route.request().postDataJSON() as { p_product: { name: string } };
+      appels.push(corps.p_product.name);
+      if (appels.length === 3) {
+        await route.fulfill({ status: 400, headers: { 'access-control-allow-origin': '*', 'content-type': 'application/json' }, body: JSON.stringify({ code: 'P0001', message: 'Article refusé par le service.' }) });
+      } else await route.continue();
+    });
+    await seConnecter(page, compte);
+    await jusquAuComptoir(page, 'Maquis de Léa', 'Moi, seul');
+    await choisirDeparts(page, 12);
+    await page.getByRole('button', { name: 'Mettre 12 articles au comptoir' }).click();
+    await page.getByRole('button', { name: 'Mettre 1 article au comptoir' }).waitFor();
+    await page.locator('.depart.en-erreur', { hasText: 'Soda 33 cl' }).getByText('Article refusé par le service.').waitFor();
+    const perso = () => banc.service.base.lignes('products').filter((p) => p.user_id === compte.id && p.organization_id == null);
+    expect(perso()).toHaveLength(11);
+    expect(await page.locator('.depart.cree').count()).toBe(11);
+    await capture(page, '5b-comptoir-erreur');
+    appels.length = 0;
+    await page.getByRole('button', { name: 'Mettre 1 article au comptoir' }).click();
+    await page.getByRole('heading', { name: 'Branchons le matériel.' }).waitFor();
+    expect(appels).toEqual(['Soda 33 cl']);
+    expect(perso()).toHaveLength(12);
+    expect(organisationsDe(compte.id)).toHaveLength(0);
+    await contexte.close();
+  });
+
+  it("un article déjà créé est accepté ; une zone « cuisine » existante ne laisse créer que « Bar »", async () => {
+    const compte = await inscrire('Marc Nze');
+    const contexte = await ouvrirContexte(banc, MATERIEL);
+    const page = await contexte.newPage();
+    await seConnecter(page, compte);
+    await jusquAuComptoir(page, 'Grill du Marché', 'Moi et une équipe');
+    const org = organisationsDe(compte.id)[0]!.organization_id as string;
+    banc.service.base.inserer('resto_prep_zones', { organization_id: org, name: 'cuisine', code: 'grill', sort_order: 0, is_default: true });
+    await choisirDeparts(page, 2);
+    // The first article reached the service but its answer was lost: the retry is accepted.
+    const [premier] = await page.evaluate((id) => JSON.parse(localStorage.getItem(`quillmark-poste-ouverture:${id}`)!).articles, compte.id);
+    banc.service.base.inserer('products', { id: premier.produitId, organization_id: org, name: premier.nom, unit: 'unité', unit_price: 500 });
+    await page.getByRole('button', { name: 'Mettre 2 articles au comptoir' }).click();
+    await page.getByRole('heading', { name: 'Branchons le matériel.' }).waitFor();
+    expect(produitsDe(org)).toHaveLength(2);
+    await page.getByLabel('Imprimante de la zone Bar').waitFor();
+    const zones = banc.service.base.lignes('resto_prep_zones').filter((z) => z.organization_id === org);
+    expect(zones.map((z) => [z.name, z.code, z.is_default])).toEqual([['cuisine', 'grill', true], ['Bar', 'bar', false]]);
+    expect(await page.getByRole('button', { name: /^Continuer/ }).textContent()).toBe('Continuer · 4 à faire plus tard');
+    await capture(page, '6a-materiel-neuf');
+    await contexte.close();
+  });
 });
