@@ -168,23 +168,42 @@ describe("ouverture d'un commerce neuf", () => {
     await page.getByRole('heading', { name: 'Votre poste est prêt.' }).waitFor();
     await page.getByText(/Votre caisse est ouverte, avec un fond de 25\s000 FCFA/).waitFor();
     await page.getByText('et 12 articles sont au comptoir.', { exact: false }).waitFor();
-    await page.getByRole('button', { name: "Créer un lien d'invitation" }).click();
-    const lien = await page.getByLabel("Lien d'invitation").inputValue();
-    expect(lien).toMatch(/^http:\/\/127\.0\.0\.1:9\/site\/join\/[0-9a-f-]{36}$/);
-    await page.getByRole('button', { name: 'Copier le lien' }).click();
-    await page.getByText('Lien copié').waitFor();
-    await page.getByRole('button', { name: 'Envoyer par WhatsApp' }).click();
-    await expect.poll(async () => (await etatDouble(page)).ouverts.at(-1)).toContain('https://wa.me/?text=Maquis%20Chez%20Ada%20vous%20invite');
     await capture(page, '10-pret');
     await page.getByRole('button', { name: 'Ouvrir le poste' }).click();
     await page.locator('.barre').getByText('En ligne').waitFor();
     await page.getByRole('heading', { name: 'Accueil' }).waitFor();
     const duree = Date.now() - debut;
     console.log(`ouverture complète, de la connexion au poste : ${(duree / 1000).toFixed(1)} s`);
-    await capture(page, '11-accueil');
-    expect(banc.service.base.lignes('organization_invitations').filter((i) => i.organization_id === org)).toHaveLength(1);
-    expect(banc.service.base.lignes('cash_register_sessions').filter((s) => s.user_id === compte.id && s.status === 'open')).toHaveLength(1);
+    expect(banc.service.base.lignes('cash_register_sessions').filter((s) => s.user_id === compte.id && s.status === 'open' && s.organization_id === org)).toHaveLength(1);
     expect(await page.evaluate((id) => localStorage.getItem(`quillmark-poste-ouverture:${id}`), compte.id)).toBeNull();
+    expect(await page.locator('.barre').textContent()).toContain('Maquis Chez Ada');
+    // The checklist: everything done but the team.
+    const banniere = page.getByRole('region', { name: 'Mise en service du poste' });
+    await banniere.getByText('Votre poste est prêt à 5 sur 6').waitFor();
+    expect(await banniere.textContent()).toMatch(/Ouvert en (\d+ min \d\d|\d+) s/);
+    await capture(page, '11-accueil');
+    await banniere.getByRole('button', { name: 'Masquer' }).click();
+    await banniere.waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: /Réglages du poste/ }).click();
+    await page.getByRole('button', { name: 'Rouvrir la mise en service' }).click();
+    await banniere.getByText('Votre poste est prêt à 5 sur 6').waitFor();
+    await banniere.getByRole('button', { name: /Inviter votre équipe/ }).click();
+    const equipe = page.getByRole('dialog', { name: 'Équipe' });
+    await equipe.getByRole('button', { name: "Créer un lien d'invitation" }).click();
+    const lien = await equipe.getByLabel("Lien d'invitation").inputValue();
+    expect(lien).toMatch(/^http:\/\/127\.0\.0\.1:9\/site\/join\/[0-9a-f-]{36}$/);
+    await equipe.getByRole('button', { name: 'Copier le lien' }).click();
+    await page.getByText('Lien copié').waitFor();
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(lien);
+    await equipe.getByRole('button', { name: 'Envoyer par WhatsApp' }).click();
+    await expect.poll(async () => (await etatDouble(page)).ouverts.at(-1)).toBe(
+      `https://wa.me/?text=${encodeURIComponent(`Maquis Chez Ada vous invite à tenir la caisse sur Quillmark. Ouvrez ce lien pour rejoindre l'équipe : ${lien}`)}`,
+    );
+    await capture(page, '12-equipe');
+    await equipe.getByRole('button', { name: 'Fermer' }).click();
+    // Everything done: the banner goes away.
+    await banniere.waitFor({ state: 'detached' });
+    expect(banc.service.base.lignes('organization_invitations').filter((i) => i.organization_id === org && i.role === 'cashier')).toHaveLength(1);
     await contexte.close();
   });
 

@@ -13,7 +13,7 @@ import { espaces } from '../racine/etat';
 import { changerEspace } from '../racine/evaluation';
 import { deconnecter } from '../racine/sortie';
 import {
-  aller, changer, choisirMetier, demarrerAssistant, enregistrementCommerce, enregistrerCommerce, erreurCommerce, espaceAssistant, metierChoisi,
+  aller, changer, choisirMetier, contexteAssistant, demarrerAssistant, enregistrementCommerce, enregistrerCommerce, erreurCommerce, espaceAssistant, metierChoisi,
   progression,
 } from './modele';
 import { PileAvis } from '../composants/Avis';
@@ -201,9 +201,12 @@ function Ecran() {
     case 'metier': return <Metier />;
     case 'commerce': return <Commerce />;
     case 'comptoir': return <PremiersArticles />;
-    case 'materiel': return <Materiel />;
-    case 'pin': return <EcranCode />;
-    case 'essai': return <EcranEssai />;
+    case 'materiel': {
+      const c = contexteAssistant.value;
+      return c && <Materiel c={c} retour={() => aller('comptoir')} suite={() => aller('pin')} />;
+    }
+    case 'pin': return <EcranCode retour={() => aller('materiel')} suite={() => aller('essai')} />;
+    case 'essai': return <EcranEssai espace={espaceAssistant.value} retour={() => aller('pin')} suite={() => aller('ouverture')} libelleSuite="Ouvrir la caisse pour de vrai" />;
     case 'ouverture': return <EcranOuvertureCaisse />;
     case 'pret': return <EcranPret />;
   }

@@ -10,13 +10,14 @@ import { relireRoster } from '../racine/demarrage';
 import { CreationPin } from '../verrou/CreationPin';
 import { VenteEntrainement } from '../fenetres/comptoir/Entrainement';
 import { OuvertureCaisse } from '../composants/OuvertureCaisse';
-import { aller, espaceAssistant, progression } from './modele';
+import { espaceAssistant, progression } from './modele';
+import type { Espace } from '../racine/espace';
 import {
   copierLien, creationLien, creerLien, erreurLien, fondOuvert, lien, ouvrirAuComptoir, ouvrirLePoste, ouvrirPremiereCaisse, partagerWhatsApp,
   unePersonneDePlus,
 } from './fin';
 
-export function EcranCode() {
+export function EcranCode({ retour, suite }: { retour?: () => void; suite(): void }) {
   const user = utilisateur.value;
   useEffect(() => {
     if (!user || !dansCoquille()) return;
@@ -46,25 +47,25 @@ export function EcranCode() {
         />
       )}
       <div class="assistant-actions">
-        <button type="button" onClick={() => aller('materiel')}>Retour</button>
+        {retour && <button type="button" onClick={retour}>Retour</button>}
         {fait ? (
-          <button type="button" class="principal" onClick={() => aller('essai')}>Continuer</button>
+          <button type="button" class="principal" onClick={suite}>Continuer</button>
         ) : (
-          <button type="button" onClick={() => aller('essai')}>Plus tard</button>
+          <button type="button" onClick={suite}>Plus tard</button>
         )}
       </div>
     </div>
   );
 }
 
-export function EcranEssai() {
+export function EcranEssai({ espace, retour, suite, libelleSuite }: { espace: Espace | null; retour?: () => void; suite(): void; libelleSuite: string }) {
   return (
     <div class="assistant-page assistant-large">
       <h1>Une vente pour de faux</h1>
-      <VenteEntrainement espace={espaceAssistant.value} passer={() => aller('ouverture')} />
+      <VenteEntrainement espace={espace} passer={suite} />
       <div class="assistant-actions">
-        <button type="button" onClick={() => aller('pin')}>Retour</button>
-        <button type="button" class="principal" onClick={() => aller('ouverture')}>Ouvrir la caisse pour de vrai</button>
+        {retour && <button type="button" onClick={retour}>Retour</button>}
+        <button type="button" class="principal" onClick={suite}>{libelleSuite}</button>
       </div>
     </div>
   );
@@ -86,7 +87,7 @@ export function EcranOuvertureCaisse() {
   );
 }
 
-function Invitations() {
+export function Invitations({ organisationId, nom }: { organisationId: string; nom: string }) {
   return (
     <section class="materiel-bloc invitations" aria-labelledby="invitations-titre">
       <h2 id="invitations-titre">Invitez qui tiendra la caisse</h2>
@@ -99,12 +100,12 @@ function Invitations() {
           </label>
           <div class="rangee">
             <button type="button" onClick={() => void copierLien()}>Copier le lien</button>
-            <button type="button" onClick={() => void partagerWhatsApp()}>Envoyer par WhatsApp</button>
+            <button type="button" onClick={() => void partagerWhatsApp(nom)}>Envoyer par WhatsApp</button>
             <button type="button" onClick={unePersonneDePlus}>Une personne de plus</button>
           </div>
         </>
       ) : (
-        <button type="button" disabled={creationLien.value} aria-busy={creationLien.value} onClick={() => void creerLien()}>Créer un lien d'invitation</button>
+        <button type="button" disabled={creationLien.value} aria-busy={creationLien.value} onClick={() => void creerLien(organisationId)}>Créer un lien d'invitation</button>
       )}
       {erreurLien.value && <p class="erreur" role="alert">{erreurLien.value}</p>}
     </section>
@@ -113,6 +114,7 @@ function Invitations() {
 
 export function EcranPret() {
   const p = progression.value!;
+  const espace = espaceAssistant.value;
   const crees = p.articles.filter((a) => a.cree).length;
   const fond = fondOuvert.value;
   return (
@@ -120,7 +122,7 @@ export function EcranPret() {
       <h1>Votre poste est prêt.</h1>
       <p>{texteArticles(crees)}</p>
       <p>{texteCaisse(fond === null ? null : formaterMontant(fond, 'XAF'))}</p>
-      {p.equipe === 'equipe' && <Invitations />}
+      {espace?.kind === 'org' && <Invitations organisationId={espace.organizationId} nom={espace.nom} />}
       <div class="assistant-actions">
         <button type="button" class="principal" onClick={() => void ouvrirLePoste()}>Ouvrir le poste</button>
       </div>

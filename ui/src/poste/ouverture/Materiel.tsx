@@ -2,18 +2,16 @@
 
 import { useEffect } from 'preact/hooks';
 import { MOTIF_VIRTUELLE, descriptionImprimante } from '../../regles/impression/impression';
-import { modulesDepuis } from '../../regles/ouverture/commerce';
 import { resteAFaire, texteContinuer } from '../../regles/ouverture/materiel';
 import { dansCoquille } from '../../pont/pont';
 import { reglagesEspace } from '../racine/contexte';
-import { aller, espaceAssistant, progression } from './modele';
+import type { ContexteCommerce } from './modele';
 import {
   afficherEcranClient, confirmerTicket, enCours, erreurs, imprimanteChoisie, imprimantes, imprimerPremierTicket, materiel, preparerMateriel,
   repondreEcran, repondreTiroir, routerZone, secondEcran, testerTiroir, zones, zonesToutesRoutees,
 } from './modeleMateriel';
 
-function Imprimante() {
-  const p = progression.value!;
+function Imprimante({ c }: { c: ContexteCommerce }) {
   const m = materiel.value;
   const { classees, ecartees } = imprimantes.value;
   const occupe = enCours.value === 'imprimante';
@@ -35,7 +33,7 @@ function Imprimante() {
             ))}
           </div>
           {m.imprimante === 'a-faire' || m.imprimante === 'pas-sorti' ? (
-            <button type="button" class="principal-discret" disabled={occupe || !imprimanteChoisie.value} onClick={() => void imprimerPremierTicket(p.nom, p.adresse, p.telephone, reglagesEspace.value.timezone)}>
+            <button type="button" class="principal-discret" disabled={occupe || !imprimanteChoisie.value} onClick={() => void imprimerPremierTicket(c.nom, c.entete, reglagesEspace.value.timezone)}>
               {m.imprimante === 'pas-sorti' ? 'Réessayer le premier ticket' : 'Imprimer le premier ticket'}
             </button>
           ) : m.imprimante === 'imprime' ? (
@@ -84,8 +82,7 @@ function Tiroir() {
   );
 }
 
-function EcranClient() {
-  const p = progression.value!;
+function EcranClient({ c }: { c: ContexteCommerce }) {
   const m = materiel.value;
   const ecran = secondEcran.value;
   if (!ecran) return null;
@@ -102,7 +99,7 @@ function EcranClient() {
           <button type="button" disabled={occupe} onClick={() => void repondreEcran(false)}>Non</button>
         </div>
       ) : (
-        <button type="button" disabled={occupe} onClick={() => void afficherEcranClient(p.nom.trim())}>Afficher sur le second écran</button>
+        <button type="button" disabled={occupe} onClick={() => void afficherEcranClient(c.nom)}>Afficher sur le second écran</button>
       )}
       {erreurs.value.ecran && <p class="erreur" role="alert">{erreurs.value.ecran}</p>}
     </section>
@@ -142,27 +139,31 @@ function Zones() {
   );
 }
 
-export function Materiel() {
-  const p = progression.value!;
-  const espace = espaceAssistant.value;
-  const restauration = modulesDepuis(p.reponses).restauration;
+interface Props {
+  c: ContexteCommerce;
+  retour?: () => void;
+  suite(): void;
+}
+
+export function Materiel({ c, retour, suite }: Props) {
+  const { espace, restauration } = c;
   useEffect(() => {
-    if (espace) void preparerMateriel(espace, restauration);
-  }, [espace?.kind === 'org' ? espace.organizationId : 'perso', restauration]);
+    void preparerMateriel(espace, restauration);
+  }, [espace.kind === 'org' ? espace.organizationId : 'perso', restauration]);
   const reste = resteAFaire(materiel.value, { secondEcran: secondEcran.value !== null, restauration, zonesToutesRoutees: zonesToutesRoutees.value });
   return (
     <div class="assistant-page assistant-large">
       <h1>Branchons le matériel.</h1>
       <p class="discret">Imprimante, tiroir, écran client : chaque essai se fait en vrai, pour que le premier client n'attende pas.</p>
       <div class="materiel-blocs">
-        <Imprimante />
+        <Imprimante c={c} />
         <Tiroir />
-        <EcranClient />
+        <EcranClient c={c} />
         {restauration && <Zones />}
       </div>
       <div class="assistant-actions">
-        <button type="button" onClick={() => aller('comptoir')}>Retour</button>
-        <button type="button" class="principal" disabled={enCours.value !== null} onClick={() => aller('pin')}>{texteContinuer(reste)}</button>
+        {retour && <button type="button" onClick={retour}>Retour</button>}
+        <button type="button" class="principal" disabled={enCours.value !== null} onClick={suite}>{texteContinuer(reste)}</button>
       </div>
     </div>
   );

@@ -5,7 +5,8 @@ import { signal } from '@preact/signals';
 import { ecrireLocal } from '../../commun/stockage';
 import { ouvrir } from '../../pont/pont';
 import { lireMontant } from '../../regles/commun/montants';
-import { CLE_MISE_EN_SERVICE, cleEspaceMiseEnService } from '../../regles/ouverture/miseEnService';
+import { cleEspaceMiseEnService } from '../../regles/ouverture/miseEnService';
+import { enregistrerMiseEnService } from './modeleMiseEnService';
 import { adresseWhatsApp, lienInvitation, messageWhatsApp } from '../../regles/ouverture/pret';
 import { annoncer } from '../composants/avis';
 import { creerInvitation } from '../donnees/ouverture';
@@ -52,14 +53,13 @@ export const lien = signal<string | null>(null);
 export const erreurLien = signal<string | null>(null);
 export const creationLien = signal(false);
 
-export async function creerLien(): Promise<void> {
-  const espace = espaceAssistant.value;
+export async function creerLien(organisationId: string): Promise<void> {
   const user = utilisateur.value;
-  if (!espace || espace.kind !== 'org' || !user || creationLien.value) return;
+  if (!user || creationLien.value) return;
   creationLien.value = true;
   erreurLien.value = null;
   try {
-    lien.value = lienInvitation(pageDuSite(''), await creerInvitation(espace.organizationId, user.id));
+    lien.value = lienInvitation(pageDuSite(''), await creerInvitation(organisationId, user.id));
   } catch (e) {
     erreurLien.value = `Le lien n'a pas pu être créé : ${messageDe(e)}`;
   } finally {
@@ -77,11 +77,10 @@ export async function copierLien(): Promise<void> {
   }
 }
 
-export async function partagerWhatsApp(): Promise<void> {
-  const p = progression.value;
-  if (!lien.value || !p) return;
+export async function partagerWhatsApp(commerce: string): Promise<void> {
+  if (!lien.value) return;
   try {
-    await ouvrir(adresseWhatsApp(messageWhatsApp(p.nom.trim(), lien.value)));
+    await ouvrir(adresseWhatsApp(messageWhatsApp(commerce, lien.value)));
   } catch (e) {
     annoncer({ ton: 'erreur', titre: 'WhatsApp non ouvert', detail: messageDe(e) });
   }
@@ -98,7 +97,7 @@ export async function ouvrirLePoste(maintenant = Date.now()): Promise<void> {
   const p = progression.value;
   const espace = espaceAssistant.value;
   if (!p || !espace) return;
-  ecrireLocal(CLE_MISE_EN_SERVICE, JSON.stringify({ espace: cleEspaceMiseEnService(espace), debut: p.debut, fin: maintenant, masquee: false }));
+  enregistrerMiseEnService({ espace: cleEspaceMiseEnService(espace), debut: p.debut, fin: maintenant, masquee: false });
   oublierProgression();
   lien.value = null;
   if (espace.kind === 'org') espaces.value = [espace, ...espaces.value.filter((e) => cleEspace(e) !== cleEspace(espace))];

@@ -4,7 +4,7 @@
 
 import { computed, signal } from '@preact/signals';
 import { ecrireLocal, effacerLocal, lireLocal } from '../../commun/stockage';
-import { argumentsOnboarding, ERREUR_COMMERCE, SANS_ORGANISATION } from '../../regles/ouverture/commerce';
+import { argumentsOnboarding, enteteTicket, ERREUR_COMMERCE, modulesDepuis, SANS_ORGANISATION } from '../../regles/ouverture/commerce';
 import { metier, reponsesParDefaut, type IdMetier } from '../../regles/ouverture/metiers';
 import { cleProgression, lireProgression, progressionNeuve, type Ecran, type Progression } from '../../regles/ouverture/progression';
 import { aCreer, argumentsProduit, type ArticleAssistant } from '../../regles/ouverture/articles';
@@ -56,6 +56,21 @@ export const espaceAssistant = computed<Espace | null>(() => {
   if (!p || !userId) return null;
   if (p.equipe === 'equipe' && p.organisationId) return { kind: 'org', organizationId: p.organisationId, role: 'owner', nom: p.nom.trim() };
   return espacePersonnel(userId);
+});
+
+/** What the hardware, code and training screens need of the business, wherever they are shown. */
+export interface ContexteCommerce {
+  espace: Espace;
+  nom: string;
+  entete: string;
+  restauration: boolean;
+}
+
+export const contexteAssistant = computed<ContexteCommerce | null>(() => {
+  const p = progression.value;
+  const espace = espaceAssistant.value;
+  if (!p || !espace) return null;
+  return { espace, nom: p.nom.trim(), entete: enteteTicket(p.adresse, p.telephone), restauration: modulesDepuis(p.reponses).restauration };
 });
 
 export const metierChoisi = computed(() => metier(progression.value?.metier));

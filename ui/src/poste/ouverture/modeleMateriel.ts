@@ -8,7 +8,6 @@ import { invoke, dansCoquille } from '../../pont/pont';
 import { classerImprimantes, choisirRoute, type ImprimanteInstallee } from '../../regles/impression/impression';
 import { colonnesPour } from '../../regles/impression/document';
 import { premierTicket } from '../../regles/impression/tickets';
-import { enteteTicket } from '../../regles/ouverture/commerce';
 import { CLE_MATERIEL, lireMateriel, zonesACreer, type Materiel } from '../../regles/ouverture/materiel';
 import type { ZonePreparation } from '../../regles/salle/zones';
 import type { Ecran as Moniteur } from '../../regles/afficheur/ecrans';
@@ -81,7 +80,7 @@ export async function preparerZones(espace: Espace): Promise<void> {
 }
 
 /** Prints the first ticket on the chosen printer, which becomes the receipt printer. */
-export function imprimerPremierTicket(commerce: string, adresse: string, telephone: string, fuseau: string): Promise<void> {
+export function imprimerPremierTicket(commerce: string, entete: string, fuseau: string): Promise<void> {
   return une('imprimante', async () => {
     const nom = imprimanteChoisie.value;
     if (!nom) return;
@@ -89,7 +88,7 @@ export function imprimerPremierTicket(commerce: string, adresse: string, telepho
       const r = await assurerReglagesImpression();
       if (r.imprimante !== nom) await enregistrerReglagesImpression({ ...r, imprimante: nom });
       const reglages = reglagesImpression.value;
-      const doc = premierTicket(commerce, enteteTicket(adresse, telephone), new Date(), { colonnes: colonnesPour(reglages.largeur), couper: reglages.couper, fuseau });
+      const doc = premierTicket(commerce, entete, new Date(), { colonnes: colonnesPour(reglages.largeur), couper: reglages.couper, fuseau });
       await invoke('imprimer', { document: doc });
       noter({ imprimante: 'imprime' });
       erreur('imprimante', null);
