@@ -290,12 +290,34 @@ describe("ouverture d'un commerce neuf", () => {
     const org = organisationsDe(compte.id)[0]!.organization_id as string;
     banc.service.base.inserer('resto_prep_zones', { organization_id: org, name: 'cuisine', code: 'grill', sort_order: 0, is_default: true });
     await choisirDeparts(page, 2);
+    // A scanned code: read once, named and priced in the editor; read again, refused.
+    await page.getByRole('tab', { name: 'Scanner mes articles' }).click();
+    const code = page.getByLabel('Code-barres');
+    await code.fill(' 6001 2345 ');
+    await code.press('Enter');
+    await page.getByText('Code 60012345 ajouté : donnez-lui un nom et un prix.').waitFor();
+    const dialogue = page.getByRole('dialog');
+    await dialogue.getByRole('button', { name: 'Sur le comptoir' }).click();
+    await dialogue.getByText('Donnez-lui un nom.').waitFor();
+    await dialogue.getByLabel("Nom de l'article").fill('Savon de Marseille');
+    await dialogue.getByRole('button', { name: 'Sur le comptoir' }).click();
+    await dialogue.getByText('Il manque le prix.').waitFor();
+    for (const t of ['1', '2', '00']) await dialogue.getByRole('group', { name: 'Prix de vente' }).getByRole('button', { name: t, exact: true }).click();
+    await capture(page, '5a-editeur');
+    await dialogue.getByRole('button', { name: 'Sur le comptoir' }).click();
+    await dialogue.waitFor({ state: 'detached' });
+    await code.fill('60012345');
+    await code.press('Enter');
+    await page.getByText('Déjà lu : 60012345.').waitFor();
+    await page.getByText('3 articles prêts à vendre').waitFor();
     // The first article reached the service but its answer was lost: the retry is accepted.
     const [premier] = await page.evaluate((id) => JSON.parse(localStorage.getItem(`quillmark-poste-ouverture:${id}`)!).articles, compte.id);
     banc.service.base.inserer('products', { id: premier.produitId, organization_id: org, name: premier.nom, unit: 'unité', unit_price: 500 });
-    await page.getByRole('button', { name: 'Mettre 2 articles au comptoir' }).click();
+    await page.getByRole('button', { name: 'Mettre 3 articles au comptoir' }).click();
     await page.getByRole('heading', { name: 'Branchons le matériel.' }).waitFor();
-    expect(produitsDe(org)).toHaveLength(2);
+    expect(produitsDe(org).map((p) => [p.name, p.unit_price, p.barcode ?? null]).sort()).toEqual([
+      ['Bière 33 cl', 600, null], ['Bière 65 cl', 500, null], ['Savon de Marseille', 1200, '60012345'],
+    ]);
     await page.getByLabel('Imprimante de la zone Bar').waitFor();
     const zones = banc.service.base.lignes('resto_prep_zones').filter((z) => z.organization_id === org);
     expect(zones.map((z) => [z.name, z.code, z.is_default])).toEqual([['cuisine', 'grill', true], ['Bar', 'bar', false]]);

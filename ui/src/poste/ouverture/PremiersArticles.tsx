@@ -34,7 +34,7 @@ function Editeur({ article, fermer }: { article: ArticleAssistant; fermer(): voi
   };
   const touche = (t: string) => modifier({ [champ]: appuyer(brouillon[champ].replace(/\D/g, ''), t) });
   return (
-    <div class="voile dialogue" role="dialog" aria-modal="true" aria-label={brouillon.nom || 'Nouvel article'}>
+    <div class="voile dialogue voile-defilant" role="dialog" aria-modal="true" aria-label={brouillon.nom || 'Nouvel article'}>
       <form class="carte editeur-article" onSubmit={(e) => { e.preventDefault(); garder(); }}>
         {brouillon.source === 'depart' ? (
           <h2>{brouillon.nom}</h2>
