@@ -278,6 +278,18 @@ describe("ouverture d'un commerce neuf", () => {
     expect(appels).toEqual(['Soda 33 cl']);
     expect(perso()).toHaveLength(12);
     expect(organisationsDe(compte.id)).toHaveLength(0);
+    // Alone, on a station without printer: the rest left for later, the till opens on the personal space.
+    await page.getByLabel('Imprimante de la zone Cuisine').waitFor();
+    await page.getByRole('button', { name: 'Continuer · 3 à faire plus tard' }).click();
+    await page.getByRole('button', { name: 'Plus tard' }).click();
+    await page.getByRole('button', { name: 'Ouvrir la caisse pour de vrai' }).click();
+    await page.getByRole('button', { name: "Je l'ouvrirai au comptoir" }).click();
+    await page.getByText('La caisse n\'est pas encore ouverte : le Comptoir vous demandera le fond de caisse.').waitFor();
+    expect(await page.getByText('Invitez qui tiendra la caisse').count()).toBe(0);
+    await page.getByRole('button', { name: 'Ouvrir le poste' }).click();
+    const banniere = page.getByRole('region', { name: 'Mise en service du poste' });
+    await banniere.getByText('Votre poste est prêt à 1 sur 4').waitFor();
+    expect(banc.service.base.lignes('business_profiles').find((b) => b.user_id === compte.id)).toMatchObject({ business_name: 'Maquis de Léa', industry: 'Bar / Débit de boissons' });
     await contexte.close();
   });
 

@@ -11,6 +11,7 @@ import { aCreer, argumentsProduit, type ArticleAssistant } from '../../regles/ou
 import { creerOrganisation, creerProduit, decrireCommerce } from '../donnees/ouverture';
 import { messageDe } from '../donnees/joignable';
 import { espacePersonnel, type Espace } from '../racine/espace';
+import { nomDuCommerce } from '../racine/contexte';
 
 export const progression = signal<Progression | null>(null);
 const proprietaire = { userId: null as string | null };
@@ -105,6 +106,8 @@ export async function enregistrerCommerce(): Promise<void> {
       courante.nom,
       argumentsOnboarding({ metier: m, secteurLibre: courante.secteurLibre, reponses: courante.reponses, nom: courante.nom, adresse: courante.adresse, telephone: courante.telephone, equipe: courante.equipe! }),
     );
+    // Tickets and the customer display name the business from now on, before the till opens.
+    nomDuCommerce.value = courante.nom.trim();
     aller('comptoir');
   } catch (e) {
     erreurCommerce.value = ERREUR_COMMERCE(messageDe(e));

@@ -28,7 +28,7 @@ export const zones = signal<ZonePreparation[] | null>(null);
 export const erreurs = signal<Partial<Record<'imprimante' | 'tiroir' | 'ecran' | 'zones', string>>>({});
 export const enCours = signal<string | null>(null);
 
-export const zonesToutesRoutees = computed(() => (zones.value ?? []).every((z) => materiel.value.bons[z.id] !== undefined));
+export const zonesToutesRoutees = computed(() => zones.value !== null && zones.value.every((z) => materiel.value.bons[z.id] !== undefined));
 
 export function noter(x: Partial<Materiel>): void {
   materiel.value = { ...materiel.value, ...x };
@@ -55,6 +55,7 @@ async function une(quoi: string, travail: () => Promise<void>): Promise<void> {
 /** Reads the printers and monitors, and prepares the zones when the restaurant module is on. */
 export async function preparerMateriel(espace: Espace, restauration: boolean): Promise<void> {
   materiel.value = lireMateriel(lireLocal(CLE_MATERIEL));
+  zones.value = null;
   const [liste, reglages, ecrans] = await Promise.all([
     listerImprimantes().catch(() => []),
     assurerReglagesImpression(),
