@@ -93,7 +93,9 @@ describe("ouverture d'un commerce neuf", () => {
     const contexte = await ouvrirContexte(banc, MATERIEL);
     await contexte.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: banc.adresse });
     const page = await contexte.newPage();
-    await page.setViewportSize({ width: 1280, height: 800 });
+    // Screenshots may be taken in the dark theme or on a small screen (CAPTURES_SOMBRE, CAPTURES_PETIT).
+    await page.setViewportSize(process.env.CAPTURES_PETIT ? { width: 1024, height: 768 } : { width: 1280, height: 800 });
+    if (process.env.CAPTURES_SOMBRE) await page.emulateMedia({ colorScheme: 'dark' });
     const debut = Date.now();
     await seConnecter(page, compte);
     await page.getByRole('heading', { name: 'Bonjour Ada' }).waitFor();
