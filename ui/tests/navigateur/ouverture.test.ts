@@ -49,6 +49,18 @@ async function inscrire(nom: string): Promise<{ id: string; email: string; motDe
   return { id: corps.user.id, email, motDePasse };
 }
 
+/** Opens the account's cash session in its personal space, as another station would. */
+async function ouvrirCaisseAilleurs(compte: { email: string; motDePasse: string }, fond: number) {
+  const entetes = { apikey: banc.service.reglages.clePublique, 'Content-Type': 'application/json' };
+  const session = await fetch(`${banc.service.url}/auth/v1/token?grant_type=password`, {
+    method: 'POST', headers: entetes, body: JSON.stringify({ email: compte.email, password: compte.motDePasse }),
+  }).then((r) => r.json() as Promise<{ access_token: string }>);
+  const r = await fetch(`${banc.service.url}/rest/v1/rpc/open_cash_session`, {
+    method: 'POST', headers: { ...entetes, Authorization: `Bearer ${session.access_token}` }, body: JSON.stringify({ p_opening_float: fond }),
+  });
+  expect(r.status).toBeLessThan(300);
+}
+
 async function seConnecter(page: Page, compte: { email: string; motDePasse: string }) {
   await page.goto(`${banc.adresse}/index.html`);
   await page.getByLabel('Adresse e-mail').fill(compte.email);
@@ -285,8 +297,11 @@ describe("ouverture d'un commerce neuf", () => {
     await page.getByRole('button', { name: 'Continuer · 3 à faire plus tard' }).click();
     await page.getByRole('button', { name: 'Plus tard' }).click();
     await page.getByRole('button', { name: 'Ouvrir la caisse pour de vrai' }).click();
-    await page.getByRole('button', { name: "Je l'ouvrirai au comptoir" }).click();
-    await page.getByText('La caisse n\'est pas encore ouverte : le Comptoir vous demandera le fond de caisse.').waitFor();
+    // Meanwhile the cash session was opened from another station: the refusal takes that one.
+    await ouvrirCaisseAilleurs(compte, 10000);
+    for (const t of ['5', '000']) await page.getByRole('group', { name: 'Fond de caisse' }).getByRole('button', { name: t, exact: true }).click();
+    await page.getByRole('button', { name: 'Ouvrir la caisse' }).click();
+    await page.getByText(/Votre caisse est ouverte, avec un fond de 10\s000 FCFA/).waitFor();
     expect(await page.getByText('Invitez qui tiendra la caisse').count()).toBe(0);
     await page.getByRole('button', { name: 'Ouvrir le poste' }).click();
     const banniere = page.getByRole('region', { name: 'Mise en service du poste' });
