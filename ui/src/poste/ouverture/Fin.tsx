@@ -31,7 +31,12 @@ export function EcranCode({ retour, suite }: { retour?: () => void; suite(): voi
   const fait = roster.value.some((c) => c.userId.toLowerCase() === id && c.aUnPin);
   return (
     <div class="assistant-page assistant-code">
-      {fait ? (
+      {!dansCoquille() ? (
+        <>
+          <h1>Choisissez votre code.</h1>
+          <p>Le code se choisit dans l'application du poste : il rouvre le poste sur votre session, sans mot de passe.</p>
+        </>
+      ) : fait ? (
         <>
           <h1>C'est noté.</h1>
           <p>Quand vous quittez le comptoir, verrouillez le poste : ce code le rouvre, sans mot de passe.</p>
