@@ -306,6 +306,25 @@ describe("ouverture d'un commerce neuf", () => {
     await page.getByRole('button', { name: 'Ouvrir le poste' }).click();
     const banniere = page.getByRole('region', { name: 'Mise en service du poste' });
     await banniere.getByText('Votre poste est prêt à 1 sur 4').waitFor();
+    // Each open item leads to its section of the wizard, over the home screen.
+    await banniere.getByRole('button', { name: /Votre code/ }).first().click();
+    const code = page.getByRole('dialog', { name: 'Votre code' });
+    for (let i = 0; i < 2; i++) {
+      await code.getByRole('heading', { name: 'Choisissez votre code.' }).waitFor();
+      await page.keyboard.type('4711');
+      await page.keyboard.press('Enter');
+    }
+    await code.getByRole('heading', { name: "C'est noté." }).waitFor();
+    await code.getByRole('button', { name: 'Continuer' }).click();
+    await banniere.getByText('Votre poste est prêt à 2 sur 4').waitFor();
+    await banniere.getByRole('button', { name: /Imprimante et tiroir/ }).click();
+    const materiel = page.getByRole('dialog', { name: 'Matériel' });
+    await materiel.getByRole('button', { name: "Je n'ai pas de tiroir" }).click();
+    await materiel.getByText("Pas de tiroir : le poste n'en ouvrira pas.").waitFor();
+    await capture(page, '13-section-materiel');
+    await materiel.getByRole('button', { name: 'Fermer' }).click();
+    await banniere.getByText('Votre poste est prêt à 2 sur 4').waitFor();
+    expect((await etatDouble(page)).reglagesImpression).toMatchObject({ tiroirEspeces: false });
     expect(banc.service.base.lignes('business_profiles').find((b) => b.user_id === compte.id)).toMatchObject({ business_name: 'Maquis de Léa', industry: 'Bar / Débit de boissons' });
     await contexte.close();
   });
