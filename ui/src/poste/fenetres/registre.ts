@@ -16,6 +16,7 @@ import { Synchro } from './synchro/Synchro';
 import { FaceSynchro } from './synchro/Face';
 import { Caisse } from './caisse/Caisse';
 import { FaceCaisse } from './caisse/Face';
+import { Journal } from './journal/Journal';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -35,4 +36,5 @@ export const FENETRES: Readonly<Record<string, Fenetre>> = {
   imprimante: { Vue: Imprimante },
   synchro: { Vue: Synchro, Face: FaceSynchro },
   caisse: { Vue: Caisse, Face: FaceCaisse },
+  journal: { Vue: Journal },
 };

@@ -13,7 +13,7 @@ import { imprimerParDialogue } from '../../impression/impression';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { reglagesEspace } from '../../racine/contexte';
 import { enLigne } from '../../racine/reseau';
-import { enAttente, refusees, synchronisation } from '../synchro/modele';
+import { enAttente, rafraichir, refusees, synchronisation } from '../synchro/modele';
 import {
   chargerRapport, clotureEnCours, clotureInterdite, cloturer, compteSaisi, confirmation, devise, ecart, erreurCloture, fiche, note,
   rapport, session, synchroniserPuisRecalculer, terminer,
@@ -112,9 +112,11 @@ function Fiche() {
 export function Caisse() {
   const s = session.value;
   const visible = fenetreVisible.value === 'caisse';
-  // The report is read again whenever the window comes to the front or the session changes.
+  // The report and the queue are read again whenever the window comes to the front or the session changes.
   useEffect(() => {
-    if (visible && s) void chargerRapport();
+    if (!visible || !s) return;
+    void rafraichir();
+    void chargerRapport();
   }, [visible, s?.id]);
   if (fiche.value) return <Fiche />;
   if (!s) {

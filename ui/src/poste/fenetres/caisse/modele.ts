@@ -50,14 +50,15 @@ export async function synchroniserPuisRecalculer(): Promise<void> {
 }
 
 /** Reads the cashier's open session again (none after a closing) and keeps it in the context. */
-async function relireSession(): Promise<void> {
+export async function relireSessionCaisse(apresCloture = false): Promise<void> {
   const espace = espaceCourant.value;
   const user = utilisateur.value;
   if (!espace || !user) return;
   try {
     sessionCaisse.value = await lireSessionOuverte(espace, user.id);
   } catch {
-    // The closed session must not stay open on this station: the counter then asks for a float.
+    // A session just closed must not stay open on this station: the counter then asks for a float.
+    if (!apresCloture) return;
     sessionCaisse.value = null;
   }
   enregistrerContexte();
@@ -90,7 +91,7 @@ export async function cloturer(): Promise<void> {
   compteSaisi.value = '';
   rapport.value = { phase: 'chargement' };
   clotureEnCours.value = false;
-  await relireSession();
+  await relireSessionCaisse(true);
 }
 
 /** "Terminer": back to the window without a session. */
