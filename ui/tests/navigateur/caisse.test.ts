@@ -1,0 +1,212 @@
+// The money around the counter in Chromium against the stand-in service: a day's sales closed
+// with a count, the queue's hold on the closing, who may cancel a ticket or a client payment, and
+// the journal's search.
+
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { commandes, monterBanc, ouvrirContexte, type Banc } from './banc';
+
+let banc: Banc;
+beforeAll(async () => {
+  banc = await monterBanc();
+});
+afterAll(async () => {
+  await banc?.arreter();
+});
+beforeEach(() => {
+  banc.service.reinitialiser();
+});
+
+type Compte = { id: string; email: string; motDePasse: string; nom: string };
+const IMPRIMANTE = { imprimante: 'TM-T20', largeur: 80, couper: true, impressionAuto: false, tiroirEspeces: false, bonsAuto: false, routesBons: [] };
+const blanc = (t: string | null) => (t ?? '').replace(/[\s\u00a0\u202f]+/g, ' ').trim();
+
+async function seConnecter(page: Page, compte: Compte) {
+  // Cashiers have been welcomed already: the till opens on the home screen.
+  await page.addInitScript((id) => localStorage.setItem(`quillmark-poste:caissiere-accueillie:${id}`, '1'), compte.id.toLowerCase());
+  await page.goto(`${banc.adresse}/index.html`);
+  await page.getByLabel('Adresse e-mail').fill(compte.email);
+  await page.getByLabel('Mot de passe', { exact: true }).fill(compte.motDePasse);
+  await page.getByRole('button', { name: 'Se connecter', exact: true }).click();
+  await page.locator('.barre').getByText('En ligne').waitFor();
+}
+
+async function tuile(page: Page, nom: RegExp) {
+  await page.getByRole('button', { name: 'Accueil', exact: true }).click();
+  await page.getByRole('button', { name: nom }).first().click();
+}
+
+async function ouvrirCaisseAvec(page: Page, fond: string) {
+  await tuile(page, /^Comptoir/);
+  await page.getByRole('button', { name: 'Ouvrir la caisse' }).waitFor();
+  await page.getByLabel('Fond de caisse').fill(fond);
+  await page.getByRole('button', { name: 'Ouvrir la caisse' }).click();
+  await page.getByLabel('Rechercher un produit ou scanner un code-barres').waitFor();
+}
+
+async function vendre(page: Page, produit: string, moyen: string, client?: string) {
+  await page.locator('li.produit', { hasText: produit }).getByRole('button', { name: new RegExp(produit) }).click();
+  await page.locator('.moyens').getByRole('button', { name: moyen, exact: true }).click();
+  if (moyen === 'Espèces') await page.getByRole('button', { name: 'Montant exact' }).click();
+  if (client) {
+    await page.getByRole('button', { name: /^Choisir le client/ }).click();
+    await page.getByRole('dialog').getByRole('button', { name: new RegExp(client) }).click();
+  }
+  await page.getByRole('button', { name: /^Encaisser/ }).click();
+  await page.getByRole('heading', { name: 'Vente encaissée' }).waitFor();
+  const numero = blanc(await page.locator('.apres-vente .ticket').textContent()).match(/Ticket BB-(C\d{4}-\d{4})/)![1]!;
+  await page.getByRole('button', { name: 'Nouvelle vente' }).click();
+  return numero;
+}
+
+/** The rows of the report or sheet as "label|amount" with plain spaces. */
+async function lignesRapport(page: Page): Promise<string[]> {
+  await page.locator('.rapport-z').waitFor();
+  return page.locator('.rapport-z > div').evaluateAll((ds) => ds.map((d) => `${d.querySelector('dt')!.textContent}|${d.querySelector('dd')!.textContent}`.replace(/[\s\u00a0\u202f]+/g, ' ')));
+}
+
+describe('clôture de caisse', () => {
+  it('fond 10 000, trois ventes dont une annulée au journal : rapport Z, manquant 500, fiche, puis nouveau fond au comptoir', async () => {
+    const contexte = await ouvrirContexte(banc, { impression: IMPRIMANTE });
+    await contexte.addInitScript(() => {
+      window.print = () => {
+        const w = window as unknown as { imprime: string[] };
+        w.imprime = [...(w.imprime ?? []), document.querySelector('.copie-impression')?.textContent ?? ''];
+      };
+    });
+    const page = await contexte.newPage();
+    await seConnecter(page, banc.comptes.gerant as Compte);
+    await ouvrirCaisseAvec(page, '10000');
+    const especes = await vendre(page, 'Coca-Cola', 'Espèces');
+    await vendre(page, 'Fanta', 'Mobile Money');
+    await vendre(page, 'Castel', 'À crédit', 'Hôtel Okoumé');
+
+    await tuile(page, /^Journal/);
+    await page.locator('.journal-ligne', { hasText: especes }).click();
+    await page.getByRole('button', { name: 'Réimprimer' }).click();
+    await expect.poll(async () => (await commandes(page, 'imprimer')).length).toBe(1);
+    await page.getByRole('button', { name: 'Annuler ce ticket' }).click();
+    const dialogue = page.getByRole('dialog');
+    expect(await dialogue.getByRole('button', { name: 'Annuler le ticket' }).isDisabled()).toBe(true);
+    await dialogue.getByLabel('Motif de l\'annulation').fill('Erreur de saisie');
+    await dialogue.getByRole('button', { name: 'Annuler le ticket' }).click();
+    await page.locator('.avis').getByText(`Ticket ${especes} annulé`).waitFor();
+    await page.locator('.journal-ligne', { hasText: `${especes} · Annulée` }).waitFor();
+    await page.getByText('Ticket annulé : Erreur de saisie').waitFor();
+    expect(await page.getByRole('button', { name: 'Annuler ce ticket' }).count()).toBe(0);
+
+    await tuile(page, /^Clôture de caisse/);
+    await page.getByRole('heading', { name: /^Caisse C\d{4}$/ }).waitFor();
+    expect(await lignesRapport(page)).toEqual([
+      'Fond de caisse|10 000 FCFA',
+      'Mobile Money|600 FCFA',
+      'À crédit|800 FCFA',
+      'Ventes (2 tickets)|1 400 FCFA',
+      'Annulations (1)|600 FCFA',
+      'Attendu dans le tiroir|10 000 FCFA',
+    ]);
+    const pave = page.getByRole('group', { name: 'Espèces comptées dans le tiroir' });
+    for (const t of ['9', '5', '00']) await pave.getByRole('button', { name: t, exact: true }).click();
+    expect(await page.locator('.caisse-ecart span').allTextContents().then((t) => t.map(blanc))).toEqual(['Manquant', '500 FCFA']);
+    await page.getByLabel('Note de clôture (facultatif)').fill('Pièce de 500 introuvable');
+    await page.getByRole('button', { name: 'Clôturer la caisse' }).click();
+    const confirmation = page.getByRole('dialog');
+    await confirmation.getByText(/^Compté : 9\s500 FCFA$/).waitFor();
+    await confirmation.getByRole('button', { name: 'Clôturer', exact: true }).click();
+    await page.getByRole('heading', { name: /^Caisse C\d{4} clôturée$/ }).waitFor();
+    const fiche = blanc(await page.locator('.caisse-fiche .ticket').textContent());
+    for (const attendu of ['Clôture de caisse', 'Fond de départ 10 000 FCFA', 'Mobile Money 600 FCFA', 'À crédit 800 FCFA', 'Total encaissé 1 400 FCFA', 'Tickets 2', 'Annulations (1) 600 FCFA', 'Attendu en caisse 10 000 FCFA', 'Compté 9 500 FCFA', 'Manquant 500 FCFA']) {
+      expect(fiche).toContain(attendu);
+    }
+    await page.getByRole('button', { name: 'Imprimer la fiche' }).click();
+    const imprime = await page.evaluate(() => (window as unknown as { imprime?: string[] }).imprime ?? []);
+    expect(blanc(imprime[0] ?? '')).toContain('Manquant 500 FCFA');
+    const sessions = banc.service.base.lignes('cash_register_sessions').filter((s) => s.user_id === banc.comptes.gerant!.id && s.opening_float === 10000);
+    expect(sessions).toMatchObject([{ status: 'closed', closing_counted: 9500, expected_cash: 10000, variance: -500, note: 'Pièce de 500 introuvable' }]);
+    await page.getByRole('button', { name: 'Terminer' }).click();
+    await page.getByText('Aucune caisse ouverte. Ouvrez-la depuis le Comptoir pour commencer à vendre.').waitFor();
+
+    await tuile(page, /^Comptoir/);
+    await page.getByRole('button', { name: 'Ouvrir la caisse' }).waitFor();
+    await tuile(page, /^Journal/);
+    await page.getByText('Aucune caisse ouverte : le journal montre les tickets de la caisse en cours.').waitFor();
+    await contexte.close();
+  });
+
+  it('une vente en file bloque la clôture avec l’alerte au singulier ; après synchronisation la clôture est permise', async () => {
+    const contexte = await ouvrirContexte(banc, { impression: IMPRIMANTE });
+    const page = await contexte.newPage();
+    await seConnecter(page, banc.comptes.proprietaire as Compte);
+    await ouvrirCaisseAvec(page, '5000');
+    await page.locator('li.produit', { hasText: 'Coca-Cola' }).getByRole('button', { name: /Coca-Cola/ }).click();
+    await page.getByRole('button', { name: 'Montant exact' }).click();
+    await banc.service.injoignable();
+    try {
+      await page.getByRole('button', { name: /^Encaisser/ }).click();
+      await page.getByText('Vente encaissée hors ligne').waitFor();
+      await tuile(page, /^Clôture de caisse/);
+      await page.getByText('1 vente encaissée hors ligne n\'est pas encore au serveur : le rapport Z ne la compte pas. Synchronisez avant de clôturer.').waitFor();
+      expect(await page.getByRole('button', { name: 'Clôturer la caisse' }).isDisabled()).toBe(true);
+      expect(await page.getByRole('button', { name: 'En attente du réseau' }).isDisabled()).toBe(true);
+    } finally {
+      await banc.service.joignable();
+    }
+    // The till finds the service again on its own (a probe, or the queue's 30-second tick, which
+    // may replay the sale first); "Synchroniser" is touched when it shows.
+    const synchroniser = page.getByRole('button', { name: 'Synchroniser', exact: true });
+    const cloturer = page.getByRole('button', { name: 'Clôturer la caisse' });
+    await expect.poll(async () => (await synchroniser.isEnabled().catch(() => false)) || (await cloturer.isEnabled()), { timeout: 45_000 }).toBe(true);
+    if (await synchroniser.isVisible()) await synchroniser.click();
+    await expect.poll(() => cloturer.isEnabled(), { timeout: 20_000 }).toBe(true);
+    expect(await page.getByText(/vente encaissée hors ligne/).count()).toBe(0);
+    expect(blanc((await lignesRapport(page)).at(-1)!)).toBe('Attendu dans le tiroir|5 600 FCFA');
+    await contexte.close();
+  });
+});
+
+describe('journal', () => {
+  it('une caissière sans le droit réimprime mais n’annule pas ; un gérant voit les deux', async () => {
+    const contexte = await ouvrirContexte(banc, { impression: IMPRIMANTE });
+    const page = await contexte.newPage();
+    await seConnecter(page, banc.comptes.caissier as Compte);
+    await ouvrirCaisseAvec(page, '0');
+    const numero = await vendre(page, 'Coca-Cola', 'Espèces');
+    await tuile(page, /^Journal/);
+    await page.locator('.journal-ligne', { hasText: numero }).click();
+    await page.getByRole('button', { name: 'Réimprimer' }).waitFor();
+    expect(await page.getByRole('button', { name: 'Annuler ce ticket' }).count()).toBe(0);
+    await contexte.close();
+
+    const gerant = await ouvrirContexte(banc, { impression: IMPRIMANTE });
+    const page2 = await gerant.newPage();
+    await seConnecter(page2, banc.comptes.gerant as Compte);
+    await ouvrirCaisseAvec(page2, '0');
+    const sien = await vendre(page2, 'Coca-Cola', 'Carte');
+    await tuile(page2, /^Journal/);
+    await page2.locator('.journal-ligne', { hasText: sien }).click();
+    await page2.getByRole('button', { name: 'Réimprimer' }).waitFor();
+    await page2.getByRole('button', { name: 'Annuler ce ticket' }).waitFor();
+    await gerant.close();
+  });
+
+  it('un mot d’article tapé sans accent et un montant trouvent le ticket', async () => {
+    const contexte = await ouvrirContexte(banc, { impression: IMPRIMANTE });
+    const page = await contexte.newPage();
+    await seConnecter(page, banc.comptes.gerant as Compte);
+    await ouvrirCaisseAvec(page, '0');
+    const ndole = await vendre(page, 'Ndolé viande', 'Carte');
+    const brochettes = await vendre(page, 'Brochettes de bœuf', 'Carte');
+    await tuile(page, /^Journal/);
+    await expect.poll(() => page.locator('.journal-ligne').count()).toBe(2);
+    const recherche = page.getByLabel('Rechercher un ticket');
+    const trouves = async (texte: string) => {
+      await recherche.fill(texte);
+      return page.locator('.journal-ligne').allTextContents();
+    };
+    await expect.poll(() => trouves('NDOLE 5000')).toEqual([expect.stringContaining(ndole)]);
+    await expect.poll(() => trouves('boeuf 3000')).toEqual([expect.stringContaining(brochettes)]);
+    await recherche.fill('ndole 3000');
+    await page.getByText('Aucun ticket ne correspond à « ndole 3000 ».').waitFor();
+    await contexte.close();
+  });
+});
