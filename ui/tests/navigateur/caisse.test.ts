@@ -210,3 +210,49 @@ describe('journal', () => {
     await contexte.close();
   });
 });
+
+describe('clients', () => {
+  it('un membre au rôle ventes encaisse puis annule un règlement ; une caissière ne peut pas l’annuler', async () => {
+    const gerant = banc.comptes.gerant as Compte;
+    const adhesion = banc.service.base.lignes('organization_members').find((l) => l.user_id === gerant.id)!;
+    banc.service.base.modifier('organization_members', adhesion, { role: 'sales' });
+    const contexte = await ouvrirContexte(banc);
+    const page = await contexte.newPage();
+    await seConnecter(page, gerant);
+    await tuile(page, /^Clients/);
+    await page.getByRole('button', { name: 'Qui doit' }).click();
+    // Only the clients with a balance above 0 stay.
+    await expect.poll(() => page.locator('.clients-ligne').allTextContents().then((t) => t.map(blanc))).toEqual([
+      expect.stringMatching(/^Hôtel Okoumé.*24 000 FCFA$/),
+      expect.stringMatching(/^M\. Nguema Jean.*FCFA$/),
+    ]);
+    await page.getByLabel('Rechercher un client').fill('077 11');
+    await page.locator('.clients-ligne', { hasText: 'Hôtel Okoumé' }).click();
+    await page.locator('.clients-solde').getByText(/24\s000 FCFA/).waitFor();
+    const pave = page.getByRole('group', { name: 'Montant du règlement' });
+    expect(await page.getByRole('button', { name: 'Enregistrer le règlement' }).isDisabled()).toBe(true);
+    for (const t of ['4', '000']) await pave.getByRole('button', { name: t, exact: true }).click();
+    await page.getByRole('group', { name: 'Moyen de règlement' }).getByRole('button', { name: 'Mobile Money' }).click();
+    await page.getByLabel('Note (facultatif)').fill('Acompte de décembre');
+    await page.getByRole('button', { name: 'Enregistrer le règlement' }).click();
+    await page.locator('.avis').getByText('Règlement de Hôtel Okoumé enregistré').waitFor();
+    await page.locator('.clients-solde').getByText(/20\s000 FCFA/).waitFor();
+    const premier = page.locator('.clients-reglement').first();
+    expect(blanc(await premier.textContent())).toMatch(/^4 000 FCFA.* · Mobile Money · Acompte de décembreAnnuler$/);
+    await premier.getByRole('button', { name: 'Annuler' }).click();
+    await page.getByRole('dialog', { name: /^Annuler le règlement de 4\s000 FCFA/ }).getByRole('button', { name: 'Annuler le règlement' }).click();
+    await page.locator('.avis').getByText(/^Règlement de 4\s000 FCFA annulé$/).waitFor();
+    await page.locator('.clients-solde').getByText(/24\s000 FCFA/).waitFor();
+    await expect.poll(async () => blanc(await page.locator('.clients-reglement').first().textContent())).toMatch(/ · Mobile Money · annulé · Acompte de décembre$/);
+    await contexte.close();
+
+    const caisse = await ouvrirContexte(banc);
+    const page2 = await caisse.newPage();
+    await seConnecter(page2, banc.comptes.caissier as Compte);
+    await tuile(page2, /^Clients/);
+    await page2.locator('.clients-ligne', { hasText: 'Hôtel Okoumé' }).click();
+    await expect.poll(() => page2.locator('.clients-reglement').count()).toBe(2);
+    expect(await page2.locator('.clients-reglement').getByRole('button', { name: 'Annuler' }).count()).toBe(0);
+    await caisse.close();
+  });
+});

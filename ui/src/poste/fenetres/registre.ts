@@ -17,6 +17,7 @@ import { FaceSynchro } from './synchro/Face';
 import { Caisse } from './caisse/Caisse';
 import { FaceCaisse } from './caisse/Face';
 import { Journal } from './journal/Journal';
+import { Clients } from './clients/Clients';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -37,4 +38,5 @@ export const FENETRES: Readonly<Record<string, Fenetre>> = {
   synchro: { Vue: Synchro, Face: FaceSynchro },
   caisse: { Vue: Caisse, Face: FaceCaisse },
   journal: { Vue: Journal },
+  clients: { Vue: Clients },
 };

@@ -135,12 +135,13 @@ export function Caisse() {
           <p class="discret">Ouverte le {dateHeureCourte(s.openedAt, reglagesEspace.value.timezone)}</p>
         </header>
         <RapportZ />
-      </section>
-      <section class="fen-section caisse-comptage" aria-label="Clôture">
+        <AlerteFile />
         <label class="caisse-note">
           Note de clôture (facultatif)
           <textarea rows={2} placeholder="Écart expliqué, incident…" value={note.value} onInput={(x) => (note.value = x.currentTarget.value)} />
         </label>
+      </section>
+      <section class="fen-section caisse-comptage" aria-label="Clôture">
         <PaveMontant
           libelle="Espèces comptées dans le tiroir"
           indication="Facultatif"
@@ -154,7 +155,6 @@ export function Caisse() {
             {e.ecart !== 0 && <span class="montant">{m(e.montant)}</span>}
           </p>
         )}
-        <AlerteFile />
         <button type="button" class="principal caisse-cloturer" disabled={clotureInterdite.value} onClick={() => (confirmation.value = true)}>
           Clôturer la caisse
         </button>
