@@ -18,6 +18,7 @@ import { Caisse } from './caisse/Caisse';
 import { FaceCaisse } from './caisse/Face';
 import { Journal } from './journal/Journal';
 import { Clients } from './clients/Clients';
+import { Controle } from './controle/Controle';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -39,4 +40,5 @@ export const FENETRES: Readonly<Record<string, Fenetre>> = {
   caisse: { Vue: Caisse, Face: FaceCaisse },
   journal: { Vue: Journal },
   clients: { Vue: Clients },
+  controle: { Vue: Controle },
 };

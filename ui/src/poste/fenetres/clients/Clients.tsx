@@ -83,21 +83,23 @@ function Fiche() {
       <section class="clients-reglement-form" aria-label="Règlement reçu">
         <h3>Règlement reçu</h3>
         <PaveMontant libelle="Montant du règlement" saisie={montantSaisi.value} surSaisie={(t) => (montantSaisi.value = t)} devise={devise.value} />
-        {c.solde > 0 && (
-          <button type="button" onClick={() => (montantSaisi.value = String(c.solde).replace('.', ','))}>Tout le reste dû</button>
-        )}
-        <div class="fen-segments" role="group" aria-label="Moyen de règlement">
-          {MOYENS_REGLEMENT.map((id) => (
-            <button type="button" key={id} aria-pressed={moyen.value === id} onClick={() => (moyen.value = id)}>{LIBELLES_REGLEMENT[id]}</button>
-          ))}
+        <div class="clients-reglement-suite">
+          {c.solde > 0 && (
+            <button type="button" onClick={() => (montantSaisi.value = String(c.solde).replace('.', ','))}>Tout le reste dû</button>
+          )}
+          <div class="clients-moyens" role="group" aria-label="Moyen de règlement">
+            {MOYENS_REGLEMENT.map((id) => (
+              <button type="button" key={id} aria-pressed={moyen.value === id} onClick={() => (moyen.value = id)}>{LIBELLES_REGLEMENT[id]}</button>
+            ))}
+          </div>
+          <label class="clients-champ">
+            Note (facultatif)
+            <input value={noteReglement.value} onInput={(e) => (noteReglement.value = e.currentTarget.value)} />
+          </label>
+          <button type="button" class="principal clients-enregistrer" disabled={!(montant > 0) || enregistrement.value} aria-busy={enregistrement.value} onClick={() => void enregistrer()}>
+            Enregistrer le règlement
+          </button>
         </div>
-        <label class="clients-champ">
-          Note (facultatif)
-          <input value={noteReglement.value} onInput={(e) => (noteReglement.value = e.currentTarget.value)} />
-        </label>
-        <button type="button" class="principal clients-enregistrer" disabled={!(montant > 0) || enregistrement.value} aria-busy={enregistrement.value} onClick={() => void enregistrer()}>
-          Enregistrer le règlement
-        </button>
       </section>
       <section aria-label="Derniers règlements">
         <h3>Derniers règlements</h3>
