@@ -3,7 +3,7 @@
 // field stays typeable from a keyboard; both edit the same text.
 
 import { formaterMontant, lireMontant, type Devise } from '../../regles/commun/montants';
-import { TOUCHES_CLAVIER, toucherClavier, type ToucheClavier } from '../../regles/caisse/caisse';
+import { saisieClavier, TOUCHES_CLAVIER, toucherClavier, type ToucheClavier } from '../../regles/caisse/caisse';
 import './pave-montant.css';
 
 interface Props {
@@ -15,14 +15,6 @@ interface Props {
   indication?: string;
   devise?: Devise;
   desactive?: boolean;
-}
-
-/** Keyboard typing keeps digits and one decimal comma, without leading zeros, 12 characters at most. */
-export function saisieClavier(texte: string): string {
-  const propre = texte.replace(/[^0-9,.]/g, '').replace('.', ',');
-  const [entier = '', ...reste] = propre.split(',');
-  const virgule = reste.length > 0 ? `,${reste.join('').slice(0, 2)}` : '';
-  return (entier.replace(/^0+(?=\d)/, '').replace(/^0+$/, virgule ? '0' : '') + virgule).slice(0, 12);
 }
 
 export function PaveMontant({ libelle, saisie, surSaisie, indication, devise = 'XAF', desactive }: Props) {

@@ -25,6 +25,14 @@ export function toucherClavier(texte: string, touche: ToucheClavier): string {
   return (texte + touche).replace(/^0+(?=\d|$)/, '').slice(0, 12);
 }
 
+/** Keyboard typing keeps digits and one decimal comma, without leading zeros, 12 characters at most. */
+export function saisieClavier(texte: string): string {
+  const propre = texte.replace(/[^0-9,.]/g, '').replace('.', ',');
+  const [entier = '', ...reste] = propre.split(',');
+  const virgule = reste.length > 0 ? `,${reste.join('').slice(0, 2)}` : '';
+  return (entier.replace(/^0+(?=\d)/, '').replace(/^0+$/, virgule ? '0' : '') + virgule).slice(0, 12);
+}
+
 /** The alert while sales of this scope wait in the queue (closing is then disabled). */
 export function alerteVentesEnAttente(n: number): string | null {
   if (n <= 0) return null;
