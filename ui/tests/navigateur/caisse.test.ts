@@ -256,3 +256,45 @@ describe('clients', () => {
     await caisse.close();
   });
 });
+
+describe('contrôle', () => {
+  it('un gérant voit l’annulation du jour et le comparatif du mois ; une caissière n’a pas la tuile', async () => {
+    const { gerant, caissier } = banc.comptes as Record<string, Compte>;
+    const maintenant = new Date().toISOString();
+    banc.service.base.inserer('pos_sales', {
+      organization_id: banc.demo.organisation, user_id: caissier!.id, receipt_number: 'C0099-0001', status: 'voided', subtotal: 2000, discount: 200,
+      total: 1800, payment_method: 'cash', sold_at: maintenant, voided_at: maintenant, voided_by: gerant!.id, void_reason: 'Doublon',
+    });
+    const contexte = await ouvrirContexte(banc);
+    const page = await contexte.newPage();
+    await seConnecter(page, gerant!);
+    await tuile(page, /^Contrôle/);
+    const annulations = page.getByRole('region', { name: 'Annulations' });
+    await annulations.getByText('C0099-0001 · Doublon').waitFor();
+    await annulations.getByText('Paul Mba (vendu par Junior Ella)').waitFor();
+    expect(blanc(await page.getByRole('region', { name: 'Remises' }).locator('li').textContent())).toMatch(/C0099-0001 · 10 %Junior Ella− 200 FCFA$/);
+    await page.getByText('Aucune casse déclarée aujourd\'hui.').waitFor();
+
+    await page.getByRole('tab', { name: 'Équipe' }).click();
+    const lignes = page.locator('.controle-tableau tbody tr');
+    await expect.poll(() => lignes.count()).toBe(3);
+    const rangs = await lignes.locator('th').allTextContents();
+    expect(rangs.map(blanc).map((t) => t.slice(0, 1))).toEqual(['1', '2', '3']);
+    const parts = (await lignes.locator('td:nth-child(3)').allTextContents()).map((t) => Number(blanc(t).replace(' %', '').replace(',', '.')));
+    expect(Math.abs(parts.reduce((s, x) => s + x, 0) - 100)).toBeLessThan(0.2);
+    const titre = blanc(await page.locator('.controle-mois h2').textContent());
+    await page.getByRole('button', { name: 'Mois précédent' }).click();
+    await expect.poll(async () => blanc(await page.locator('.controle-mois h2').textContent())).not.toBe(titre);
+    await page.getByRole('button', { name: 'Mois suivant' }).click();
+    await page.getByRole('button', { name: 'Mois suivant' }).click();
+    await page.getByText('Aucune vente sur ce mois. Dès qu\'une caisse encaisse ou se clôture, la personne qui la tenait apparaît ici.').waitFor();
+    await contexte.close();
+
+    const autre = await ouvrirContexte(banc);
+    const page2 = await autre.newPage();
+    await seConnecter(page2, caissier!);
+    await page2.getByRole('button', { name: /^Journal/ }).first().waitFor();
+    expect(await page2.getByRole('button', { name: /^Contrôle/ }).count()).toBe(0);
+    await autre.close();
+  });
+});
