@@ -1,4 +1,5 @@
-// The `caisse` tile's face: whether the session is open and since when, and its float.
+// The `caisse` tile's face: whether the session is open and since when (not at 1x1), and its float.
+// At 1x1 the home itself shortens the label to "Clôture".
 
 import { heureMinute } from '../../../regles/commun/dates';
 import { formaterMontant } from '../../../regles/commun/montants';
@@ -7,18 +8,13 @@ import { devise, session } from './modele';
 
 export function FaceCaisse({ taille }: { taille: '1x1' | '2x1' | '2x2' }) {
   const s = session.value;
+  if (!s) return <span class="tuile-detail">Aucune caisse ouverte</span>;
   return (
     <>
-      {taille === '1x1' && <span class="tuile-detail">Clôture</span>}
-      {s && taille !== '1x1' && <span class="tuile-detail">Ouverte · {heureMinute(s.openedAt, reglagesEspace.value.timezone)}</span>}
-      {s ? (
-        <>
-          <span class="tuile-detail">Fond de caisse</span>
-          <span class="tuile-grand-moyen montant">{formaterMontant(s.openingFloat, devise.value)}</span>
-        </>
-      ) : (
-        <span class="tuile-detail">Aucune caisse ouverte</span>
-      )}
+      {taille !== '1x1' && <span class="tuile-detail">Ouverte · {heureMinute(s.openedAt, reglagesEspace.value.timezone)}</span>}
+      <span class="tuile-detail">
+        Fond de caisse <strong class="montant">{formaterMontant(s.openingFloat, devise.value)}</strong>
+      </span>
     </>
   );
 }

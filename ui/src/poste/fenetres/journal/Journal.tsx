@@ -1,7 +1,7 @@
 // The journal window: the session's tickets on the left (search, rows), the chosen ticket's
 // receipt on the right with "Réimprimer" and, for the roles allowed, "Annuler ce ticket".
 
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { libelleStatut, moyenEtNom, noteTroncature, texteAnnule } from '../../../regles/caisse/journal';
 import { heureMinute } from '../../../regles/commun/dates';
 import { formaterMontant } from '../../../regles/commun/montants';
@@ -25,6 +25,8 @@ const m = (x: number) => formaterMontant(x, devise.value);
 function DialogueAnnulation({ ticket, fermer }: { ticket: TicketJournal; fermer(): void }) {
   const [motif, setMotif] = useState('');
   const [occupe, setOccupe] = useState(false);
+  const champ = useRef<HTMLInputElement>(null);
+  useEffect(() => champ.current?.focus(), []);
   const confirmer = async () => {
     setOccupe(true);
     const fait = await annulerTicket(ticket, motif);
@@ -45,7 +47,7 @@ function DialogueAnnulation({ ticket, fermer }: { ticket: TicketJournal; fermer(
       <p>La vente sort du chiffre de la caisse et le stock revient. L'annulation reste visible au contrôle avec son motif.</p>
       <label class="journal-motif">
         Motif de l'annulation
-        <input required placeholder="Erreur de saisie, client parti…" value={motif} onInput={(e) => setMotif(e.currentTarget.value)} />
+        <input ref={champ} required placeholder="Erreur de saisie, client parti…" value={motif} onInput={(e) => setMotif(e.currentTarget.value)} />
       </label>
     </Dialogue>
   );
