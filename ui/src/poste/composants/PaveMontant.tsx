@@ -21,18 +21,20 @@ export function PaveMontant({ libelle, saisie, surSaisie, indication, devise = '
   const toucher = (t: ToucheClavier) => surSaisie(toucherClavier(saisie, t));
   return (
     <div class="pave-montant" role="group" aria-label={libelle}>
-      <label class="pave-montant-champ">
-        <span>{libelle}</span>
-        <input
-          inputMode="decimal"
-          autocomplete="off"
-          value={saisie}
-          placeholder={indication}
-          disabled={desactive}
-          onInput={(e) => surSaisie(saisieClavier(e.currentTarget.value))}
-        />
+      <div class="pave-montant-champ">
+        <label>
+          <span>{libelle}</span>
+          <input
+            inputMode="decimal"
+            autocomplete="off"
+            value={saisie}
+            placeholder={indication}
+            disabled={desactive}
+            onInput={(e) => surSaisie(saisieClavier(e.currentTarget.value))}
+          />
+        </label>
         <output class="montant" aria-live="polite">{saisie.trim() === '' ? (indication ?? '') : formaterMontant(lireMontant(saisie), devise)}</output>
-      </label>
+      </div>
       <div class="pave-montant-touches">
         {TOUCHES_CLAVIER.map((t) => (
           <button type="button" key={t} class="pave-touche" disabled={desactive} onMouseDown={(e) => e.preventDefault()} onClick={() => toucher(t)}>
