@@ -189,6 +189,29 @@ describe('journal', () => {
     await gerant.close();
   });
 
+  it('montre les 200 tickets les plus récents et le compte total', async () => {
+    const contexte = await ouvrirContexte(banc, { impression: IMPRIMANTE });
+    const page = await contexte.newPage();
+    const gerant = banc.comptes.gerant as Compte;
+    await seConnecter(page, gerant);
+    await ouvrirCaisseAvec(page, '0');
+    const dernier = await vendre(page, 'Coca-Cola', 'Carte');
+    const session = banc.service.base.lignes('cash_register_sessions').find((s) => s.user_id === gerant.id && s.status === 'open')!;
+    const debut = Date.now() - 6 * 3600_000;
+    for (let i = 0; i < 205; i++) {
+      banc.service.base.inserer('pos_sales', {
+        organization_id: banc.demo.organisation, user_id: gerant.id, session_id: session.id, receipt_number: `ANCIEN-${String(i).padStart(4, '0')}`,
+        subtotal: 100, total: 100, payment_method: 'card', sold_at: new Date(debut + i * 60_000).toISOString(),
+      });
+    }
+    await tuile(page, /^Journal/);
+    await page.getByText('Les 200 derniers tickets sur 206. Le journal complet est sur Quillmark web.').waitFor();
+    expect(await page.locator('.journal-ligne').count()).toBe(200);
+    expect(await page.locator('.journal-ligne').first().textContent()).toContain(dernier);
+    expect(await page.locator('.journal-ligne', { hasText: 'ANCIEN-0005' }).count()).toBe(0);
+    await contexte.close();
+  });
+
   it('un mot d’article tapé sans accent et un montant trouvent le ticket', async () => {
     const contexte = await ouvrirContexte(banc, { impression: IMPRIMANTE });
     const page = await contexte.newPage();

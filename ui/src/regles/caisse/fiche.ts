@@ -9,12 +9,19 @@ import { FICHE_INDISPONIBLE, lignesFiche, type FicheCloture } from './caisse';
 const centre = (t: string, n: number, gras = false): Bloc[] =>
   envelopper(t, n).map((l) => texte(l, { alignement: 'centre', gras }));
 
+/** "opening → closing" on one line when it fits, else on two; kept as written ("—" for a missing time). */
+function periode(debut: string, fin: string, n: number): Bloc[] {
+  const ligne = `${debut} → ${fin}`;
+  const lignes = Array.from(ligne).length <= n ? [ligne] : [`${debut} →`, fin];
+  return lignes.map((l) => texte(l, { alignement: 'centre' }));
+}
+
 export function documentFiche(f: FicheCloture, devise: Devise, fuseau: string, colonnes: number): Document {
   const quand = (t: string | null) => (t ? dateHeureCourte(t, fuseau) : '—');
   const blocs: Bloc[] = [
     ...centre('Clôture de caisse', colonnes, true),
     ...centre(`Caisse ${f.code}`, colonnes),
-    ...centre(`${quand(f.ouverteLe)} → ${quand(f.clotureeLe)}`, colonnes),
+    ...periode(quand(f.ouverteLe), quand(f.clotureeLe), colonnes),
     separateur(),
   ];
   if (!f.chiffres) blocs.push(...envelopper(FICHE_INDISPONIBLE, colonnes).map((l) => texte(l)));

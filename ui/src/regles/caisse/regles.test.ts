@@ -41,9 +41,11 @@ describe('Z report and closing sheet', () => {
   it('lays the sheet out like a ticket, or says it is unavailable', () => {
     const f: FicheCloture = { code: 'C0032', ouverteLe: '2026-12-14T08:00:00Z', clotureeLe: null, chiffres };
     const textes = documentFiche(f, 'XAF', 'Africa/Libreville', 32).blocs.map((b) => ('texte' in b ? sp(b.texte) : '---'));
-    expect(textes.slice(0, 4)).toEqual(['Clôture de caisse', 'Caisse C0032', '14/12/2026 09:00 → -', '---']);
+    expect(textes.slice(0, 4)).toEqual(['Clôture de caisse', 'Caisse C0032', '14/12/2026 09:00 → —', '---']);
     expect(textes).toContain('Manquant                500 FCFA');
     expect(textes.every((t) => t.length <= 32)).toBe(true);
+    const longue = documentFiche({ ...f, clotureeLe: '2026-12-14T18:00:00Z' }, 'XAF', 'Africa/Libreville', 32).blocs.slice(2, 4);
+    expect(longue.map((b) => ('texte' in b ? b.texte : ''))).toEqual(['14/12/2026 09:00 →', '14/12/2026 19:00']);
     const sans = documentFiche({ ...f, chiffres: null }, 'XAF', 'UTC', 32).blocs.map((b) => ('texte' in b ? b.texte : ''));
     expect(sans.join(' ')).toContain('Fiche indisponible : consultez les clôtures sur Quillmark web.');
   });
