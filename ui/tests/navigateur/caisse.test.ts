@@ -133,33 +133,37 @@ describe('clôture de caisse', () => {
     await contexte.close();
   });
 
-  it('une vente en file bloque la clôture avec l’alerte au singulier ; après synchronisation la clôture est permise', async () => {
+  it('une vente en file bloque la clôture avec l’alerte au singulier ; après « Synchroniser » la clôture est permise', async () => {
     const contexte = await ouvrirContexte(banc, { impression: IMPRIMANTE });
     const page = await contexte.newPage();
     await seConnecter(page, banc.comptes.proprietaire as Compte);
     await ouvrirCaisseAvec(page, '5000');
+    // Only the sale's call is cut: the sale goes to the queue, and replays fail the same way.
+    const coupure = '**/rest/v1/rpc/record_pos_sale_offline';
+    await page.route(coupure, (r) => r.abort('connectionrefused'));
     await page.locator('li.produit', { hasText: 'Coca-Cola' }).getByRole('button', { name: /Coca-Cola/ }).click();
     await page.getByRole('button', { name: 'Montant exact' }).click();
-    await banc.service.injoignable();
-    try {
-      await page.getByRole('button', { name: /^Encaisser/ }).click();
-      await page.getByText('Vente encaissée hors ligne').waitFor();
-      await tuile(page, /^Clôture de caisse/);
-      await page.getByText('1 vente encaissée hors ligne n\'est pas encore au serveur : le rapport Z ne la compte pas. Synchronisez avant de clôturer.').waitFor();
-      expect(await page.getByRole('button', { name: 'Clôturer la caisse' }).isDisabled()).toBe(true);
-      expect(await page.getByRole('button', { name: 'En attente du réseau' }).isDisabled()).toBe(true);
-    } finally {
-      await banc.service.joignable();
-    }
-    // The till finds the service again on its own (a probe, or the queue's 30-second tick, which
-    // may replay the sale first); "Synchroniser" is touched when it shows.
-    const synchroniser = page.getByRole('button', { name: 'Synchroniser', exact: true });
+    await page.getByRole('button', { name: /^Encaisser/ }).click();
+    await page.getByText('Vente encaissée hors ligne').waitFor();
+    await tuile(page, /^Clôture de caisse/);
+    await page.getByText('1 vente encaissée hors ligne n\'est pas encore au serveur : le rapport Z ne la compte pas. Synchronisez avant de clôturer.').waitFor();
     const cloturer = page.getByRole('button', { name: 'Clôturer la caisse' });
-    await expect.poll(async () => (await synchroniser.isEnabled().catch(() => false)) || (await cloturer.isEnabled()), { timeout: 45_000 }).toBe(true);
-    if (await synchroniser.isVisible()) await synchroniser.click();
-    await expect.poll(() => cloturer.isEnabled(), { timeout: 20_000 }).toBe(true);
+    expect(await cloturer.isDisabled()).toBe(true);
+    expect(await page.getByRole('button', { name: 'En attente du réseau' }).isDisabled()).toBe(true);
+    // The till marks the service away until a probe (at most every 5 s) finds it: "Recalculer" makes one.
+    const synchroniser = page.getByRole('button', { name: 'Synchroniser', exact: true });
+    const recalculer = page.getByRole('button', { name: 'Recalculer' });
+    await expect.poll(async () => {
+      if (await recalculer.count()) await recalculer.click();
+      return (await synchroniser.count()) > 0 && (await synchroniser.isEnabled());
+    }, { timeout: 45_000, intervals: [1000] }).toBe(true);
+    expect(await cloturer.isDisabled()).toBe(true);
+    await page.unroute(coupure);
+    await synchroniser.click();
+    await page.locator('.avis').getByText('1 vente synchronisée').waitFor();
+    await expect.poll(() => cloturer.isEnabled()).toBe(true);
     expect(await page.getByText(/vente encaissée hors ligne/).count()).toBe(0);
-    expect(blanc((await lignesRapport(page)).at(-1)!)).toBe('Attendu dans le tiroir|5 600 FCFA');
+    await expect.poll(async () => blanc((await lignesRapport(page)).at(-1)!)).toBe('Attendu dans le tiroir|5 600 FCFA');
     await contexte.close();
   });
 });
