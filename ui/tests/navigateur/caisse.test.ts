@@ -156,7 +156,7 @@ describe('clôture de caisse', () => {
     await expect.poll(async () => {
       if (await recalculer.count()) await recalculer.click();
       return (await synchroniser.count()) > 0 && (await synchroniser.isEnabled());
-    }, { timeout: 45_000, intervals: [1000] }).toBe(true);
+    }, { timeout: 45_000, interval: 1000 }).toBe(true);
     expect(await cloturer.isDisabled()).toBe(true);
     await page.unroute(coupure);
     await synchroniser.click();
