@@ -11,7 +11,7 @@ interface Props {
   libelle: string;
   saisie: string;
   surSaisie(saisie: string): void;
-  /** Shown while nothing is typed ("Facultatif"). */
+  /** The field's hint while nothing is typed ("Facultatif"). */
   indication?: string;
   devise?: Devise;
   desactive?: boolean;
@@ -33,7 +33,7 @@ export function PaveMontant({ libelle, saisie, surSaisie, indication, devise = '
             onInput={(e) => surSaisie(saisieClavier(e.currentTarget.value))}
           />
         </label>
-        <output class="montant" aria-live="polite">{saisie.trim() === '' ? (indication ?? '') : formaterMontant(lireMontant(saisie), devise)}</output>
+        <output class="montant" aria-live="polite">{saisie.trim() === '' ? '' : formaterMontant(lireMontant(saisie), devise)}</output>
       </div>
       <div class="pave-montant-touches">
         {TOUCHES_CLAVIER.map((t) => (
