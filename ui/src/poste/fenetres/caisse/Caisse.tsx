@@ -152,7 +152,7 @@ export function Caisse() {
         {e && (
           <p class={`caisse-ecart caisse-ecart-${e.ecart === 0 ? 'juste' : e.ecart > 0 ? 'exces' : 'manque'}`} role="status">
             <span>{e.libelle}</span>
-            {e.ecart !== 0 && <span class="montant">{m(e.montant)}</span>}
+            <span class="montant">{m(e.montant)}</span>
           </p>
         )}
         <button type="button" class="principal caisse-cloturer" disabled={clotureInterdite.value} onClick={() => (confirmation.value = true)}>
