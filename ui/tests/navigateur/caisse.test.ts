@@ -65,6 +65,17 @@ async function lignesRapport(page: Page): Promise<string[]> {
   return page.locator('.rapport-z > div').evaluateAll((ds) => ds.map((d) => `${d.querySelector('dt')!.textContent}|${d.querySelector('dd')!.textContent}`.replace(/[\s\u00a0\u202f]+/g, ' ')));
 }
 
+/** "Synchroniser", once a probe (at most every 5 s, made by "Recalculer") finds the service again. */
+async function synchroniserDisponible(page: Page) {
+  const synchroniser = page.getByRole('button', { name: 'Synchroniser', exact: true });
+  const recalculer = page.getByRole('button', { name: 'Recalculer' });
+  await expect.poll(async () => {
+    if (await recalculer.count()) await recalculer.click();
+    return (await synchroniser.count()) > 0 && (await synchroniser.isEnabled());
+  }, { timeout: 45_000, interval: 1000 }).toBe(true);
+  return synchroniser;
+}
+
 describe('clôture de caisse', () => {
   it('fond 10 000, trois ventes dont une annulée au journal : rapport Z, manquant 500, fiche, puis nouveau fond au comptoir', async () => {
     const contexte = await ouvrirContexte(banc, { impression: IMPRIMANTE });
@@ -133,7 +144,7 @@ describe('clôture de caisse', () => {
     await contexte.close();
   });
 
-  it('une vente en file bloque la clôture avec l’alerte au singulier ; après « Synchroniser » la clôture est permise', async () => {
+  it('une vente en file bloque la clôture avec l’alerte au singulier ; après « Synchroniser » la clôture est permise ; une vente refusée avertit seulement', async () => {
     const contexte = await ouvrirContexte(banc, { impression: IMPRIMANTE });
     const page = await contexte.newPage();
     await seConnecter(page, banc.comptes.proprietaire as Compte);
@@ -151,12 +162,7 @@ describe('clôture de caisse', () => {
     expect(await cloturer.isDisabled()).toBe(true);
     expect(await page.getByRole('button', { name: 'En attente du réseau' }).isDisabled()).toBe(true);
     // The till marks the service away until a probe (at most every 5 s) finds it: "Recalculer" makes one.
-    const synchroniser = page.getByRole('button', { name: 'Synchroniser', exact: true });
-    const recalculer = page.getByRole('button', { name: 'Recalculer' });
-    await expect.poll(async () => {
-      if (await recalculer.count()) await recalculer.click();
-      return (await synchroniser.count()) > 0 && (await synchroniser.isEnabled());
-    }, { timeout: 45_000, interval: 1000 }).toBe(true);
+    const synchroniser = await synchroniserDisponible(page);
     expect(await cloturer.isDisabled()).toBe(true);
     await page.unroute(coupure);
     await synchroniser.click();
@@ -164,6 +170,21 @@ describe('clôture de caisse', () => {
     await expect.poll(() => cloturer.isEnabled()).toBe(true);
     expect(await page.getByText(/vente encaissée hors ligne/).count()).toBe(0);
     await expect.poll(async () => blanc((await lignesRapport(page)).at(-1)!)).toBe('Attendu dans le tiroir|5 600 FCFA');
+
+    // A sale the service refuses at its replay only warns: the closing stays possible.
+    await page.route(coupure, (r) => r.abort('connectionrefused'));
+    await tuile(page, /^Comptoir/);
+    await page.locator('li.produit', { hasText: 'Coca-Cola' }).getByRole('button', { name: /Coca-Cola/ }).click();
+    await page.getByRole('button', { name: 'Montant exact' }).click();
+    await page.getByRole('button', { name: /^Encaisser/ }).click();
+    await page.locator('.barre').getByText('1 en attente').waitFor();
+    await tuile(page, /^Clôture de caisse/);
+    const relance = await synchroniserDisponible(page);
+    banc.service.changerPannes({ refusProchaineVente: 'Stock insuffisant.' });
+    await page.unroute(coupure);
+    await relance.click();
+    await page.getByText('1 vente refusée à régulariser (fenêtre Synchronisation) : son argent est dans le tiroir mais pas dans le rapport Z. Régularisez avant de clôturer, ou expliquez l\'écart dans la note.').waitFor();
+    expect(await cloturer.isEnabled()).toBe(true);
     await contexte.close();
   });
 });
