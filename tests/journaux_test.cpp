@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <regex>
 
-#include "journaux.hpp"
-#include "journaux_export.hpp"
+#include "exports/journaux.hpp"
+#include "station/journal.hpp"
 #include "support/poste_essai.hpp"
 
 namespace journal = poste::journal;

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "texte_unicode.hpp"
-#include "uuid.hpp"
+#include "texte/unicode.hpp"
+#include "texte/uuid.hpp"
 
 namespace u = poste::unicode;
 

@@ -10,11 +10,11 @@
 #include "base/base.hpp"
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
-#include "horodatage.hpp"
-#include "journaux.hpp"
 #include "plateforme/dossiers.hpp"
 #include "plateforme/fichiers.hpp"
-#include "texte_unicode.hpp"
+#include "station/journal.hpp"
+#include "texte/horodatage.hpp"
+#include "texte/unicode.hpp"
 
 namespace poste {
 

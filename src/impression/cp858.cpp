@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "texte_unicode.hpp"
+#include "texte/unicode.hpp"
 
 namespace poste {
 

@@ -2,16 +2,16 @@
 
 #include <fmt/format.h>
 
-#include "impression/lecture.hpp"
-#include "texte_unicode.hpp"
+#include "commandes/lecture.hpp"
+#include "texte/unicode.hpp"
 
 namespace poste {
 
 namespace {
 
-using impression::lecture::cles_connues;
-using impression::lecture::dans;
-using impression::lecture::type_invalide;
+using lecture::cles_connues;
+using lecture::dans;
+using lecture::type_invalide;
 
 Resultat<std::optional<bool>> drapeau(const Json& objet, const char* cle, std::string_view ou) {
   auto it = objet.find(cle);

@@ -7,7 +7,7 @@
 
 #include "impression/spouleur.hpp"
 #include "plateforme/spouleur.hpp"
-#include "texte_unicode.hpp"
+#include "texte/unicode.hpp"
 
 namespace poste {
 

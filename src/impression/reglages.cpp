@@ -6,15 +6,15 @@
 #include <fmt/format.h>
 
 #include "base/base.hpp"
-#include "impression/lecture.hpp"
-#include "texte_unicode.hpp"
+#include "commandes/lecture.hpp"
+#include "texte/unicode.hpp"
 
 namespace poste {
 
 namespace {
 
-using impression::lecture::cles_connues;
-using impression::lecture::type_invalide;
+using lecture::cles_connues;
+using lecture::type_invalide;
 
 constexpr const char* CLE_REGLAGES = "impression";
 

@@ -7,9 +7,9 @@
 
 #include "commandes/message.hpp"
 #include "commandes/permissions.hpp"
-#include "journaux.hpp"
 #include "plateforme/gtk/gtk.hpp"
 #include "plateforme/gtk/pages.hpp"
+#include "station/journal.hpp"
 
 namespace poste::pont {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "commandes/repartiteur.hpp"
-#include "coquille.hpp"
+#include "plateforme/coquille.hpp"
 
 namespace poste::pont {
 

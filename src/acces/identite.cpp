@@ -1,13 +1,13 @@
-#include "identite.hpp"
+#include "acces/identite.hpp"
 
 #include <fmt/format.h>
 
-#include "caissiers.hpp"
+#include "acces/caissiers.hpp"
 #include "plateforme/alea.hpp"
 #include "plateforme/fichiers.hpp"
 #include "plateforme/hote.hpp"
-#include "texte_unicode.hpp"
-#include "uuid.hpp"
+#include "texte/unicode.hpp"
+#include "texte/uuid.hpp"
 
 namespace poste {
 

@@ -1,7 +1,7 @@
-#include "preparation.hpp"
+#include "station/preparation.hpp"
 
-#include "journaux.hpp"
 #include "plateforme/dossiers.hpp"
+#include "station/journal.hpp"
 
 namespace poste {
 

@@ -1,14 +1,14 @@
-#include "caissiers.hpp"
+#include "acces/caissiers.hpp"
 
 #include <array>
 #include <optional>
 
 #include <fmt/format.h>
 
-#include "journaux.hpp"
 #include "plateforme/alea.hpp"
-#include "texte_unicode.hpp"
-#include "uuid.hpp"
+#include "station/journal.hpp"
+#include "texte/unicode.hpp"
+#include "texte/uuid.hpp"
 
 namespace poste {
 

@@ -15,7 +15,7 @@
 
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
-#include "coquille.hpp"
+#include "plateforme/coquille.hpp"
 
 namespace poste {
 

@@ -1,4 +1,4 @@
-#include "base/file.hpp"
+#include "hors_ligne/file_ventes.hpp"
 
 #include <algorithm>
 #include <initializer_list>
@@ -7,7 +7,7 @@
 
 #include "base/base.hpp"
 #include "base/json_stocke.hpp"
-#include "uuid.hpp"
+#include "texte/uuid.hpp"
 
 namespace poste {
 
@@ -40,7 +40,7 @@ Resultat<std::int64_t> executer(sqlite::Connexion& c, std::string_view sql,
 }
 
 Resultat<Portee> portee_verifiee(const Arguments& arguments) {
-  Portee portee = arguments.portee("portee");
+  Portee portee = portee_de(arguments.valeur("portee"));
   if (auto r = verifier_portee(portee); !r) return std::unexpected(r.error());
   return portee;
 }
@@ -54,12 +54,6 @@ Reponse nul_ou_echec(const Resultat<std::int64_t>& r) {
 }
 
 }  // namespace
-
-Resultat<void> verifier_portee(const Portee& portee) {
-  if (!est_uuid(portee.user_id)) return echec(MSG_PORTEE_PERSONNE);
-  if (portee.espace != "personnel" && !est_uuid(portee.espace)) return echec(MSG_PORTEE_ESPACE);
-  return {};
-}
 
 Resultat<void> verifier_reference(std::string_view reference) {
   if (reference.empty() || reference.size() > TAILLE_MAX_REFERENCE ||

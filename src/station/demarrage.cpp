@@ -1,8 +1,8 @@
-#include "demarrage.hpp"
+#include "station/demarrage.hpp"
 
 #include <thread>
 
-#include "journaux.hpp"
+#include "station/journal.hpp"
 
 namespace poste {
 

@@ -1,4 +1,4 @@
-#include "uuid.hpp"
+#include "texte/uuid.hpp"
 
 #include <fmt/format.h>
 

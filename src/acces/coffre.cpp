@@ -1,4 +1,4 @@
-#include "coffre.hpp"
+#include "acces/coffre.hpp"
 
 #include <span>
 #include <system_error>
@@ -8,7 +8,7 @@
 #include "plateforme/dossiers.hpp"
 #include "plateforme/fichiers.hpp"
 #include "plateforme/protection.hpp"
-#include "texte_unicode.hpp"
+#include "texte/unicode.hpp"
 
 namespace poste {
 

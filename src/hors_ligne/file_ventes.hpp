@@ -34,6 +34,7 @@
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
 #include "commun.hpp"
+#include "hors_ligne/portee.hpp"
 
 namespace poste {
 
@@ -43,8 +44,6 @@ inline constexpr std::size_t TAILLE_MAX_CREE_LE = 40;         // bytes
 inline constexpr std::size_t TAILLE_MAX_NUMERO_DEFINITIF = 64;  // bytes
 inline constexpr std::uint32_t LIMITE_MAX_HISTORIQUE = 200;
 
-inline constexpr const char* MSG_PORTEE_PERSONNE = "Portée invalide : identifiant de personne attendu.";
-inline constexpr const char* MSG_PORTEE_ESPACE = "Portée invalide : espace attendu.";
 inline constexpr const char* MSG_VENTE_OBJET = "Vente invalide : objet attendu.";
 inline constexpr const char* MSG_VENTE_REFERENCE_ABSENTE = "Vente invalide : référence absente.";
 inline constexpr const char* MSG_REFERENCE_INVALIDE = "Référence de vente invalide.";
@@ -57,9 +56,6 @@ inline constexpr const char* MSG_VENTE_TROP_GRANDE = "Vente invalide : taille ex
 inline constexpr const char* MSG_ENTREE_EN_ATTENTE = "Une vente entre en file en attente.";
 inline constexpr const char* MSG_NUMERO_DEFINITIF = "Numéro définitif invalide.";
 inline constexpr const char* MSG_RETRAIT_REFUSE = "Seule une vente refusée peut être retirée de la file.";
-
-// userId a textual UUID, then espace "personnel" (exactly) or a textual UUID.
-[[nodiscard]] Resultat<void> verifier_portee(const Portee& portee);
 
 // 1 to 100 bytes of ASCII letters, digits and hyphens.
 [[nodiscard]] Resultat<void> verifier_reference(std::string_view reference);

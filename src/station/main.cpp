@@ -1,4 +1,4 @@
 // quillmark-poste: the till station.
-#include "lib.hpp"
+#include "station/station.hpp"
 
 int main(int argc, char** argv) { return poste::demarrer(argc, argv); }

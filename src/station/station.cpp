@@ -1,4 +1,4 @@
-#include "lib.hpp"
+#include "station/station.hpp"
 
 #include <unistd.h>
 
@@ -12,18 +12,18 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "afficheur.hpp"
+#include "acces/coffre.hpp"
 #include "base/copies.hpp"
-#include "coffre.hpp"
 #include "commandes/repartiteur.hpp"
-#include "demarrage.hpp"
-#include "journaux.hpp"
 #include "plateforme/gtk/coquille_gtk.hpp"
 #include "plateforme/gtk/gtk.hpp"
 #include "plateforme/gtk/pages.hpp"
 #include "plateforme/gtk/pont.hpp"
 #include "plateforme/gtk/webkit.hpp"
-#include "preparation.hpp"
+#include "station/afficheur.hpp"
+#include "station/demarrage.hpp"
+#include "station/journal.hpp"
+#include "station/preparation.hpp"
 
 namespace poste {
 

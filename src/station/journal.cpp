@@ -1,4 +1,4 @@
-#include "journaux.hpp"
+#include "station/journal.hpp"
 
 #include <array>
 #include <map>

@@ -1,4 +1,4 @@
-#include "sauvegarde_fichier.hpp"
+#include "exports/ecriture.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "horodatage.hpp"
+#include "texte/horodatage.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "texte_unicode.hpp"
+#include "texte/unicode.hpp"
 
 #include <locale.h>
 #include <utf8proc.h>

@@ -1,6 +1,6 @@
-#include "afficheur.hpp"
+#include "station/afficheur.hpp"
 
-#include "journaux.hpp"
+#include "station/journal.hpp"
 
 namespace poste {
 

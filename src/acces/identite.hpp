@@ -14,7 +14,7 @@
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
 #include "commun.hpp"
-#include "uuid.hpp"
+#include "texte/uuid.hpp"
 
 namespace poste {
 

@@ -1,4 +1,4 @@
-#include "journaux_export.hpp"
+#include "exports/journaux.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,14 +10,14 @@
 
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
-#include "horodatage.hpp"
-#include "journaux.hpp"
+#include "exports/ecriture.hpp"
 #include "plateforme/dossiers.hpp"
 #include "plateforme/dossiers_utilisateur.hpp"
 #include "plateforme/fichiers.hpp"
 #include "plateforme/systeme.hpp"
-#include "sauvegarde_fichier.hpp"
-#include "texte_unicode.hpp"
+#include "station/journal.hpp"
+#include "texte/horodatage.hpp"
+#include "texte/unicode.hpp"
 
 namespace poste {
 

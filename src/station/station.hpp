@@ -1,5 +1,5 @@
 // The station's process from its entry point to the end of the event loop: the shell facilities in
-// order (single instance first), the setup hook's numbered steps, the window-end handler and the
+// order (single instance first), the setup hook's named steps, the window-end handler and the
 // second-launch hand-over.
 #pragma once
 

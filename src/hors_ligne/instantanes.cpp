@@ -1,11 +1,11 @@
-#include "base/instantanes.hpp"
+#include "hors_ligne/instantanes.hpp"
 
 #include <fmt/format.h>
 
 #include "base/base.hpp"
-#include "base/file.hpp"
 #include "base/json_stocke.hpp"
-#include "uuid.hpp"
+#include "hors_ligne/file_ventes.hpp"
+#include "texte/uuid.hpp"
 
 namespace poste {
 

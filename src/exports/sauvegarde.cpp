@@ -1,19 +1,19 @@
-#include "sauvegarde.hpp"
+#include "exports/sauvegarde.hpp"
 
 #include <fmt/format.h>
 
 #include "base/base.hpp"
-#include "base/file.hpp"
-#include "base/instantanes.hpp"
 #include "base/json_stocke.hpp"
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
 #include "commandes/message.hpp"
-#include "horodatage.hpp"
+#include "exports/ecriture.hpp"
+#include "hors_ligne/file_ventes.hpp"
+#include "hors_ligne/instantanes.hpp"
 #include "impression/reglages.hpp"
-#include "journaux.hpp"
 #include "plateforme/dossiers_utilisateur.hpp"
-#include "sauvegarde_fichier.hpp"
+#include "station/journal.hpp"
+#include "texte/horodatage.hpp"
 
 namespace poste {
 

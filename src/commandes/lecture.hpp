@@ -1,6 +1,7 @@
-// Strict reading of the printing module's JSON records (settings, documents): the English details
-// that the command surface puts after the argument and command names when a value does not match
-// its shape. Each record lists the keys it knows; a key it does not know is refused.
+// Strict reading of the JSON values the commands receive (arguments, print settings, documents,
+// scopes): the English details that the command surface puts after the argument and command names
+// when a value does not match its shape. Each record lists the keys it knows; a key it does not
+// know is refused.
 #pragma once
 
 #include <initializer_list>
@@ -9,7 +10,7 @@
 
 #include "commun.hpp"
 
-namespace poste::impression::lecture {
+namespace poste::lecture {
 
 // "boolean `true`", "string \"x\"", "a sequence"… as the shell words a value it did not expect.
 std::string decrire(const Json& valeur);
@@ -22,4 +23,4 @@ Resultat<void> cles_connues(const Json& objet, std::initializer_list<std::string
 // " in blocs[3]" style suffix naming where a detail applies; empty for the top level.
 std::string dans(std::string_view ou);
 
-}  // namespace poste::impression::lecture
+}  // namespace poste::lecture

@@ -1,10 +1,10 @@
-#include "impression/lecture.hpp"
+#include "commandes/lecture.hpp"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-namespace poste::impression::lecture {
+namespace poste::lecture {
 
 std::string decrire(const Json& v) {
   switch (v.type()) {
@@ -44,4 +44,4 @@ Resultat<void> cles_connues(const Json& objet, std::initializer_list<std::string
   return {};
 }
 
-}  // namespace poste::impression::lecture
+}  // namespace poste::lecture
