@@ -14,6 +14,7 @@ import { Client, FaceClient } from './client/Client';
 import { Imprimante } from './imprimante/Imprimante';
 import { Synchro } from './synchro/Synchro';
 import { FaceSynchro } from './synchro/Face';
+import { Salle } from './salle/Salle';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -32,4 +33,5 @@ export const FENETRES: Readonly<Record<string, Fenetre>> = {
   client: { Vue: Client, Face: FaceClient },
   imprimante: { Vue: Imprimante },
   synchro: { Vue: Synchro, Face: FaceSynchro },
+  salle: { Vue: Salle },
 };
