@@ -15,6 +15,7 @@ import { Imprimante } from './imprimante/Imprimante';
 import { Synchro } from './synchro/Synchro';
 import { FaceSynchro } from './synchro/Face';
 import { Salle } from './salle/Salle';
+import { Passe } from './passe/Passe';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -34,4 +35,5 @@ export const FENETRES: Readonly<Record<string, Fenetre>> = {
   imprimante: { Vue: Imprimante },
   synchro: { Vue: Synchro, Face: FaceSynchro },
   salle: { Vue: Salle },
+  passe: { Vue: Passe },
 };
