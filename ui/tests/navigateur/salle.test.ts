@@ -1,0 +1,177 @@
+// Table service in Chromium against the stand-in service, two stations at once: A takes the order at
+// a table and settles it; B, at the kitchen, prints the preparation tickets by itself on its zones'
+// printers and moves them along the pass.
+
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { BrowserContext, Page } from 'playwright-core';
+import { commandes, monterBanc, ouvrirContexte, type Banc } from './banc';
+
+let banc: Banc;
+beforeAll(async () => {
+  banc = await monterBanc();
+});
+afterAll(async () => {
+  await banc?.arreter();
+});
+
+type Compte = { id: string; email: string; motDePasse: string; nom: string };
+const zone = (n: number) => `0000000d-0000-4000-8000-${String(n).padStart(12, '0')}`;
+const CUISINE = zone(1);
+const BAR = zone(2);
+const CAISSE = { imprimante: 'TM-Salle', largeur: 80, couper: true, impressionAuto: true, tiroirEspeces: true, bonsAuto: false, routesBons: [] };
+const CUISINE_B = {
+  imprimante: 'TM-Comptoir', largeur: 58, couper: true, impressionAuto: false, tiroirEspeces: false, bonsAuto: true,
+  routesBons: [{ zoneId: CUISINE, imprimante: 'TM-Cuisine' }, { zoneId: BAR, imprimante: 'TM-Bar' }],
+};
+
+async function connecter(page: Page, compte: Compte) {
+  await page.goto(`${banc.adresse}/index.html`);
+  await page.getByLabel('Adresse e-mail').fill(compte.email);
+  await page.getByLabel('Mot de passe', { exact: true }).fill(compte.motDePasse);
+  await page.getByRole('button', { name: 'Se connecter', exact: true }).click();
+  await page.locator('.barre').getByText('En ligne').waitFor();
+}
+
+async function ouvrirTuile(page: Page, nom: RegExp) {
+  await page.getByRole('button', { name: 'Accueil', exact: true }).click();
+  await page.getByRole('button', { name: nom }).first().click();
+}
+
+/** Opens the cashier's till from the counter (settling needs an open session). */
+async function ouvrirCaisse(page: Page) {
+  await ouvrirTuile(page, /^Comptoir/);
+  const ouvrir = page.getByRole('button', { name: 'Ouvrir la caisse' });
+  const recherche = page.getByLabel('Rechercher un produit ou scanner un code-barres');
+  await Promise.race([ouvrir.waitFor(), recherche.waitFor()]);
+  if (await ouvrir.isVisible()) await ouvrir.click();
+  await recherche.waitFor();
+}
+
+async function commander(page: Page, produit: string) {
+  await page.locator('.addition-menu li.produit', { hasText: produit }).getByRole('button').click();
+}
+
+const bons = async (page: Page) => (await commandes(page, 'imprimer_bon')).map((a) => a.args as { zoneId: string; document: { blocs: { texte?: string }[] } });
+
+describe('salle et passe, deux postes', () => {
+  let a: BrowserContext;
+  let b: BrowserContext;
+  let pageA: Page;
+  let pageB: Page;
+
+  beforeAll(async () => {
+    a = await ouvrirContexte(banc, { impression: CAISSE });
+    // The cashier has already been welcomed on this station (PIN and training sale).
+    await a.addInitScript((cle) => localStorage.setItem(cle, new Date().toISOString()), `quillmark-poste:caissiere-accueillie:${banc.comptes.caissiere!.id.toLowerCase()}`);
+    b = await ouvrirContexte(banc, { impression: CUISINE_B });
+    pageA = await a.newPage();
+    pageB = await b.newPage();
+    await connecter(pageA, banc.comptes.caissiere as Compte);
+    await connecter(pageB, banc.comptes.gerant as Compte);
+    await ouvrirCaisse(pageA);
+  });
+  afterAll(async () => {
+    await a?.close();
+    await b?.close();
+  });
+
+  it('A commande et envoie ; B imprime le bon de cuisine et celui du bar une fois, pas après un redémarrage', async () => {
+    await ouvrirTuile(pageA, /^Salle/);
+    await pageA.locator('.table-carte', { hasText: 'T2' }).click();
+    await pageA.getByRole('heading', { name: /Table T2/ }).waitFor();
+    await commander(pageA, 'Ndolé viande');
+    await commander(pageA, 'Brochettes de bœuf');
+    await commander(pageA, 'Brochettes de bœuf');
+    await commander(pageA, 'Castel 65 cl');
+    await pageA.getByRole('button', { name: "Ajouter à l'addition" }).click();
+    await pageA.getByText("Commande ajoutée à l'addition").waitFor();
+    await pageA.getByText('2 bons : cuisine · Plats, bar · Boissons').waitFor();
+    expect(await pageB.locator('.barre').getByText('En ligne').count()).toBe(1);
+    await pageA.getByRole('button', { name: 'Envoyer en cuisine' }).click();
+    await pageA.getByText('Envoi 1 parti').waitFor();
+
+    await expect.poll(() => bons(pageB), { timeout: 15_000 }).toHaveLength(2);
+    const imprimes = await bons(pageB);
+    const cuisine = imprimes.find((x) => x.zoneId === CUISINE)!;
+    const bar = imprimes.find((x) => x.zoneId === BAR)!;
+    const textes = (d: typeof cuisine) => d.document.blocs.map((x) => x.texte ?? '');
+    expect(textes(cuisine)).toEqual(expect.arrayContaining(['CUISINE', 'Table T2 · Envoi', '1', '1 x Ndolé viande', '2 x Brochettes']));
+    expect(textes(bar)).toContain('1 x Castel 65 cl');
+
+    // A restart within 15 minutes: the memory keeps it from printing again.
+    await pageB.reload();
+    await pageB.locator('.barre').getByText('En ligne').waitFor();
+    await pageB.waitForTimeout(3000);
+    expect(await bons(pageB)).toHaveLength(2);
+  });
+
+  it('sur la passe de B le bon va de « Commencer » à « Prêt » ; A est prévenu que le plat est prêt', async () => {
+    await ouvrirTuile(pageB, /^Passe/);
+    await pageB.getByRole('tab', { name: 'Cuisine' }).click();
+    const carte = pageB.locator('.bon-carte', { hasText: 'Table T2' });
+    await carte.getByRole('button', { name: 'Commencer' }).click();
+    await pageB.getByRole('region', { name: 'En préparation' }).locator('.bon-carte', { hasText: 'Table T2' }).getByRole('button', { name: 'Prêt' }).click();
+    await pageB.getByRole('region', { name: 'Prêt' }).locator('.bon-carte', { hasText: 'Table T2' }).waitFor();
+
+    const cloche = pageA.getByRole('button', { name: /^Notifications/ });
+    await expect.poll(() => cloche.getAttribute('aria-label'), { timeout: 15_000 }).toMatch(/non lues/);
+    await cloche.click();
+    await pageA.getByRole('dialog', { name: 'Notifications' }).getByText('Prêt à servir · Table T2').waitFor();
+    await pageA.getByRole('dialog', { name: 'Notifications' }).getByRole('button', { name: 'Fermer' }).click();
+  });
+
+  it('une ligne partie en cuisine ne peut pas être « Annulé », seulement offerte avec un motif ou perdue', async () => {
+    await pageA.getByRole('button', { name: 'Retirer Castel 65 cl de l\'addition' }).click();
+    const dialogue = pageA.getByRole('dialog', { name: /Retirer « Castel 65 cl »/ });
+    // The chosen gesture's title carries a tick.
+    const annule = dialogue.getByRole('radio', { name: /^(✓ )?Annulé/ });
+    await annule.waitFor();
+    expect(await annule.isDisabled()).toBe(true);
+    await dialogue.getByText('Cette ligne est déjà partie en cuisine. Choisissez « Offert » ou « Casse ».').waitFor();
+    expect(await dialogue.getByRole('radio', { name: /^(✓ )?Offert/ }).getAttribute('aria-checked')).toBe('true');
+    expect(await dialogue.getByRole('radio', { name: /^(✓ )?Casse \/ perte/ }).isDisabled()).toBe(false);
+    const valider = dialogue.getByRole('button', { name: 'Valider' });
+    expect(await valider.isDisabled()).toBe(true);
+    await dialogue.getByRole('button', { name: 'Revenir' }).click();
+  });
+
+  it('A règle un plat par ligne puis le reste en espèces ; un règlement envoyé deux fois reste unique', async () => {
+    // Every settlement reaches the service twice with the same key, as after a lost answer.
+    await pageA.route('**/rest/v1/rpc/settle_resto_order', async (route) => {
+      await route.fetch();
+      await route.fulfill({ response: await route.fetch() });
+    });
+    const encaisser = async () => {
+      await pageA.locator('.addition-corps').getByRole('button', { name: 'Encaisser', exact: true }).click();
+      return pageA.getByRole('dialog', { name: "Encaisser l'addition" });
+    };
+    let dialogue = await encaisser();
+    await dialogue.getByRole('button', { name: 'Choisir les articles' }).click();
+    await dialogue.locator('li', { hasText: 'Brochettes de bœuf' }).getByRole('checkbox').check();
+    await dialogue.getByRole('button', { name: 'Un de moins' }).click();
+    await dialogue.getByText('1/2').waitFor();
+    await dialogue.getByRole('button', { name: 'Carte' }).click();
+    await dialogue.getByRole('button', { name: /^Encaisser 3\s000 FCFA$/ }).click();
+    const resultat = pageA.getByRole('dialog', { name: /^Ticket .* déjà enregistré$/ });
+    await resultat.waitFor();
+    await resultat.getByText(/Règlement partiel : reste à payer 8\s800 FCFA sur l'addition\./).waitFor();
+    await resultat.getByRole('button', { name: 'Fermer' }).click();
+
+    dialogue = await encaisser();
+    await dialogue.getByLabel('Espèces reçues').fill('20000');
+    await dialogue.getByText(/Monnaie à rendre\s*11\s200 FCFA/).waitFor();
+    await dialogue.getByRole('button', { name: /^Encaisser 8\s800 FCFA$/ }).click();
+    const fin = pageA.getByRole('dialog', { name: /^Ticket .* déjà enregistré$/ });
+    await fin.getByText("L'addition est réglée.").waitFor();
+
+    // The receipt printed with the drawer (cash), once per settlement.
+    await expect.poll(async () => (await commandes(pageA, 'imprimer')).length).toBe(2);
+    const [, recu] = await commandes(pageA, 'imprimer');
+    expect((recu!.args.document as { ouvrirTiroir: boolean }).ouvrirTiroir).toBe(true);
+    await fin.getByRole('button', { name: 'Fermer' }).click();
+    await pageA.locator('.table-carte', { hasText: 'T2' }).getByText('Libre').waitFor();
+
+    const ventes = banc.service.base.lignes('pos_sales').filter((v) => String(v.note ?? '').startsWith('Table T2 ·'));
+    expect(ventes.map((v) => Number(v.total)).sort((x, y) => x - y)).toEqual([3000, 8800]);
+  });
+});
