@@ -347,9 +347,10 @@ function Reglement() {
             const q = choisies.get(l.id);
             return (
               <li key={l.id}>
-                <label class="fen-bascule">
+                <label class="reglement-choix">
                   <input type="checkbox" checked={q !== undefined} onChange={(e) => cocher(l.id, e.currentTarget.checked ? l.quantity : null)} />
-                  <span>{formaterQuantite(l.quantity)} × {l.lineLabel || l.productName} <span class="montant">{m(l.totalValue)}</span></span>
+                  <span class="reglement-libelle">{formaterQuantite(l.quantity)} × {l.lineLabel || l.productName}</span>
+                  <span class="montant">{m(l.totalValue)}</span>
                 </label>
                 {q !== undefined && l.quantity > 1 && (
                   <span class="panier-quantite" aria-label={`Quantité à régler de ${l.lineLabel || l.productName}`}>
