@@ -256,7 +256,7 @@ function Retrait({ ligneId }: { ligneId: string }) {
   );
 }
 
-function Resultat({ issue, recommencer }: { issue: IssueReglement; recommencer(): void }) {
+function Resultat({ issue }: { issue: IssueReglement }) {
   const r = issue.resultat;
   const regle = r.orderStatus !== 'ouverte';
   const finir = () => {
@@ -275,7 +275,6 @@ function Resultat({ issue, recommencer }: { issue: IssueReglement; recommencer()
       )}
       <div class="dialogue-boutons">
         {issue.ticket && <button type="button" onClick={() => void reimprimerTicket(issue.ticket!)}>Imprimer le ticket</button>}
-        {!regle && <button type="button" onClick={recommencer}>Encaisser encore</button>}
         <button type="button" class="principal" onClick={finir}>Fermer</button>
       </div>
     </Modale>
@@ -295,7 +294,7 @@ function Reglement() {
   const [erreur, setErreur] = useState<string | null>(null);
   const [occupe, setOccupe] = useState(false);
   const [issue, setIssue] = useState<IssueReglement | null>(null);
-  if (issue) return <Resultat issue={issue} recommencer={() => { setIssue(null); setChoisies(new Map()); setRecu(''); }} />;
+  if (issue) return <Resultat issue={issue} />;
   const payables = totaux.value.payables;
   const choix: 'tout' | ChoixReglement[] = mode === 'tout' ? 'tout' : [...choisies].map(([ligneId, quantite]) => ({ ligneId, quantite }));
   const montant = montantReglement(choix, d.lines);

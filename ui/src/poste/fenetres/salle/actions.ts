@@ -105,7 +105,7 @@ export async function chargerAddition(): Promise<void> {
     detail.value = d;
     etatDetail.value = { phase: 'pret' };
     const entrepot = d.order.warehouseId;
-    const [menu, reserve, session, fiches, listes, equipe, reglages, nom] = await Promise.all([
+    const [menu, reserve, session, fiches, listes, equipe, reglages, nom, p] = await Promise.all([
       lireCatalogue(espace, entrepot).then((c) => ({ ok: true as const, c }), (e: unknown) => ({ ok: false as const, message: messageDe(e) })),
       lireQuantitesReservees(espace, entrepot),
       lireSessionOuverte(espace, user.id).catch(() => sessionSalle.value),
@@ -114,6 +114,8 @@ export async function chargerAddition(): Promise<void> {
       lireMembres(espace, user.id).catch(() => membres.value),
       lireReglagesCaisse(espace),
       lireNomCommerce(espace, user.id, nomProfil.value).catch(() => null),
+      // Transfer and merge choose among the tables and bills of the moment.
+      lirePlanSalle(espace).catch(() => plan.value),
     ]);
     if (!encore()) return;
     if (menu.ok) {
@@ -127,6 +129,7 @@ export async function chargerAddition(): Promise<void> {
     membres.value = equipe;
     reglagesCaisse.value = reglages.reglages;
     commerce.value = nom ?? nomDuCommerce.value;
+    plan.value = p;
     if (d.order.status === 'ouverte') await chargerEnvoi(encore);
   } catch (e) {
     if (!encore()) return;
