@@ -175,3 +175,52 @@ describe('salle et passe, deux postes', () => {
     expect(ventes.map((v) => Number(v.total)).sort((x, y) => x - y)).toEqual([3000, 8800]);
   });
 });
+
+describe('services retenus, transfert et fusion', () => {
+  it('fait attendre les plats, les réclame, transfère la table puis la fusionne dans une autre addition', async () => {
+    const contexte = await ouvrirContexte(banc);
+    const page = await contexte.newPage();
+    await connecter(page, banc.comptes.gerant as Compte);
+    await ouvrirTuile(page, /^Salle/);
+    await page.locator('.table-carte', { hasText: 'T4' }).click();
+    await page.getByRole('heading', { name: /Table T4/ }).waitFor();
+    await commander(page, 'Salade composée');
+    await commander(page, 'Nyembwé poulet');
+    await page.getByRole('button', { name: "Ajouter à l'addition" }).click();
+    await page.getByText("Commande ajoutée à l'addition").waitFor();
+
+    // The salad goes first as a starter; the main waits to be claimed.
+    await page.getByRole('group', { name: 'Service de Salade composée' }).getByRole('button', { name: 'Entrées' }).click();
+    await page.getByText('Plats : faire attendre').click();
+    await page.getByText('2 bons : cuisine · Entrées, cuisine · Plats (en attente)').waitFor();
+    await page.getByRole('button', { name: 'Envoyer en cuisine' }).click();
+    await page.getByText('2 bons en cuisine.').waitFor();
+    await page.getByText('Tout est parti en cuisine.').waitFor();
+    const plats = page.locator('.cuisine-bons li', { hasText: 'Plats' });
+    await plats.getByText('En attente').waitFor();
+    await page.getByRole('button', { name: 'Réclamer les plats' }).click();
+    await page.getByText('Plats réclamés').waitFor();
+    await plats.getByText('À préparer').waitFor();
+    expect(await page.getByRole('button', { name: 'Réclamer les plats' }).count()).toBe(0);
+
+    // Transfer to T5 with another waiter, then merge into T3's bill: T4 and T5 are free again.
+    await page.getByRole('button', { name: 'Transférer' }).click();
+    const transfert = page.getByRole('dialog', { name: "Transférer l'addition" });
+    expect(await transfert.getByRole('button', { name: 'Transférer' }).isDisabled()).toBe(true);
+    await transfert.getByRole('button', { name: 'T5', exact: true }).click();
+    await transfert.getByRole('button', { name: 'Junior Ella' }).click();
+    await transfert.getByRole('button', { name: 'Transférer' }).click();
+    await page.getByText('Addition transférée').waitFor();
+    await page.getByRole('heading', { name: /Table T5/ }).waitFor();
+    await page.getByText(/^Junior Ella/).waitFor();
+
+    await page.getByRole('button', { name: 'Fusionner' }).click();
+    await page.getByRole('dialog', { name: 'Fusionner dans une autre addition' }).getByRole('button', { name: /^T3 · / }).click();
+    await page.getByText('Additions fusionnées').waitFor();
+    await page.locator('.table-carte', { hasText: 'T5' }).getByText('Libre').waitFor();
+    expect(await page.locator('.table-carte', { hasText: 'T4' }).getByText('Libre').count()).toBe(1);
+    await page.locator('.table-carte', { hasText: 'T3' }).click();
+    await page.getByRole('region', { name: 'Addition' }).getByText('Nyembwé poulet').waitFor();
+    await contexte.close();
+  });
+});
