@@ -9,8 +9,9 @@ import { suivreDirect } from '../../donnees/direct';
 import type { BonPasse } from '../../donnees/passe';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { espaceCourant } from '../../racine/etat';
+import { VueTicket } from '../../impression/VueTicket';
 import {
-  avancer, bonsDeColonne, chargerPasse, choisirZone, directPasse, donneesBon, erreurPasse, horlogePasse, imprimerBon, tableau, zonePasse,
+  avancer, bonAffiche, bonsDeColonne, chargerPasse, choisirZone, directPasse, donneesBon, erreurPasse, horlogePasse, imprimerBon, tableau, zonePasse,
 } from './modele';
 import './passe.css';
 
@@ -137,6 +138,14 @@ export function Passe() {
         <span class="discret" role="status">{etat}</span>
         <button type="button" onClick={() => void chargerPasse()}>Actualiser</button>
       </div>
+      {bonAffiche.value && (
+        <div class="voile" role="dialog" aria-modal="true" aria-label="Bon à imprimer" onClick={(e) => e.target === e.currentTarget && (bonAffiche.value = null)}>
+          <div class="carte dialogue">
+            <div class="salle-ticket"><VueTicket document={bonAffiche.value.document} colonnes={bonAffiche.value.colonnes} /></div>
+            <div class="dialogue-boutons"><button type="button" class="principal" onClick={() => (bonAffiche.value = null)}>Fermer</button></div>
+          </div>
+        </div>
+      )}
       {t.zones.length === 0 ? (
         <p class="fen-attention">Aucune zone de préparation. Un responsable crée la cuisine, le bar ou le grill sur Quillmark web, dans Paramètres › Restauration.</p>
       ) : (

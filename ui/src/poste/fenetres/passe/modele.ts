@@ -4,7 +4,7 @@
 import { signal } from '@preact/signals';
 import { ecrireLocal, effacerLocal, lireLocal } from '../../../commun/stockage';
 import { bonDePreparation, titreBon, type DonneesBon } from '../../../regles/impression/bons';
-import { colonnesPour } from '../../../regles/impression/document';
+import { colonnesPour, type Document } from '../../../regles/impression/document';
 import { imprimanteDeZone } from '../../../regles/impression/impression';
 import { COURSES, type StatutBon } from '../../../regles/salle/salle';
 import { dansCoquille, invoke, journaliser } from '../../../pont/pont';
@@ -24,6 +24,8 @@ export const tableau = signal<TableauPasse | null>(null);
 export const erreurPasse = signal<string | null>(null);
 export const directPasse = signal<EtatDirect>('connexion');
 export const horlogePasse = signal(Date.now());
+/** A ticket shown on screen while the print dialog prints it (no printer for its zone here). */
+export const bonAffiche = signal<{ document: Document; colonnes: number } | null>(null);
 
 export function choisirZone(zone: string | null): void {
   zonePasse.value = zone;
@@ -102,5 +104,6 @@ export async function imprimerBon(bon: BonPasse, codeZone: string | null): Promi
     }
     return;
   }
+  bonAffiche.value = { document: doc, colonnes: colonnesPour(reglages.largeur) };
   setTimeout(() => imprimerParDialogue(doc, 'preparation'), DELAI_DIALOGUE_BON_MS);
 }
