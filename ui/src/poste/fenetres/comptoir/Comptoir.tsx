@@ -1,12 +1,13 @@
 // The counter window: the catalogue on the left (search, price lists, tiles), the sale on the
 // right (cart, totals, payment, "Encaisser"), or after a sale its receipt and what follows.
 
+import { memo } from 'preact/compat';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { LIBELLES_MOYENS, type ProduitCatalogue } from '../../../regles/vente/catalogue';
 import { tuileProduit } from '../../../regles/vente/demande';
 import { formaterMontant, formaterQuantite, lireMontant } from '../../../regles/commun/montants';
 import { produitCorrespond } from '../../../regles/commun/recherche';
-import { texteEmballage } from '../../../regles/vente/panier';
+import { texteEmballage, type LignePanier } from '../../../regles/vente/panier';
 import { prixUnitaire } from '../../../regles/vente/prix';
 import { depassementLimite, indicationRemise, monnaie, remiseOfferte, texteBoutonClient } from '../../../regles/vente/totaux';
 import { annulationAuComptoir } from '../../../regles/vente/vente';
@@ -107,29 +108,33 @@ function Catalogue({ champ }: { champ: { current: HTMLInputElement | null } }) {
   );
 }
 
+// Lines and tiles are memoised: a touch re-renders the line it changed, not a cart of 250.
+const LignePanierVue = memo(function LignePanierVue({ ligne, i, occupe }: { ligne: LignePanier; i: number; occupe: boolean }) {
+  const detail = [texteEmballage(ligne), ligne.note].filter(Boolean).join(' · ');
+  return (
+    <li class="panier-ligne">
+      <div class="panier-libelle">
+        <span>{ligne.lineLabel || ligne.productName}</span>
+        {detail && <small class="discret">{detail}</small>}
+        <small class="discret montant">{formaterQuantite(ligne.quantity)} × {m(ligne.unitPrice)}</small>
+      </div>
+      <div class="panier-quantite">
+        <button type="button" aria-label={`Retirer un ${ligne.productName}`} disabled={occupe} onClick={() => changerQuantiteLigne(i, -1)}>−</button>
+        <span class="montant">{formaterQuantite(ligne.quantity)}</span>
+        <button type="button" aria-label={`Ajouter un ${ligne.productName}`} disabled={occupe} onClick={() => changerQuantiteLigne(i, 1)}>+</button>
+      </div>
+      <span class="montant panier-total-ligne">{m(ligne.quantity * ligne.unitPrice)}</span>
+    </li>
+  );
+});
+
 function LignesPanier() {
   const l = lignes.value;
+  const occupe = encaissementEnCours.value;
   if (l.length === 0) return <p class="discret panier-vide">Touchez un article pour commencer la vente.</p>;
   return (
     <ul class="panier-lignes">
-      {l.map((ligne, i) => {
-        const detail = [texteEmballage(ligne), ligne.note].filter(Boolean).join(' · ');
-        return (
-          <li key={i} class="panier-ligne">
-            <div class="panier-libelle">
-              <span>{ligne.lineLabel || ligne.productName}</span>
-              {detail && <small class="discret">{detail}</small>}
-              <small class="discret montant">{formaterQuantite(ligne.quantity)} × {m(ligne.unitPrice)}</small>
-            </div>
-            <div class="panier-quantite">
-              <button type="button" aria-label={`Retirer un ${ligne.productName}`} disabled={encaissementEnCours.value} onClick={() => changerQuantiteLigne(i, -1)}>−</button>
-              <span class="montant">{formaterQuantite(ligne.quantity)}</span>
-              <button type="button" aria-label={`Ajouter un ${ligne.productName}`} disabled={encaissementEnCours.value} onClick={() => changerQuantiteLigne(i, 1)}>+</button>
-            </div>
-            <span class="montant panier-total-ligne">{m(ligne.quantity * ligne.unitPrice)}</span>
-          </li>
-        );
-      })}
+      {l.map((ligne, i) => <LignePanierVue key={i} ligne={ligne} i={i} occupe={occupe} />)}
     </ul>
   );
 }
