@@ -135,6 +135,19 @@ describe('salle et passe, deux postes', () => {
     await dialogue.getByRole('button', { name: 'Revenir' }).click();
   });
 
+  it('« Addition demandée » ouvre la note de la table et l\'imprime d\'elle-même', async () => {
+    await pageA.getByRole('button', { name: 'Addition demandée' }).click();
+    const note = pageA.getByRole('dialog', { name: 'Note de la table' });
+    await note.getByText("À remettre au client avant le paiement. Ce n'est pas un ticket de caisse.").waitFor();
+    await expect.poll(async () => (await commandes(pageA, 'imprimer')).length).toBe(1);
+    const [appel] = await commandes(pageA, 'imprimer');
+    const doc = appel!.args.document as { ouvrirTiroir: boolean; blocs: { texte?: string }[] };
+    expect(doc.ouvrirTiroir).toBe(false);
+    expect(doc.blocs.map((b) => b.texte ?? '').join('\n')).toMatch(/\*\*\* NOTE - CECI N'EST PAS UN TICKET DE[\s\S]*Table T2 · A-\d{4}[\s\S]*TOTAL\s+11\s800 FCFA/);
+    await note.getByRole('button', { name: 'Fermer' }).click();
+    await pageA.locator('.addition-entete').getByText('Addition demandée').waitFor();
+  });
+
   it('A règle un plat par ligne puis le reste en espèces ; un règlement envoyé deux fois reste unique', async () => {
     // Every settlement reaches the service twice with the same key, as after a lost answer.
     await pageA.route('**/rest/v1/rpc/settle_resto_order', async (route) => {
@@ -164,9 +177,10 @@ describe('salle et passe, deux postes', () => {
     const fin = pageA.getByRole('dialog', { name: /^Ticket .* déjà enregistré$/ });
     await fin.getByText("L'addition est réglée.").waitFor();
 
-    // The receipt printed with the drawer (cash), once per settlement.
-    await expect.poll(async () => (await commandes(pageA, 'imprimer')).length).toBe(2);
-    const [, recu] = await commandes(pageA, 'imprimer');
+    // The receipt printed with the drawer (cash).
+    // After the table note: one receipt per settlement.
+    await expect.poll(async () => (await commandes(pageA, 'imprimer')).length).toBe(3);
+    const [, , recu] = await commandes(pageA, 'imprimer');
     expect((recu!.args.document as { ouvrirTiroir: boolean }).ouvrirTiroir).toBe(true);
     await fin.getByRole('button', { name: 'Fermer' }).click();
     await pageA.locator('.table-carte', { hasText: 'T2' }).getByText('Libre').waitFor();
