@@ -12,8 +12,8 @@ import { prixUnitaire } from '../../../regles/vente/prix';
 import { depassementLimite, indicationRemise, monnaie, remiseOfferte, texteBoutonClient } from '../../../regles/vente/totaux';
 import { annulationAuComptoir } from '../../../regles/vente/vente';
 import { ticketDeCaisse } from '../../../regles/impression/tickets';
-import { messageDe } from '../../donnees/joignable';
 import { VueTicket } from '../../impression/VueTicket';
+import { OuvertureCaisse } from '../../composants/OuvertureCaisse';
 import { espaceCourant } from '../../racine/etat';
 import { reglagesEspace } from '../../racine/contexte';
 import { fenetreVisible } from '../../accueil/fenetres';
@@ -237,10 +237,7 @@ function ApresVente() {
   );
 }
 
-function OuvertureCaisse() {
-  const [fond, setFond] = useState(() => (reglagesCaisse.value.defaultFloat > 0 ? String(reglagesCaisse.value.defaultFloat) : ''));
-  const [occupe, setOccupe] = useState(false);
-  const [erreur, setErreur] = useState<string | null>(null);
+function OuvertureCaisseComptoir() {
   if (instantaneDu.value !== null) {
     return (
       <div class="centre-fenetre">
@@ -248,30 +245,15 @@ function OuvertureCaisse() {
       </div>
     );
   }
-  const ouvrir = async (e: Event) => {
-    e.preventDefault();
-    setOccupe(true);
-    setErreur(null);
-    try {
-      await ouvrirCaisse(fond);
-    } catch (x) {
-      setErreur(messageDe(x));
-    } finally {
-      setOccupe(false);
-    }
-  };
+  const defaut = reglagesCaisse.value.defaultFloat;
   return (
     <div class="centre-fenetre">
-      <form class="carte" onSubmit={(e) => void ouvrir(e)}>
-        <h2>Aucune caisse ouverte</h2>
-        <p>Comptez le fond de caisse posé dans le tiroir, puis ouvrez la caisse pour commencer à vendre.</p>
-        <label>
-          Fond de caisse
-          <input inputMode="decimal" value={fond} onInput={(e) => setFond(e.currentTarget.value)} />
-        </label>
-        {erreur && <p class="erreur" role="alert">{erreur}</p>}
-        <button type="submit" class="principal" disabled={occupe}>Ouvrir la caisse</button>
-      </form>
+      <OuvertureCaisse
+        titre="Aucune caisse ouverte"
+        texte="Comptez le fond de caisse posé dans le tiroir, puis ouvrez la caisse pour commencer à vendre."
+        fondInitial={defaut > 0 ? String(defaut) : ''}
+        ouvrir={ouvrirCaisse}
+      />
     </div>
   );
 }
@@ -314,7 +296,7 @@ export function Comptoir() {
       </div>
     );
   }
-  if (!session.value) return <OuvertureCaisse />;
+  if (!session.value) return <OuvertureCaisseComptoir />;
   return (
     <div class="comptoir">
       {instantaneDu.value !== null && <p class="comptoir-bandeau" role="status">{banniereHorsLigne(instantaneDu.value, reglagesEspace.value.timezone)}</p>}
