@@ -5,6 +5,7 @@ import type { FamilleNotification } from '../../../regles/accueil/notifications'
 import { FormulaireProfil } from '../../profil/FormulaireProfil';
 import { changerPreferences, essayerNotification, preferences } from '../../notifications/centre';
 import { exportEnCours, exporterJournaux, fichierJournaux, HORS_POSTE } from './modele';
+import { SectionMisesAJour } from './MisesAJour';
 import { ecranReglages, peutGerer } from './sauvegarde/modele';
 import { EcranSauvegarde, SectionSauvegarde } from './sauvegarde/Sauvegarde';
 
@@ -61,6 +62,7 @@ export function Reglages() {
         <h2 id="reglages-profil">Mon profil</h2>
         <FormulaireProfil />
       </section>
+      <SectionMisesAJour />
       {peutGerer.value && <SectionSauvegarde />}
       <SectionNotifications />
       <section class="section-reglages" aria-labelledby="reglages-assistance">
