@@ -19,6 +19,7 @@
 #include "maj/version.hpp"
 #include "plateforme/minisign.hpp"
 #include "support/poste_essai.hpp"
+#include "support/serveur_maj.hpp"
 
 namespace {
 
@@ -27,6 +28,7 @@ namespace minisign = poste::plateforme::minisign;
 using essai::DossierTemporaire;
 using essai::ecrire_fichier;
 using essai::lire_fichier;
+using essai::ServeurMaj;
 
 const fs::path CLE_ESSAI = fs::path(POSTE_SOURCES) / "tests/support/maj/cle-essai.key";
 const fs::path CLE_ESSAI_PUBLIQUE = fs::path(POSTE_SOURCES) / "tests/support/maj/cle-essai.pub";
@@ -310,39 +312,6 @@ TEST_F(InstallationEssai, UnPaquetRefuseNeChangeRien) {
   }
 }
 
-// The local update server of scripts/maj/, on a free loopback port, serving `dossier`.
-class ServeurMaj {
- public:
-  explicit ServeurMaj(const fs::path& dossier) {
-    int tube[2];
-    if (pipe(tube) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(tube[1], STDOUT_FILENO);
-      close(tube[0]);
-      const std::string script = std::string(POSTE_SOURCES) + "/scripts/maj/serveur.mjs";
-      execlp("node", "node", script.c_str(), "--dossier", dossier.c_str(), nullptr);
-      _exit(127);
-    }
-    close(tube[1]);
-    FILE* f = fdopen(tube[0], "r");
-    char ligne[256] = {};
-    if (!fgets(ligne, sizeof ligne, f)) throw std::runtime_error("serveur de mises à jour muet");
-    fclose(f);
-    adresse_ = ligne;
-    while (!adresse_.empty() && adresse_.back() == '\n') adresse_.pop_back();
-  }
-  ~ServeurMaj() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& adresse() const { return adresse_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string adresse_;
-};
-
 // Sets an environment variable for one test.
 class Environnement {
  public:
@@ -374,9 +343,7 @@ class CommandesMaj : public ::testing::Test {
     const auto exe = d / ("exe-" + version);
     ecrire_fichier(exe, "#!/bin/sh\necho \"quillmark-poste " + version + "\"\n");
     fs::permissions(exe, fs::perms::owner_all);
-    executer("bash '" + std::string(POSTE_SOURCES) + "/scripts/maj/publier.sh' --cle '" + CLE_ESSAI.string() +
-             "' --adresse '" + adresse + "' --sortie '" + publie.string() + "' --executable '" + exe.string() +
-             "' --notes 'Plus rapide au comptoir'");
+    essai::publier_version(exe, adresse, publie);
   }
 };
 
