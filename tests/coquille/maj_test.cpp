@@ -83,7 +83,7 @@ TEST(MiseAJour, InstalleDepuisLesReglagesEtRedemarreDansLaNouvelleVersionAvecSes
   ASSERT_TRUE(s.attendre_texte("En ligne", 30s)) << s.texte();
 
   // A sale waiting on the station.
-  const poste::Json portee = {{"userId", PROPRIETAIRE_ID}, {"espace", "org:essai-maj"}};
+  const poste::Json portee = {{"userId", PROPRIETAIRE_ID}, {"espace", "personnel"}};
   const auto r = invoquer(s, "file_ajouter", {{"portee", portee}, {"vente", vente_en_file("essai-maj-1")}});
   ASSERT_TRUE(r.contains("valeur")) << r.dump();
 

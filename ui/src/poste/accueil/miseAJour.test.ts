@@ -95,6 +95,7 @@ describe('recherche de mise à jour', () => {
     const ev = installerEvenements();
     station();
     const arreter = demarrerRecherches();
+    ev.visible(); // the window shown at start-up
     await vi.advanceTimersByTimeAsync(7_999);
     expect(recherches()).toBe(0);
     await vi.advanceTimersByTimeAsync(1);

@@ -121,9 +121,11 @@ function automatique(): void {
   });
 }
 
+// Before the first check (8 s after the start) there is nothing to renew: the window being shown
+// at start-up is not a return of the page.
 function relancerSiAncienne(): void {
   const d = etatPage.derniere;
-  if (d === null || Date.now() - d >= ANCIENNETE_RELANCE_MS) automatique();
+  if (d !== null && Date.now() - d >= ANCIENNETE_RELANCE_MS) automatique();
 }
 
 /** Starts the automatic checks of this page (in the station only); answers how to stop them. */
