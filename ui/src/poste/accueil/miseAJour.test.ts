@@ -2,7 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installerNavigateurFactice } from '../../essai/navigateurFactice';
 import { installerCoquilleDouble, type OptionsDouble } from '../../pont/double';
 import { avisAffiches } from '../composants/avis';
-import { etat } from '../racine/etat';
+import { espaceCourant, etat } from '../racine/etat';
+import { utilisateur } from '../connexion/session';
+import { centre } from '../notifications/centre';
 import {
   demarrerRecherches,
   erreurRecherche,
@@ -20,7 +22,7 @@ function installerEvenements() {
   const g = globalThis as unknown as Record<string, unknown>;
   g.addEventListener = cibles.window.addEventListener.bind(cibles.window);
   g.removeEventListener = cibles.window.removeEventListener.bind(cibles.window);
-  const doc = { visibilityState: 'visible', addEventListener: cibles.document.addEventListener.bind(cibles.document), removeEventListener: cibles.document.removeEventListener.bind(cibles.document) };
+  const doc = { visibilityState: 'visible', hasFocus: () => true, addEventListener: cibles.document.addEventListener.bind(cibles.document), removeEventListener: cibles.document.removeEventListener.bind(cibles.document) };
   g.document = doc;
   return {
     enLigne: () => cibles.window.dispatchEvent(new Event('online')),
@@ -56,11 +58,16 @@ describe('recherche de mise à jour', () => {
 
   it("annonce une version une fois par page, puis chaque nouvelle version", async () => {
     const d = station();
+    installerEvenements();
+    espaceCourant.value = { kind: 'personal', userId: 'u1', nom: 'Espace personnel' };
+    utilisateur.value = { id: 'u1' } as typeof utilisateur.value;
+    centre.value = [];
     await rechercherMiseAJour('automatique');
     await rechercherMiseAJour('automatique');
     expect(avisAffiches.value.map((a) => [a.titre, a.detail, a.action])).toEqual([
       ['Mise à jour 0.2.0 disponible', 'Installez-la à un moment calme : le poste se ferme quelques secondes.', 'Voir'],
     ]);
+    expect(centre.value.map((e) => [e.notification.titre, e.notification.cible])).toEqual([['Version 0.2.0 du poste disponible', 'reglages']]);
     expect(d.etat().journal.filter((l) => l.message.startsWith('mise à jour disponible'))).toEqual([
       { niveau: 'info', message: 'mise à jour disponible : 0.2.0' },
     ]);
