@@ -71,7 +71,7 @@ Resultat<void> installer_paquet(const fs::path& racine, const Paquet& paquet,
   const auto courante = programme::cible_du_lien(racine / LIEN_COURANT);
   const fs::path relative = fs::path(DOSSIER_VERSIONS) / std::string(paquet.version);
   if (courante != relative) fs::remove_all(cible, ec);
-  if (!fs::exists(cible)) {
+  if (!fs::exists(cible, ec)) {
     fs::rename(deballage, cible, ec);
     if (ec) {
       fs::remove_all(deballage, ec);

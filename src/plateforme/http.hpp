@@ -15,7 +15,8 @@
 
 namespace poste::plateforme::http {
 
-// The body of a 2xx answer, at most `taille_max` bytes; `delai` bounds the whole exchange.
+// The body of a 2xx answer, at most `taille_max` bytes; `delai` bounds the connection and each
+// wait for data.
 Resultat<std::string> lire(const std::string& adresse, std::chrono::milliseconds delai, std::size_t taille_max);
 
 struct Progression {

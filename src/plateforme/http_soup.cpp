@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 #include <libsoup/soup.h>
@@ -109,7 +111,8 @@ Resultat<void> telecharger(const std::string& adresse, const std::filesystem::pa
   }
   sortie.close();
   if (!sortie) return echec("écriture du paquet impossible (disque plein ?)");
-  if (longueur > 0 && std::filesystem::file_size(destination) != static_cast<std::uintmax_t>(longueur)) {
+  std::error_code ec;
+  if (longueur > 0 && std::filesystem::file_size(destination, ec) != static_cast<std::uintmax_t>(longueur)) {
     return echec("téléchargement incomplet");
   }
   return {};
