@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/paquets.sh --tests
+bash scripts/npm.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build -j"$(nproc)"
 for b in build/bench/bench_*; do
@@ -15,4 +16,9 @@ for s in bench/*.sh; do
   [ -f "$s" ] || continue
   echo "== $(basename "$s")"
   bash "$s"
+done
+for s in bench/*.mts; do
+  [ -f "$s" ] || continue
+  echo "== $(basename "$s")"
+  service-essai/node_modules/.bin/tsx "$s"
 done

@@ -34,6 +34,15 @@ export async function routeAdmin(req: IncomingMessage, res: ServerResponse, serv
       return envoyer(res, 200, service.ventes(params.get('reference')));
     case 'GET /postes':
       return envoyer(res, 200, [...service.postes.values()]);
+    case 'GET /lignes': {
+      // One table's rows, for tests that check what the service holds.
+      const table = params.get('table') ?? '';
+      try {
+        return envoyer(res, 200, service.base.lignes(table));
+      } catch {
+        return envoyer(res, 404, { message: `Table inconnue : ${table}.` });
+      }
+    }
     case 'GET /autorisations':
       return envoyer(res, 200, service.auth.autorisations);
     case 'POST /compte-google': {

@@ -85,7 +85,9 @@ export class Authentification {
       case 'GET /health':
         return { version: 'essai', name: 'GoTrue', description: 'Service d\'essai de Quillmark Poste' };
       case 'GET /settings':
-        return { external: { email: true, google: true }, disable_signup: true, mailer_autoconfirm: true, phone_autoconfirm: false, sms_provider: '', saml_enabled: false };
+        return { external: { email: true, google: true }, disable_signup: false, mailer_autoconfirm: true, phone_autoconfirm: false, sms_provider: '', saml_enabled: false };
+      case 'POST /signup':
+        return this.inscrire((await lireJson(req)) as Record<string, unknown> | undefined);
       case 'POST /token':
         return this.jeton(params.get('grant_type'), (await lireJson(req)) as Record<string, unknown> | undefined);
       case 'GET /authorize':
@@ -175,6 +177,25 @@ export class Authentification {
       default:
         throw new ErreurAuth(400, 'unsupported_grant_type', 'unsupported_grant_type');
     }
+  }
+
+  /**
+   * A new account by e-mail and password, confirmed at once (as a project whose mails are
+   * auto-confirmed): the session comes back with it, and its profile row is made as the service's
+   * trigger makes it, from the `full_name` of the sign-up data.
+   */
+  private inscrire(corps: Record<string, unknown> | undefined): unknown {
+    const c = corps ?? {};
+    const email = typeof c.email === 'string' ? c.email.trim().toLowerCase() : '';
+    const mdp = typeof c.password === 'string' ? c.password : '';
+    if (!/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(email)) throw new ErreurAuth(400, 'validation_failed', 'Unable to validate email address: invalid format');
+    if (mdp.length < 6) throw new ErreurAuth(422, 'weak_password', 'Password should be at least 6 characters.');
+    if (this.parEmail(email)) throw new ErreurAuth(422, 'user_already_exists', 'User already registered');
+    const donnees = (typeof c.data === 'object' && c.data !== null ? c.data : {}) as Record<string, unknown>;
+    const nom = typeof donnees.full_name === 'string' ? donnees.full_name.trim().slice(0, 120) : '';
+    const u = this.creerUtilisateur(email, mdp, nom);
+    this.base.inserer('profiles', { id: u.id, full_name: nom || null });
+    return this.ouvrirSession(u, 'password');
   }
 
   private autoriser(res: ServerResponse, params: URLSearchParams, entetes: Record<string, string>) {

@@ -6,6 +6,7 @@ import type { Authentification } from './auth.ts';
 import type { Base } from './base.ts';
 import { creerOrganisation } from './rpc/create_organization.ts';
 import { semerStock } from './demo-stock.ts';
+import { semerVentesDuMois } from './demo-ventes.ts';
 
 const ident = (genre: number, n: number) =>
   `${genre.toString(16).padStart(8, '0')}-0000-4000-8000-${n.toString(16).padStart(12, '0')}`;
@@ -190,6 +191,7 @@ export function semerDemo(base: Base, auth: Authentification) {
     }
     seedOrganisation(base);
     semerStock(base);
+    semerVentesDuMois(base);
     seedVoisin(base);
     seedPersonnel(base);
   });

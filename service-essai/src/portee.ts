@@ -37,6 +37,11 @@ export function visible(base: Base, t: Table, ligne: Ligne, qui: Appelant): bool
 
 /** Writes through the tables: the row must stay visible, and shared tables are written by functions only. */
 export function modifiable(base: Base, t: Table, ligne: Ligne, qui: Appelant): boolean {
+  // Inviting someone into an organisation is its owner's or admin's decision, never a member's.
+  if (t.nom === 'organization_invitations') {
+    const role = ligne.organization_id != null ? qui.roles.get(ligne.organization_id as string) : undefined;
+    return role === 'owner' || role === 'admin';
+  }
   switch (t.portee) {
     case 'profil':
       return ligne.id === qui.userId;

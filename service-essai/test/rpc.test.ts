@@ -41,7 +41,8 @@ describe('record_pos_sale_offline', () => {
     assert.equal(premier.data.total, 16600);
     assert.equal(premier.data.change_due, 3400);
     assert.equal(premier.data.rejoue, false);
-    assert.match(premier.data.receipt_number, /^C0002-0001$/);
+    // The demo's month holds sessions C0001 to C0031: Clarisse's new one comes next.
+    assert.match(premier.data.receipt_number, /^C0032-0001$/);
     assert.equal(await stock(caisse, REGAB), regab - 14);
     assert.equal(await stock(caisse, POULET), poulet - 1);
     assert.equal(await stock(caisse, ALLOCO), alloco - 1);
@@ -53,7 +54,7 @@ describe('record_pos_sale_offline', () => {
     assert.equal(await stock(caisse, REGAB), regab - 14);
 
     const suivante = await caisse.rpc('record_pos_sale_offline', vente(randomUUID()));
-    assert.equal(suivante.data.receipt_number, 'C0002-0002');
+    assert.equal(suivante.data.receipt_number, 'C0032-0002');
   });
 
   test('refus portant un code, rien d\'enregistré', async () => {
@@ -229,4 +230,25 @@ test('les arguments prennent le type déclaré : texte numérique accepté, vale
   assert.equal((await junior.rpc('open_cash_session', { p_org: DEMO.organisation, p_opening_float: '15000.00' })).error, null);
   const { data } = await junior.from('cash_register_sessions').select('opening_float').eq('user_id', caissier.id).eq('status', 'open').single();
   assert.equal(data!.opening_float, 15000);
+});
+
+test('le mois passé de la démo : des caisses closes et cohérentes, et un comparatif pour chaque teneur', async () => {
+  const g = await connecte(service, gerant);
+  const { data: sessions } = await g.from('cash_register_sessions').select('id, code, status, opening_float, expected_cash, closing_counted, variance, totals')
+    .eq('organization_id', DEMO.organisation).eq('status', 'closed');
+  assert.ok(sessions!.length >= 30);
+  for (const s of sessions!.filter((x) => x.totals)) {
+    const { data: z } = await g.rpc('cash_session_report', { p_session_id: s.id });
+    assert.equal(z.expected_cash, s.expected_cash);
+    assert.equal(z.sales_count, s.totals.sales_count);
+    assert.equal(s.variance, s.closing_counted - s.expected_cash);
+  }
+  const debut = new Date(Date.now() - 40 * 86400000).toISOString().slice(0, 10);
+  const fin = new Date(Date.now() + 86400000).toISOString().slice(0, 10);
+  const { data: equipe } = await g.rpc('pos_staff_comparison', { p_org: DEMO.organisation, p_start: debut, p_end: fin });
+  assert.equal(equipe.length, 3);
+  for (const r of equipe) {
+    assert.ok(r.sale_count > 0 && r.revenue > 0 && r.closed_session_count >= 10);
+    assert.ok(r.voided_count >= 0);
+  }
 });

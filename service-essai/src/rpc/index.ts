@@ -99,3 +99,7 @@ export function appeler(ctx: ContexteRpc, nom: string, args: Args, json = true):
   const convertis = Object.fromEntries(Object.keys(args).map((cle) => [cle, convertir(f.parametres[cle].replace('?', '') as TypeColonne, args[cle])]));
   return ctx.base.transaction(() => f.executer(ctx, convertis));
 }
+
+// Zones only, unless the pass's full board is registered above.
+import { prep_board_zones } from './prep_board_zones.ts';
+FONCTIONS.prep_board ??= prep_board_zones;

@@ -31,7 +31,7 @@ function Ecran() {
     case 'bloque':
       return <div class="centre"><PosteBloque verdict={e.verdict} /></div>;
     case 'ouverture':
-      return <div class="centre"><Ouverture /></div>;
+      return <Ouverture />;
     case 'caissiere':
       return <div class="centre"><Caissiere /></div>;
     case 'poste':

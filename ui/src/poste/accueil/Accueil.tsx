@@ -19,6 +19,7 @@ import {
   tuileChoisie,
 } from './personnalisation';
 import { dateLongue, TuileAccueil } from './Tuiles';
+import { BanniereMiseEnService } from '../ouverture/MiseEnService';
 
 function disponibleIci(id: string): boolean {
   const espace = espaceCourant.value;
@@ -93,6 +94,7 @@ export function Accueil() {
           <button type="button" onClick={() => personnaliser(true)}>Personnaliser</button>
         )}
       </header>
+      {!enPersonnalisation.value && <BanniereMiseEnService />}
       {enPersonnalisation.value && <Editeur />}
       {contexteLu.value && familles.map((f) => (
         <section class="famille" key={f.famille} aria-label={f.libelle}>

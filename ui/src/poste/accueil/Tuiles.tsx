@@ -31,7 +31,7 @@ function FaceHorloge() {
   );
 }
 
-const ICONES: Readonly<Record<string, string>> = {
+export const ICONES: Readonly<Record<string, string>> = {
   comptoir: 'M3 6h18v3H3zM5 10h14v9H5z',
   salle: 'M4 10h16v2H4zM6 12v7M18 12v7M9 5h6v5H9z',
   passe: 'M4 6h16v12H4zM4 10h16',

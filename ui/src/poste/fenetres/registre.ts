@@ -14,6 +14,11 @@ import { Client, FaceClient } from './client/Client';
 import { Imprimante } from './imprimante/Imprimante';
 import { Synchro } from './synchro/Synchro';
 import { FaceSynchro } from './synchro/Face';
+import { Caisse } from './caisse/Caisse';
+import { FaceCaisse } from './caisse/Face';
+import { Journal } from './journal/Journal';
+import { Clients } from './clients/Clients';
+import { Controle } from './controle/Controle';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -32,4 +37,8 @@ export const FENETRES: Readonly<Record<string, Fenetre>> = {
   client: { Vue: Client, Face: FaceClient },
   imprimante: { Vue: Imprimante },
   synchro: { Vue: Synchro, Face: FaceSynchro },
+  caisse: { Vue: Caisse, Face: FaceCaisse },
+  journal: { Vue: Journal },
+  clients: { Vue: Clients },
+  controle: { Vue: Controle },
 };

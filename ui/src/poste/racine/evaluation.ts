@@ -8,8 +8,15 @@ import { bloquant, INTERVALLE_SIGNALEMENT_MS, signalerPoste } from '../donnees/s
 import { utilisateur } from '../connexion/session';
 import { CLE_ESPACE, cleEspace, type Espace } from './espace';
 import { CLE_ACCUEILLIE, courses, espaceCourant, etat, roster } from './etat';
+import { progressionStockee } from '../ouverture/modele';
 
 const evaluations = courses();
+
+/** A wizard under way for this space goes on, even once the service knows the business. */
+function assistantEnCours(userId: string, espace: Espace): boolean {
+  const p = progressionStockee(userId);
+  return !!p && (espace.kind === 'personal' || espace.organizationId === p.organisationId);
+}
 
 function aUnPin(userId: string): boolean {
   return roster.value.some((c) => c.userId.toLowerCase() === userId.toLowerCase() && c.aUnPin);
@@ -25,7 +32,7 @@ export async function evaluerEspace(espace: Espace, encore: () => boolean = () =
   espaceCourant.value = espace;
   if (plateforme.etat === 'maintenance') etat.value = { nom: 'maintenance', message: plateforme.message };
   else if (bloquant(verdict)) etat.value = { nom: 'bloque', verdict };
-  else if (plateforme.etat === 'ouverture') etat.value = { nom: 'ouverture' };
+  else if (plateforme.etat === 'ouverture' || assistantEnCours(user.id, espace)) etat.value = { nom: 'ouverture' };
   else if (espace.kind === 'org' && espace.role === 'cashier' && !aUnPin(user.id) && lireLocal(CLE_ACCUEILLIE(user.id)) === null)
     etat.value = { nom: 'caissiere' };
   else etat.value = { nom: 'poste' };

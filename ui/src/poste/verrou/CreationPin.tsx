@@ -9,11 +9,13 @@ interface Props {
   nom: string;
   libelleFinal?: string;
   titre?: string;
+  /** The first prompt, in place of the usual one. */
+  texte?: string;
   surFini(): void;
   surAnnuler?: () => void;
 }
 
-export function CreationPin({ userId, nom, libelleFinal = 'Enregistrer et verrouiller', titre, surFini, surAnnuler }: Props) {
+export function CreationPin({ userId, nom, libelleFinal = 'Enregistrer et verrouiller', titre, texte, surFini, surAnnuler }: Props) {
   const [premier, setPremier] = useState<string | null>(null);
   const [saisie, setSaisie] = useState('');
   const [erreur, setErreur] = useState<string | null>(null);
@@ -48,7 +50,7 @@ export function CreationPin({ userId, nom, libelleFinal = 'Enregistrer et verrou
   return (
     <div class="carte creation-pin">
       <h2>{titre ?? `Votre code PIN, ${nom}`}</h2>
-      <p>{premier === null ? 'Choisissez 4 à 6 chiffres. Ils rouvriront le poste sur votre session, sans mot de passe.' : 'Tapez-le une seconde fois.'}</p>
+      <p>{premier === null ? texte ?? 'Choisissez 4 à 6 chiffres. Ils rouvriront le poste sur votre session, sans mot de passe.' : 'Tapez-le une seconde fois.'}</p>
       <PavePin saisie={saisie} surSaisie={setSaisie} surValider={(p) => void valider(p)} occupe={occupe} libelleValider={premier === null ? 'Continuer' : libelleFinal} />
       {erreur && <p class="erreur" role="alert">{erreur}</p>}
       {surAnnuler && (

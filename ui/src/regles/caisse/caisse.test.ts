@@ -54,8 +54,9 @@ describe('text search', () => {
     expect(correspond(requete, ticket)).toBe(attendu);
   });
 
-  it('normalises accents and case', () => {
-    expect(normaliserRecherche('  Œuf À LA Crème ')).toBe('œuf a la creme');
+  it('normalises accents, case and ligatures', () => {
+    expect(normaliserRecherche('  Œuf À LA Crème ')).toBe('oeuf a la creme');
+    expect(correspond('boeuf', ['Brochettes de bœuf'])).toBe(true);
   });
 });
 

@@ -12,8 +12,7 @@ export type Ecart = { libelle: 'Caisse juste' | 'Excédent' | 'Manquant'; ecart:
 export function ecartCaisse(attendu: number | null, compteSaisi: string): Ecart | null {
   if (attendu === null || compteSaisi.trim() === '') return null;
   const ecart = arrondir2(lireMontant(compteSaisi) - attendu);
-  const libelle = ecart === 0 ? 'Caisse juste' : ecart > 0 ? 'Excédent' : 'Manquant';
-  return { libelle, ecart, montant: Math.abs(ecart) };
+  return { libelle: libelleEcart(ecart), ecart, montant: Math.abs(ecart) };
 }
 
 export const TOUCHES_CLAVIER = ['7', '8', '9', '4', '5', '6', '1', '2', '3', '00', '0', '000'] as const;
@@ -23,7 +22,15 @@ export type ToucheClavier = (typeof TOUCHES_CLAVIER)[number] | 'Effacer' | 'Reti
 export function toucherClavier(texte: string, touche: ToucheClavier): string {
   if (touche === 'Effacer') return '';
   if (touche === 'Retirer le dernier chiffre') return texte.slice(0, -1);
-  return (texte + touche).replace(/^0+/, '').slice(0, 12);
+  return (texte + touche).replace(/^0+(?=\d|$)/, '').slice(0, 12);
+}
+
+/** Keyboard typing keeps digits and one decimal comma, without leading zeros, 12 characters at most. */
+export function saisieClavier(texte: string): string {
+  const propre = texte.replace(/[^0-9,.]/g, '').replace('.', ',');
+  const [entier = '', ...reste] = propre.split(',');
+  const virgule = reste.length > 0 ? `,${reste.join('').slice(0, 2)}` : '';
+  return (entier.replace(/^0+(?=\d)/, '').replace(/^0+$/, virgule ? '0' : '') + virgule).slice(0, 12);
 }
 
 /** The alert while sales of this scope wait in the queue (closing is then disabled). */
@@ -75,5 +82,48 @@ export function lignesRapportZ(r: RapportZ): Array<{ libelle: string; montant: n
   lignes.push({ libelle: `Ventes (${r.nombreVentes} ${r.nombreVentes > 1 ? 'tickets' : 'ticket'})`, montant: r.totalVentes });
   if (r.annulations > 0) lignes.push({ libelle: `Annulations (${r.annulations})`, montant: r.totalAnnulations });
   lignes.push({ libelle: 'Attendu dans le tiroir', montant: r.attenduEnCaisse });
+  return lignes;
+}
+
+/** The closing sheet read from the closed session; `chiffres` null when its totals are not there. */
+export interface FicheCloture {
+  code: string;
+  ouverteLe: string | null;
+  clotureeLe: string | null;
+  chiffres: {
+    fondDeDepart: number;
+    parMoyen: RapportZ['parMoyenPaiement'];
+    totalEncaisse: number;
+    attenduEnCaisse: number;
+    compte: number | null;
+    ecart: number | null;
+    nombreVentes: number;
+    nombreAnnulations: number;
+    montantAnnulations: number;
+  } | null;
+}
+
+export const FICHE_INDISPONIBLE = 'Fiche indisponible : consultez les clôtures sur Quillmark web.';
+
+/** "Caisse juste" / "Excédent" / "Manquant" of a known variance. */
+export function libelleEcart(ecart: number): Ecart['libelle'] {
+  return ecart === 0 ? 'Caisse juste' : ecart > 0 ? 'Excédent' : 'Manquant';
+}
+
+/** The sheet's figures as label and amount rows (amount null for "Compté : non compté"). */
+export function lignesFiche(c: NonNullable<FicheCloture['chiffres']>): Array<{ libelle: string; montant: number | null; texte?: string }> {
+  const lignes: Array<{ libelle: string; montant: number | null; texte?: string }> = [{ libelle: 'Fond de départ', montant: c.fondDeDepart }];
+  for (const [moyen, libelle] of LIBELLES_Z) {
+    if ((c.parMoyen[moyen] ?? 0) > 0) lignes.push({ libelle, montant: c.parMoyen[moyen] });
+  }
+  lignes.push({ libelle: 'Total encaissé', montant: c.totalEncaisse });
+  lignes.push({ libelle: 'Tickets', montant: null, texte: String(c.nombreVentes) });
+  if (c.nombreAnnulations > 0) lignes.push({ libelle: `Annulations (${c.nombreAnnulations})`, montant: c.montantAnnulations });
+  lignes.push({ libelle: 'Attendu en caisse', montant: c.attenduEnCaisse });
+  if (c.compte === null) lignes.push({ libelle: 'Compté', montant: null, texte: 'non compté' });
+  else {
+    lignes.push({ libelle: 'Compté', montant: c.compte });
+    if (c.ecart !== null) lignes.push({ libelle: libelleEcart(c.ecart), montant: Math.abs(c.ecart) });
+  }
   return lignes;
 }

@@ -1,9 +1,17 @@
 // Accent-free text search of lists (journal and the like): every word of the query must be found
 // in at least one field of a row, accents and case ignored.
 
-/** Trimmed, French lower case, without accents (decomposed, combining marks removed). */
+// French ligatures are letters of their own to Unicode: "boeuf" as typed must still find "bœuf".
+const LIGATURES: Readonly<Record<string, string>> = { 'œ': 'oe', 'æ': 'ae' };
+
+/** Trimmed, French lower case, without accents (decomposed, combining marks removed), ligatures spelled out. */
 export function normaliserRecherche(texte: string): string {
-  return texte.normalize('NFD').replace(/\p{M}/gu, '').toLocaleLowerCase('fr-FR').trim();
+  return texte
+    .normalize('NFD')
+    .replace(/\p{M}/gu, '')
+    .toLocaleLowerCase('fr-FR')
+    .replace(/[œæ]/g, (l) => LIGATURES[l] ?? l)
+    .trim();
 }
 
 /** Whether a row's fields hold every word of the query; an empty query matches everything. */

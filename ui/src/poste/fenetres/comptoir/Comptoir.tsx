@@ -1,18 +1,19 @@
 // The counter window: the catalogue on the left (search, price lists, tiles), the sale on the
 // right (cart, totals, payment, "Encaisser"), or after a sale its receipt and what follows.
 
+import { memo } from 'preact/compat';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { LIBELLES_MOYENS, type ProduitCatalogue } from '../../../regles/vente/catalogue';
 import { tuileProduit } from '../../../regles/vente/demande';
 import { formaterMontant, formaterQuantite, lireMontant } from '../../../regles/commun/montants';
 import { produitCorrespond } from '../../../regles/commun/recherche';
-import { texteEmballage } from '../../../regles/vente/panier';
+import { texteEmballage, type LignePanier } from '../../../regles/vente/panier';
 import { prixUnitaire } from '../../../regles/vente/prix';
 import { depassementLimite, indicationRemise, monnaie, remiseOfferte, texteBoutonClient } from '../../../regles/vente/totaux';
 import { annulationAuComptoir } from '../../../regles/vente/vente';
 import { ticketDeCaisse } from '../../../regles/impression/tickets';
-import { messageDe } from '../../donnees/joignable';
 import { VueTicket } from '../../impression/VueTicket';
+import { OuvertureCaisse } from '../../composants/OuvertureCaisse';
 import { espaceCourant } from '../../racine/etat';
 import { reglagesEspace } from '../../racine/contexte';
 import { fenetreVisible } from '../../accueil/fenetres';
@@ -107,29 +108,33 @@ function Catalogue({ champ }: { champ: { current: HTMLInputElement | null } }) {
   );
 }
 
+// Lines and tiles are memoised: a touch re-renders the line it changed, not a cart of 250.
+const LignePanierVue = memo(function LignePanierVue({ ligne, i, occupe }: { ligne: LignePanier; i: number; occupe: boolean }) {
+  const detail = [texteEmballage(ligne), ligne.note].filter(Boolean).join(' · ');
+  return (
+    <li class="panier-ligne">
+      <div class="panier-libelle">
+        <span>{ligne.lineLabel || ligne.productName}</span>
+        {detail && <small class="discret">{detail}</small>}
+        <small class="discret montant">{formaterQuantite(ligne.quantity)} × {m(ligne.unitPrice)}</small>
+      </div>
+      <div class="panier-quantite">
+        <button type="button" aria-label={`Retirer un ${ligne.productName}`} disabled={occupe} onClick={() => changerQuantiteLigne(i, -1)}>−</button>
+        <span class="montant">{formaterQuantite(ligne.quantity)}</span>
+        <button type="button" aria-label={`Ajouter un ${ligne.productName}`} disabled={occupe} onClick={() => changerQuantiteLigne(i, 1)}>+</button>
+      </div>
+      <span class="montant panier-total-ligne">{m(ligne.quantity * ligne.unitPrice)}</span>
+    </li>
+  );
+});
+
 function LignesPanier() {
   const l = lignes.value;
+  const occupe = encaissementEnCours.value;
   if (l.length === 0) return <p class="discret panier-vide">Touchez un article pour commencer la vente.</p>;
   return (
     <ul class="panier-lignes">
-      {l.map((ligne, i) => {
-        const detail = [texteEmballage(ligne), ligne.note].filter(Boolean).join(' · ');
-        return (
-          <li key={i} class="panier-ligne">
-            <div class="panier-libelle">
-              <span>{ligne.lineLabel || ligne.productName}</span>
-              {detail && <small class="discret">{detail}</small>}
-              <small class="discret montant">{formaterQuantite(ligne.quantity)} × {m(ligne.unitPrice)}</small>
-            </div>
-            <div class="panier-quantite">
-              <button type="button" aria-label={`Retirer un ${ligne.productName}`} disabled={encaissementEnCours.value} onClick={() => changerQuantiteLigne(i, -1)}>−</button>
-              <span class="montant">{formaterQuantite(ligne.quantity)}</span>
-              <button type="button" aria-label={`Ajouter un ${ligne.productName}`} disabled={encaissementEnCours.value} onClick={() => changerQuantiteLigne(i, 1)}>+</button>
-            </div>
-            <span class="montant panier-total-ligne">{m(ligne.quantity * ligne.unitPrice)}</span>
-          </li>
-        );
-      })}
+      {l.map((ligne, i) => <LignePanierVue key={i} ligne={ligne} i={i} occupe={occupe} />)}
     </ul>
   );
 }
@@ -232,10 +237,7 @@ function ApresVente() {
   );
 }
 
-function OuvertureCaisse() {
-  const [fond, setFond] = useState(() => (reglagesCaisse.value.defaultFloat > 0 ? String(reglagesCaisse.value.defaultFloat) : ''));
-  const [occupe, setOccupe] = useState(false);
-  const [erreur, setErreur] = useState<string | null>(null);
+function OuvertureCaisseComptoir() {
   if (instantaneDu.value !== null) {
     return (
       <div class="centre-fenetre">
@@ -243,30 +245,15 @@ function OuvertureCaisse() {
       </div>
     );
   }
-  const ouvrir = async (e: Event) => {
-    e.preventDefault();
-    setOccupe(true);
-    setErreur(null);
-    try {
-      await ouvrirCaisse(fond);
-    } catch (x) {
-      setErreur(messageDe(x));
-    } finally {
-      setOccupe(false);
-    }
-  };
+  const defaut = reglagesCaisse.value.defaultFloat;
   return (
     <div class="centre-fenetre">
-      <form class="carte" onSubmit={(e) => void ouvrir(e)}>
-        <h2>Aucune caisse ouverte</h2>
-        <p>Comptez le fond de caisse posé dans le tiroir, puis ouvrez la caisse pour commencer à vendre.</p>
-        <label>
-          Fond de caisse
-          <input inputMode="decimal" value={fond} onInput={(e) => setFond(e.currentTarget.value)} />
-        </label>
-        {erreur && <p class="erreur" role="alert">{erreur}</p>}
-        <button type="submit" class="principal" disabled={occupe}>Ouvrir la caisse</button>
-      </form>
+      <OuvertureCaisse
+        titre="Aucune caisse ouverte"
+        texte="Comptez le fond de caisse posé dans le tiroir, puis ouvrez la caisse pour commencer à vendre."
+        fondInitial={defaut > 0 ? String(defaut) : ''}
+        ouvrir={ouvrirCaisse}
+      />
     </div>
   );
 }
@@ -309,7 +296,7 @@ export function Comptoir() {
       </div>
     );
   }
-  if (!session.value) return <OuvertureCaisse />;
+  if (!session.value) return <OuvertureCaisseComptoir />;
   return (
     <div class="comptoir">
       {instantaneDu.value !== null && <p class="comptoir-bandeau" role="status">{banniereHorsLigne(instantaneDu.value, reglagesEspace.value.timezone)}</p>}

@@ -24,7 +24,7 @@ import { enLigne } from '../../racine/reseau';
 import type { Espace } from '../../racine/espace';
 import {
   afficherPanier, chargement, clients, commerce, fuseauTarifs, instantaneDu, lignes, moyen, produits, reglagesCaisse,
-  reserves, tarif, tarifs,
+  reserves, tarif, tarifs, venteFinie,
 } from './modele';
 
 const chargements = courses();
@@ -112,6 +112,8 @@ export async function ouvrirCaisse(fondSaisi: string): Promise<void> {
   const texte = fondSaisi.trim();
   const fond = texte.startsWith('-') ? -1 : lireMontant(texte);
   await ouvrirSessionCaisse(espace, fond);
+  // The last sale shown belonged to the session closed before.
+  venteFinie.value = null;
   await chargerComptoir();
 }
 

@@ -93,6 +93,8 @@ async function mettreEnFile(vente: VenteEnFile): Promise<VenteFinie | null> {
   try {
     if (!espace || !user) throw new Error('aucun espace ouvert');
     await ajouterALaFile({ userId: user.id, espace: cleInstantane(espace) }, vente);
+    // Where the offline checkout benchmark stops its clock.
+    performance.mark('vente-gardee');
   } catch (e) {
     erreurPanneau.value = `La vente n'a pas pu être conservée sur ce poste (${messageDe(e)}). Elle n'est PAS encaissée : ne remettez pas de ticket.`;
     return null;

@@ -8,6 +8,33 @@ import { exportEnCours, exporterJournaux, fichierJournaux, HORS_POSTE } from './
 import { SectionMisesAJour } from './MisesAJour';
 import { ecranReglages, peutGerer } from './sauvegarde/modele';
 import { EcranSauvegarde, SectionSauvegarde } from './sauvegarde/Sauvegarde';
+import { espaceCourant } from '../../racine/etat';
+import { miseEnService, rouvrirMiseEnService } from '../../ouverture/modeleMiseEnService';
+import { cleEspaceMiseEnService } from '../../../regles/ouverture/miseEnService';
+import { montrerAccueil } from '../../accueil/fenetres';
+
+function SectionMiseEnService() {
+  const espace = espaceCourant.value;
+  if (!espace) return null;
+  const m = miseEnService.value;
+  const affichee = !!m && m.espace === cleEspaceMiseEnService(espace) && !m.masquee;
+  return (
+    <section class="section-reglages" aria-labelledby="reglages-mise-en-service">
+      <h2 id="reglages-mise-en-service">Mise en service</h2>
+      <p class="discret">La liste de l'accueil qui suit l'installation du poste : comptoir garni, imprimante et tiroir, votre code, l'équipe.</p>
+      <button
+        type="button"
+        disabled={affichee}
+        onClick={() => {
+          rouvrirMiseEnService(espace);
+          montrerAccueil();
+        }}
+      >
+        Rouvrir la mise en service
+      </button>
+    </section>
+  );
+}
 
 const FAMILLES: ReadonlyArray<{ id: FamilleNotification; libelle: string; aide: string }> = [
   { id: 'stock', libelle: 'Stock', aide: "Rupture prévue et stock faible de l'entrepôt du poste." },
@@ -65,6 +92,7 @@ export function Reglages() {
       <SectionMisesAJour />
       {peutGerer.value && <SectionSauvegarde />}
       <SectionNotifications />
+      <SectionMiseEnService />
       <section class="section-reglages" aria-labelledby="reglages-assistance">
         <h2 id="reglages-assistance">Assistance</h2>
         <p class="discret">Pour le support : un fichier texte avec les journaux du poste, sans mots de passe ni jetons.</p>

@@ -1,0 +1,221 @@
+// The counter in the real station on two monitors (sous-x.sh --deux-ecrans), with a private CUPS
+// and the stand-in service: a cash sale under the happy-hour list printed to the byte as the
+// station renders the receipt shown on screen, the drawer pulse first, while the customer display
+// fills the other monitor; the same kind of sale taken offline, queued under its provisional number
+// and still queued after a restart; a 58 mm test receipt with its 32-character ruler.
+#include <gtest/gtest.h>
+
+#include "impression/rendu.hpp"
+#include "support/cups_essai.hpp"
+#include "support/service_essai.hpp"
+#include "support/station_essai.hpp"
+#include "support/webdriver.hpp"
+
+namespace {
+
+using namespace essai;
+using namespace std::chrono_literals;
+
+constexpr const char* IMPRIMANTE = "Ticket-80";
+const std::string PROPRIETAIRE_ID = "00000001-0000-4000-8000-000000000001";
+
+poste::Json invoquer(SessionWebDriver& s, const std::string& commande, const poste::Json& arguments = nullptr) {
+  return s.executer_async(
+      "const fini = arguments[arguments.length - 1];"
+      "window.__QUILLMARK__.invoke(arguments[0], arguments[1] ?? undefined)"
+      "  .then((v) => fini({ valeur: v }), (e) => fini({ erreur: String(e) }));",
+      poste::Json::array({commande, arguments}));
+}
+
+// The ticket shown after a sale, read back into the document the station prints: its lines carry
+// their style in classes; a blank line is a feed and a full line of dashes a separator.
+poste::Document document_a_l_ecran(SessionWebDriver& s, unsigned colonnes, bool couper, bool tiroir) {
+  const auto lignes = s.executer(
+      "return [...document.querySelectorAll('.apres-vente-ticket .ticket-ligne')].map((l) =>"
+      " ({ texte: l.textContent, classes: l.className }))");
+  poste::Document d;
+  d.couper = couper;
+  d.ouvrir_tiroir = tiroir;
+  for (const auto& l : lignes) {
+    const auto texte = l["texte"].get<std::string>();
+    const auto classes = " " + l["classes"].get<std::string>() + " ";
+    auto a = [&](const char* c) { return classes.find(std::string(" ") + c + " ") != std::string::npos; };
+    if (texte == "\u00a0") {
+      d.blocs.emplace_back(poste::Saut{});
+    } else if (texte == std::string(colonnes, '-') && classes == " ticket-ligne ") {
+      d.blocs.emplace_back(poste::Separateur{});
+    } else {
+      poste::Texte t;
+      t.texte = texte;
+      if (a("ticket-centre")) t.alignement = poste::Alignement::Centre;
+      if (a("ticket-droite")) t.alignement = poste::Alignement::Droite;
+      if (a("ticket-gras")) t.gras = true;
+      if (a("ticket-double")) t.double_taille = true;
+      d.blocs.emplace_back(std::move(t));
+    }
+  }
+  return d;
+}
+
+class Comptoir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto port = port_service_de_la_construction();
+    if (!port) GTEST_SKIP() << "the station is built for a remote service; the stand-in cannot stand in";
+    cups_.emplace();  // before the station's environment is taken
+    cups_->ajouter_file(IMPRIMANTE, ModeImprimante::Imprime);
+    port_ = *port;
+    service_.emplace(port_);
+    pilote_.emplace(dossier_.chemin());
+  }
+
+  SessionWebDriver lancer_station() {
+    EXPECT_TRUE(attendre([&] { return !processus_en_cours(station()); }, 15s)) << "the previous station did not end";
+    return pilote_->ouvrir_session(station(), {});
+  }
+
+  static std::string station() { return std::getenv("QUILLMARK_POSTE"); }
+
+  static void ouvrir_accueil(SessionWebDriver& s) {
+    ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
+    s.saisir("//input[@type='email']", "proprietaire@maquis-essai.cm");
+    s.saisir("//input[@type='password']", "Baobab-Proprio-1");
+    s.cliquer(bouton("Se connecter"));
+    ASSERT_TRUE(s.attendre_texte("Personnaliser", 60s)) << s.texte();
+  }
+
+  static void regler_impression(SessionWebDriver& s) {
+    auto r = invoquer(s, "impression_reglages_lire");
+    ASSERT_TRUE(r.contains("valeur")) << r.dump();
+    r["valeur"]["imprimante"] = IMPRIMANTE;
+    r["valeur"]["largeur"] = 80;
+    r["valeur"]["couper"] = true;
+    r["valeur"]["impressionAuto"] = true;
+    r["valeur"]["tiroirEspeces"] = true;
+    ASSERT_TRUE(invoquer(s, "impression_reglages_enregistrer", {{"reglages", r["valeur"]}}).contains("valeur"));
+  }
+
+  // The counter, its cash session opened with the proposed float when none is open.
+  static void ouvrir_comptoir(SessionWebDriver& s) {
+    s.cliquer(bouton_contenant("Comptoir"));
+    ASSERT_TRUE(attendre([&] {
+      return s.executer("return !!document.querySelector(\"input[aria-label^='Rechercher un produit']\") ||"
+                        " [...document.querySelectorAll('button')].some((b) => b.textContent === 'Ouvrir la caisse')") == true;
+    }, 30s)) << s.texte();
+    if (s.executer("return [...document.querySelectorAll('button')].some((b) => b.textContent === 'Ouvrir la caisse')") == true) {
+      s.cliquer(bouton("Ouvrir la caisse"));
+    }
+    ASSERT_TRUE(attendre([&] { return s.executer("return document.querySelectorAll('.produit-tuile').length > 0") == true; }, 30s))
+        << s.texte();
+  }
+
+  static void toucher_tuile(SessionWebDriver& s, const std::string& produit) {
+    s.cliquer("//li[contains(@class,'produit')][.//span[@class='produit-nom' and normalize-space()='" + produit +
+              "']]/button[contains(@class,'produit-tuile')]");
+  }
+
+  std::vector<TravailRecu> recus() const { return cups_->recus(IMPRIMANTE); }
+
+  DossierTemporaire dossier_;
+  std::optional<CupsEssai> cups_;
+  int port_ = 0;
+  std::optional<ServiceEssai> service_;
+  std::optional<PiloteWebDriver> pilote_;
+};
+
+TEST_F(Comptoir, VenteEnEspecesImprimeeCommeRendueEtMontreeSurLEcranClient) {
+  auto s = lancer_station();
+  ouvrir_accueil(s);
+  regler_impression(s);
+
+  // The customer display, opened from its window on the monitor that is not the till's.
+  s.cliquer(bouton_contenant("Écran client"));
+  s.cliquer("(//button[@role='radio'])[2]");
+  FenetreX a;
+  EXPECT_TRUE(attendre([&] {
+    a = fenetres_x()["afficheur"];
+    return a.visible && a.plein_ecran && a.x == 1280;
+  })) << a.x << "," << a.y;
+  s.cliquer(bouton("Accueil"));
+
+  ouvrir_comptoir(s);
+  s.cliquer(bouton("Happy hour"));
+  // A crate of beer by its packaging, a dish with its side.
+  s.cliquer("//li[contains(@class,'produit')][.//span[@class='produit-nom' and normalize-space()='Régab 65 cl']]"
+            "//button[contains(@class,'produit-emballage')]");
+  toucher_tuile(s, "Poulet braisé");
+  s.cliquer("//*[@role='dialog']//button[normalize-space()='Alloco']");
+  s.cliquer("//*[@role='dialog']//button[starts-with(normalize-space(),'Ajouter')]");
+  ASSERT_TRUE(attendre([&] { return s.executer("return document.querySelectorAll('.panier-ligne').length") == 2; })) << s.texte();
+  s.saisir("//label[contains(normalize-space(),'Remise')]//input", "500");
+  s.saisir("//label[contains(normalize-space(),'Espèces reçues')]//input", "20000");
+  ASSERT_TRUE(s.attendre_texte("Monnaie à rendre")) << s.texte();
+  if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / "comptoir.png");
+  s.cliquer("//button[starts-with(normalize-space(),'Encaisser')]");
+  ASSERT_TRUE(s.attendre_texte("Vente encaissée", 30s)) << s.texte();
+  if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / "vente-encaissee.png");
+
+  // One job: the receipt, drawer pulse first, exactly as the station renders the ticket shown.
+  ASSERT_TRUE(attendre([&] { return recus().size() == 1; }, 30s)) << recus().size();
+  const auto attendu = poste::rendre_document(document_a_l_ecran(s, 48, true, true), 48);
+  const auto octets = recus()[0].octets;
+  EXPECT_EQ(octets, attendu);
+  EXPECT_EQ(octets.find(poste::IMPULSION_TIROIR), 5u) << "the pulse follows the printer's initialisation";
+  EXPECT_NE(octets.find("Happy hour"), std::string::npos);
+  EXPECT_NE(octets.find("Monnaie rendue"), std::string::npos);
+  // The display stays on the other monitor through the sale.
+  EXPECT_TRUE(fenetres_x()["afficheur"].visible);
+}
+
+TEST_F(Comptoir, HorsLigneLaVenteAttendSousSonNumeroProvisoireMemeApresUnRedemarrage) {
+  {
+    auto s = lancer_station();
+    ouvrir_accueil(s);
+    regler_impression(s);
+    ouvrir_comptoir(s);  // the counter's snapshot is taken with the open session
+    s.cliquer(bouton("Accueil"));
+    service_.reset();
+    ouvrir_comptoir(s);
+    toucher_tuile(s, "Régab 65 cl");
+    s.cliquer(bouton("Montant exact"));
+    s.cliquer("//button[starts-with(normalize-space(),'Encaisser')]");
+    ASSERT_TRUE(s.attendre_texte("Vente encaissée", 30s)) << s.texte();
+    ASSERT_TRUE(s.attendre_texte("PROVISOIRE-")) << s.texte();
+    ASSERT_TRUE(attendre([&] { return recus().size() == 1; }, 30s)) << recus().size();
+    EXPECT_NE(recus()[0].octets.find("PROVISOIRE-"), std::string::npos);
+    s.fermer();
+  }
+  auto s = lancer_station();
+  ASSERT_TRUE(s.attendre_texte("Personnaliser", 30s)) << s.texte();
+  const auto comptes = invoquer(s, "file_compter_par_espace", {{"userId", PROPRIETAIRE_ID}});
+  ASSERT_TRUE(comptes.contains("valeur")) << comptes.dump();
+  ASSERT_EQ(comptes["valeur"].size(), 1u) << comptes.dump();
+  const auto espace = comptes["valeur"][0][0].get<std::string>();
+  const auto file = invoquer(s, "file_lire", {{"portee", {{"userId", PROPRIETAIRE_ID}, {"espace", espace}}}});
+  ASSERT_TRUE(file.contains("valeur")) << file.dump();
+  ASSERT_EQ(file["valeur"].size(), 1u) << file.dump();
+  EXPECT_EQ(file["valeur"][0].value("statut", ""), "en_attente") << file.dump();
+}
+
+TEST_F(Comptoir, TicketDEssaiSur58MillimetresAvecSaRegleDe32Caracteres) {
+  auto s = lancer_station();
+  ouvrir_accueil(s);
+  regler_impression(s);
+  s.cliquer(bouton_contenant("Imprimante"));
+  // The roll's buttons wait while the window reads the printers.
+  ASSERT_TRUE(attendre([&] {
+    s.cliquer(bouton("58 mm · 32 car."));
+    return s.executer("return [...document.querySelectorAll('button[aria-pressed=\"true\"]')]"
+                      ".some((b) => b.textContent === '58 mm · 32 car.')") == true;
+  })) << s.texte();
+  ASSERT_TRUE(attendre([&] {
+    return s.executer("return [...document.querySelectorAll('button')].some((b) => b.textContent === \"Imprimer un ticket d'essai\" && !b.disabled)") == true;
+  }));
+  s.cliquer(bouton("Imprimer un ticket d'essai"));
+  ASSERT_TRUE(attendre([&] { return recus().size() == 1; }, 30s)) << recus().size();
+  const auto octets = recus()[0].octets;
+  EXPECT_NE(octets.find("12345678901234567890123456789012\n"), std::string::npos);
+  EXPECT_EQ(octets.find("123456789012345678901234567890123"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The closing window: the Z report of the cashier's open session, the note and the counted cash,
+// the queue's hold on the closing, the closing itself and the sheet that follows.
+
+import { computed, signal } from '@preact/signals';
+import { clotureAutorisee, ecartCaisse, type FicheCloture, type RapportZ } from '../../../regles/caisse/caisse';
+import { estDevise, lireMontant, type Devise } from '../../../regles/commun/montants';
+import { annoncer } from '../../composants/avis';
+import { cloturerSession, lireFicheSession, lireRapportSession } from '../../donnees/cloture';
+import { messageDe } from '../../donnees/joignable';
+import { lireSessionCaisse, lireSessionOuverte, type SessionCaisse } from '../../donnees/sessionsCaisse';
+import { utilisateur } from '../../connexion/session';
+import { enregistrerContexte, reglagesEspace, sessionCaisse } from '../../racine/contexte';
+import { courses, espaceCourant } from '../../racine/etat';
+import { enAttente, synchroniser } from '../synchro/modele';
+
+export type EtatRapport = { phase: 'chargement' } | { phase: 'pret'; rapport: RapportZ } | { phase: 'indisponible' };
+
+export const session = computed<SessionCaisse | null>(() => lireSessionCaisse(sessionCaisse.value));
+export const devise = computed<Devise>(() => (estDevise(reglagesEspace.value.currencyCode) ? reglagesEspace.value.currencyCode : 'XAF'));
+export const rapport = signal<EtatRapport>({ phase: 'chargement' });
+export const note = signal('');
+export const compteSaisi = signal('');
+export const confirmation = signal(false);
+export const clotureEnCours = signal(false);
+export const erreurCloture = signal<string | null>(null);
+/** The sheet of the session just closed, shown until "Terminer". */
+export const fiche = signal<FicheCloture | null>(null);
+
+export const attendu = computed(() => (rapport.value.phase === 'pret' ? rapport.value.rapport.attenduEnCaisse : null));
+export const ecart = computed(() => ecartCaisse(attendu.value, compteSaisi.value));
+export const clotureInterdite = computed(() => !clotureAutorisee(enAttente.value.length));
+
+const lectures = courses();
+
+/** Reads the Z report of the open session ("Recalculer" too). */
+export async function chargerRapport(): Promise<void> {
+  const s = session.value;
+  if (!s) return;
+  const encore = lectures.commencer();
+  rapport.value = { phase: 'chargement' };
+  const r = await lireRapportSession(s.id);
+  if (!encore()) return;
+  rapport.value = r ? { phase: 'pret', rapport: r } : { phase: 'indisponible' };
+}
+
+/** "Synchroniser": the queue's waiting sales first, then the report again. */
+export async function synchroniserPuisRecalculer(): Promise<void> {
+  await synchroniser();
+  await chargerRapport();
+}
+
+/** Reads the cashier's open session again (none after a closing) and keeps it in the context. */
+export async function relireSessionCaisse(apresCloture = false): Promise<void> {
+  const espace = espaceCourant.value;
+  const user = utilisateur.value;
+  if (!espace || !user) return;
+  try {
+    sessionCaisse.value = await lireSessionOuverte(espace, user.id);
+  } catch {
+    // A session just closed must not stay open on this station: the counter then asks for a float.
+    if (!apresCloture) return;
+    sessionCaisse.value = null;
+  }
+  enregistrerContexte();
+}
+
+/** "Clôturer" in the confirmation: the closing, then the sheet; an error stays in the dialog. */
+export async function cloturer(): Promise<void> {
+  const s = session.value;
+  if (!s || clotureEnCours.value || clotureInterdite.value) return;
+  clotureEnCours.value = true;
+  erreurCloture.value = null;
+  try {
+    const compte = compteSaisi.value.trim() === '' ? null : lireMontant(compteSaisi.value);
+    await cloturerSession(s.id, compte, note.value);
+  } catch (e) {
+    erreurCloture.value = messageDe(e);
+    clotureEnCours.value = false;
+    return;
+  }
+  let lue: FicheCloture;
+  try {
+    lue = await lireFicheSession(s.id);
+  } catch {
+    lue = { code: s.code, ouverteLe: s.openedAt || null, clotureeLe: null, chiffres: null };
+  }
+  fiche.value = lue;
+  annoncer({ ton: 'succes', titre: `Caisse ${s.code} clôturée` });
+  confirmation.value = false;
+  note.value = '';
+  compteSaisi.value = '';
+  rapport.value = { phase: 'chargement' };
+  clotureEnCours.value = false;
+  await relireSessionCaisse(true);
+}
+
+/** "Terminer": back to the window without a session. */
+export function terminer(): void {
+  fiche.value = null;
+}

@@ -1,0 +1,116 @@
+// The journal window: the open session's tickets with the business name and the till settings,
+// the search, the chosen ticket, its reprint and its cancellation.
+
+import { computed, signal } from '@preact/signals';
+import { champsTicket } from '../../../regles/caisse/journal';
+import { filtrer } from '../../../regles/commun/recherche';
+import { colonnesPour } from '../../../regles/impression/document';
+import { ticketDeCaisse, type Mise } from '../../../regles/impression/tickets';
+import { REGLAGES_CAISSE_DEFAUT, type ReglagesCaisse } from '../../../regles/vente/catalogue';
+import { annulationAuJournal, donneesTicketEnregistre } from '../../../regles/vente/vente';
+import { annoncer } from '../../composants/avis';
+import { lireTicketParId, lireTicketsSession, type TicketJournal } from '../../donnees/journal';
+import { messageDe } from '../../donnees/joignable';
+import { lireReglagesCaisse } from '../../donnees/reglagesCaisse';
+import { lireNomCommerce } from '../../donnees/reglagesEspace';
+import { annulerVente } from '../../donnees/ventes';
+import { nomProfil, utilisateur } from '../../connexion/session';
+import { assurerReglagesImpression, imprimerDocument, reglagesImpression } from '../../impression/impression';
+import { nomDuCommerce, reglagesEspace } from '../../racine/contexte';
+import { courses, espaceCourant } from '../../racine/etat';
+import { devise, relireSessionCaisse, session } from '../caisse/modele';
+
+export type Chargement = { phase: 'chargement' } | { phase: 'pret' } | { phase: 'erreur'; message: string };
+
+export const chargement = signal<Chargement>({ phase: 'chargement' });
+export const tickets = signal<readonly TicketJournal[]>([]);
+export const totalTickets = signal(0);
+export const commerce = signal('Quillmark');
+export const reglagesCaisse = signal<ReglagesCaisse>({ ...REGLAGES_CAISSE_DEFAUT });
+export const recherche = signal('');
+export const choisi = signal<string | null>(null);
+
+export const visibles = computed(() => filtrer(tickets.value, recherche.value, champsTicket));
+export const ticketChoisi = computed(() => tickets.value.find((t) => t.id === choisi.value) ?? null);
+
+/** "Annuler ce ticket" shows for a completed sale, to every role but cashier, and to cashiers when allowed. */
+export const peutAnnuler = computed(() => {
+  const t = ticketChoisi.value;
+  const espace = espaceCourant.value;
+  if (!t || !espace) return false;
+  return annulationAuJournal(t.status, espace.kind === 'org' ? espace.role : null, reglagesCaisse.value);
+});
+
+const lectures = courses();
+
+export async function chargerJournal(): Promise<void> {
+  const espace = espaceCourant.value;
+  const user = utilisateur.value;
+  const s = session.value;
+  if (!espace || !user || !s) return;
+  const encore = lectures.commencer();
+  if (chargement.value.phase === 'erreur') chargement.value = { phase: 'chargement' };
+  try {
+    const [page, nom, reglages] = await Promise.all([
+      lireTicketsSession(espace, s.id),
+      lireNomCommerce(espace, user.id, nomProfil.value),
+      lireReglagesCaisse(espace),
+    ]);
+    if (!encore()) return;
+    tickets.value = page.tickets;
+    totalTickets.value = page.total;
+    commerce.value = nom ?? nomDuCommerce.value;
+    reglagesCaisse.value = reglages.reglages;
+    chargement.value = { phase: 'pret' };
+  } catch (e) {
+    if (!encore()) return;
+    chargement.value = { phase: 'erreur', message: messageDe(e) };
+  }
+}
+
+/** The session changed (closed, another one opened): its journal starts empty. */
+export function oublierJournal(): void {
+  lectures.annuler();
+  tickets.value = [];
+  totalTickets.value = 0;
+  choisi.value = null;
+  recherche.value = '';
+  chargement.value = { phase: 'chargement' };
+}
+
+function miseEnPage(): Mise {
+  const r = reglagesImpression.value;
+  return { colonnes: colonnesPour(r.largeur), devise: devise.value, couper: r.couper, fuseau: reglagesEspace.value.timezone };
+}
+
+/** The receipt of a ticket as printed. */
+export function documentTicket(t: TicketJournal) {
+  return ticketDeCaisse(donneesTicketEnregistre(t, commerce.value, reglagesCaisse.value), miseEnPage(), false);
+}
+
+/** "Réimprimer": the sale read again by id, then printed (never with the drawer). */
+export async function reimprimer(t: TicketJournal): Promise<void> {
+  const espace = espaceCourant.value;
+  if (!espace) return;
+  try {
+    await assurerReglagesImpression();
+    const vente = await lireTicketParId(espace, t.id);
+    const voie = await imprimerDocument(documentTicket(vente), 'ticket');
+    if (voie === 'direct') annoncer({ ton: 'succes', titre: 'Ticket envoyé à l\'imprimante' });
+  } catch (e) {
+    annoncer({ ton: 'erreur', titre: 'Ticket non imprimé', detail: messageDe(e) });
+  }
+}
+
+/** "Annuler le ticket" with its reason; true when done (the dialog then closes). */
+export async function annulerTicket(t: TicketJournal, motif: string): Promise<boolean> {
+  try {
+    await annulerVente(t.id, motif);
+  } catch (e) {
+    annoncer({ ton: 'erreur', titre: 'Annulation refusée', detail: messageDe(e) });
+    return false;
+  }
+  annoncer({ ton: 'succes', titre: `Ticket ${t.receipt_number} annulé`, detail: 'Le stock est remis en place.' });
+  await Promise.all([chargerJournal(), relireSessionCaisse()]);
+  return true;
+}
