@@ -32,6 +32,8 @@ POUR_TESTER=(
   xvfb xauth xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils openbox
   dbus dbus-x11 webkit2gtk-driver gnome-keyring
   chromium
+  # signing update packages in the updater's tests
+  minisign
 )
 
 paquets=("${POUR_LANCER[@]}")

@@ -34,11 +34,17 @@ poste_paquets_npm(poste_paquets_interface ui)
 file(GLOB_RECURSE UI_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/ui/src/* ${CMAKE_SOURCE_DIR}/ui/public/* ${CMAKE_SOURCE_DIR}/ui/*.html)
 set(UI_DIST ${CMAKE_BINARY_DIR}/ui-dist)
+# The pages read the service's address, key and the maker's site at build time (POSTE_* variables):
+# the same values as the station's, and a change of them rebuilds the pages.
+set(UI_CONFIGURATION ${CMAKE_BINARY_DIR}/ui-configuration.txt)
+file(CONFIGURE OUTPUT ${UI_CONFIGURATION} CONTENT "${POSTE_SERVICE_URL}\n${POSTE_SERVICE_CLE}\n${POSTE_SITE_URL}\n")
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/ui-dist.stamp
-  COMMAND ${NODE} node_modules/vite/bin/vite.js build --logLevel warn --outDir ${UI_DIST} --emptyOutDir
+  COMMAND ${CMAKE_COMMAND} -E env POSTE_SERVICE_URL=${POSTE_SERVICE_URL} POSTE_SERVICE_CLE=${POSTE_SERVICE_CLE}
+          POSTE_SITE_URL=${POSTE_SITE_URL}
+          ${NODE} node_modules/vite/bin/vite.js build --logLevel warn --outDir ${UI_DIST} --emptyOutDir
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/ui-dist.stamp
-  DEPENDS ${UI_SOURCES} ${CMAKE_SOURCE_DIR}/ui/vite.config.ts ${CMAKE_SOURCE_DIR}/ui/package.json
+  DEPENDS ${UI_SOURCES} ${UI_CONFIGURATION} ${CMAKE_SOURCE_DIR}/ui/vite.config.ts ${CMAKE_SOURCE_DIR}/ui/package.json
           ${CMAKE_SOURCE_DIR}/ui/package-lock.json
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui
   COMMENT "Interface (vite build)")

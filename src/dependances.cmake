@@ -18,3 +18,7 @@ target_compile_definitions(poste_noyau PUBLIC POSTE_COFFRE_ENTROPIE="${POSTE_COF
 
 # Pages (brotli)
 
+
+# Updates: the updater's HTTP (libsoup 3, which the web view already brings)
+pkg_check_modules(LIBSOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
+target_link_libraries(poste_noyau PUBLIC PkgConfig::LIBSOUP)

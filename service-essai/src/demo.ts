@@ -136,6 +136,7 @@ function seedOrganisation(base: Base) {
   }
   [['Cuisine', 'cuisine', true], ['Bar', 'bar', false], ['Grill', 'grill', false]].forEach(([name, code, is_default], i) =>
     base.inserer('resto_prep_zones', { id: ident(13, i + 1), organization_id: org, name, code, sort_order: i, is_default }));
+  semerSalle(base, categories);
 
   // Yesterday's closed session of Clarisse, with two credit sales (the clients' balances) and a payment.
   const hier = new Date(Date.now() - 86400000);
@@ -158,6 +159,35 @@ function seedOrganisation(base: Base) {
   }
   base.modifier('cash_register_sessions', session, { expected_cash: 20000 + 4 * 800 + 6000, closing_counted: 29200, variance: 0 });
   base.inserer('client_payments', { organization_id: org, user_id: COMPTES.gerant.id, client_id: clients[0].id, amount: 20000, method: 'mobile_money', note: 'Acompte', paid_at: a(5), created_by: COMPTES.gerant.id });
+}
+
+/** Drinks go to the bar, dishes and sides to the kitchen; a few bills already running in the room. */
+function semerSalle(base: Base, categories: unknown[]) {
+  const org = DEMO.organisation;
+  const [cuisine, bar] = [ident(13, 1), ident(13, 2)];
+  CATEGORIES.forEach((_, i) => base.modifier('categories', base.trouver('categories', (c) => c.id === categories[i])!,
+    i === 5 || i === 6 ? { prep_zone_id: cuisine, course: 'plat' } : { prep_zone_id: bar, course: 'boisson' }));
+  const ilYA = (min: number) => new Date(Date.now() - min * 60000).toISOString();
+  const bills: [number, string, number, number | null, [number, number, string][]][] = [
+    // table, waiter, minutes open, guests, lines (product, quantity, status)
+    [3, COMPTES.caissier.id, 35, 4, [[28, 2, 'servie'], [1, 3, 'servie'], [9, 1, 'servie']]],
+    [8, COMPTES.caissiere.id, 70, 2, [[27, 2, 'envoyee'], [10, 1, 'servie']]],
+  ];
+  bills.forEach(([table, serveur, minutes, couverts, lignes], k) => {
+    const commande = base.inserer('resto_orders', {
+      id: ident(18, k + 1), organization_id: org, user_id: serveur, code: `A-${String(k + 1).padStart(4, '0')}`, table_id: ident(12, table),
+      warehouse_id: DEMO.entrepot, guest_count: couverts, opened_at: ilYA(minutes), bill_requested_at: k === 0 ? ilYA(2) : null,
+    });
+    lignes.forEach(([p, quantite, status], j) => {
+      const prix = Number(PRODUITS[p][3]);
+      const cat = PRODUITS[p][1];
+      base.inserer('resto_order_lines', {
+        organization_id: org, user_id: serveur, order_id: commande.id, product_id: produit(p), product_name: PRODUITS[p][0], unit: PRODUITS[p][2],
+        quantity: quantite, unit_price: prix, total_value: quantite * prix, status, course: cat === 5 || cat === 6 ? 'plat' : 'boisson',
+        zone_id: cat === 5 || cat === 6 ? cuisine : bar, sent_at: ilYA(minutes - 5), created_at: ilYA(minutes - j),
+      });
+    });
+  });
 }
 
 function seedVoisin(base: Base) {

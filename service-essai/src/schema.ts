@@ -74,7 +74,7 @@ export const TABLES: Map<string, Table> = new Map([
   table('menu_price_lists', `${ESPACE} code:t name:t percent_delta:n=0 active_weekdays:j=[] active_from:t active_to:t is_default:b=false is_active:b=true sort_order:i=0`),
   table('menu_prices', `${ESPACE} product_id:u price_list_id:u price:n`, { uniques: [['product_id', 'price_list_id']] }),
   table('warehouses', `${ESPACE} name:t is_default:b=false is_active:b=true created_at:ts=now`),
-  table('categories', `${ESPACE} name:t`),
+  table('categories', `${ESPACE} name:t prep_zone_id:u course:t`),
   table('products', `${ESPACE} category_id:u name:t unit:t="unité" sku:t barcode:t unit_price:n=0 cost_price:n average_cost:n minimum_quantity:n=0 tracks_stock:b=true tracks_lots:b=false is_active:b=true image_url:t created_at:ts=now`),
   table('product_packagings', `${ESPACE} product_id:u label:t content_quantity:n purchase_price:n sale_price:n is_sellable:b=true barcode:t is_active:b=true position:i=0`),
   table('menu_option_groups', `${ESPACE} product_id:u name:t selection_kind:t="one" min_select:i=0 max_select:i stock_effect:t="add" position:i=0`),
@@ -101,10 +101,11 @@ export const TABLES: Map<string, Table> = new Map([
   table('poste_accueil_dispositions', `${ESPACE} disposition:j updated_at:ts=now`, { utilisateurParDefaut: true, uniques: [['user_id', 'organization_id']] }),
   table('resto_rooms', `${ESPACE} name:t position:i=0 is_active:b=true`),
   table('resto_tables', `${ESPACE} room_id:u label:t seats:i=4 position_x:n=0 position_y:n=0 is_active:b=true`),
-  table('resto_orders', `${ESPACE} code:t table_id:u warehouse_id:u status:t="ouverte" guest_count:i customer_name:t client_id:u note:t bill_requested_at:ts opened_at:ts=now closed_at:ts cancel_reason:t price_list_id:u`),
-  table('resto_order_lines', `${ESPACE} order_id:u product_id:u product_name:t quantity:n unit_price:n total_value:n status:t="saisie" note:t created_at:ts=now`),
+  table('resto_orders', `${ESPACE} code:t table_id:u warehouse_id:u status:t="ouverte" guest_count:i customer_name:t client_id:u note:t bill_requested_at:ts opened_at:ts=now closed_at:ts cancel_reason:t price_list_id:u merged_into_id:u`),
+  table('resto_order_lines', `${ESPACE} order_id:u product_id:u product_name:t line_label:t options:j=[] unit:t quantity:n unit_price:n total_value:n status:t="saisie" note:t course:t="plat" zone_id:u sent_at:ts cancelled_at:ts cancel_reason:t paid_sale_id:u split_from_line_id:u created_at:ts=now`),
   table('resto_prep_zones', `${ESPACE} name:t code:t sort_order:i=0 is_default:b=false is_active:b=true warn_after_minutes:i=10 late_after_minutes:i=20`),
-  table('resto_prep_tickets', `${ESPACE} order_id:u zone_id:u sequence:i=1 course:t="plat" status:t="sent" note:t created_at:ts=now`),
+  table('resto_prep_tickets', `${ESPACE} order_id:u zone_id:u sequence:i=1 course:t="plat" status:t="sent" note:t created_at:ts=now sent_at:ts started_at:ts ready_at:ts served_at:ts cancel_reason:t`),
+  table('resto_prep_ticket_items', `${ESPACE} ticket_id:u line_id:u label:t quantity:n unit:t note:t position:i=0`),
 ].map((t) => [t.nom, t]));
 
 /** Foreign keys: `table.colonne` references `cible.id`. */
@@ -144,6 +145,10 @@ export const RELATIONS: { table: string; colonne: string; cible: string }[] = [
   ['resto_order_lines', 'order_id', 'resto_orders'],
   ['resto_prep_tickets', 'order_id', 'resto_orders'],
   ['resto_prep_tickets', 'zone_id', 'resto_prep_zones'],
+  ['resto_prep_ticket_items', 'ticket_id', 'resto_prep_tickets'],
+  ['resto_prep_ticket_items', 'line_id', 'resto_order_lines'],
+  ['resto_order_lines', 'paid_sale_id', 'pos_sales'],
+  ['categories', 'prep_zone_id', 'resto_prep_zones'],
 ].map(([table, colonne, cible]) => ({ table, colonne, cible }));
 
 /** A full row for `table`: the given values (already converted) over the column defaults. */

@@ -27,6 +27,9 @@
 #include "station/afficheur.hpp"
 #include "station/demarrage.hpp"
 
+// Updates
+#include "maj/commandes.hpp"
+
 
 namespace poste {
 
@@ -99,6 +102,10 @@ const std::vector<Commande>& table_des_commandes() {
       {"afficheur_fermer", {}, Fil::Async, afficheur_fermer},
       {"afficheur_ouvert", {}, Fil::Async, afficheur_ouvert},
       {"demarrage_termine", {}, Fil::Async, demarrage_termine},
+
+      // Updates
+      {"maj_rechercher", {{"delaiMs", &entier_u32}}, Fil::Async, maj_rechercher},
+      {"maj_installer", {{"version", &chaine}}, Fil::Async, maj_installer},
 
   };
   return table;

@@ -15,11 +15,13 @@
 #include "acces/coffre.hpp"
 #include "base/copies.hpp"
 #include "commandes/repartiteur.hpp"
+#include "maj/installation.hpp"
 #include "plateforme/gtk/coquille_gtk.hpp"
 #include "plateforme/gtk/gtk.hpp"
 #include "plateforme/gtk/pages.hpp"
 #include "plateforme/gtk/pont.hpp"
 #include "plateforme/gtk/webkit.hpp"
+#include "plateforme/programme.hpp"
 #include "station/afficheur.hpp"
 #include "station/demarrage.hpp"
 #include "station/journal.hpp"
@@ -231,6 +233,13 @@ int demarrer(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::cout << "quillmark-poste " << POSTE_VERSION << '\n';
     return EXIT_SUCCESS;
+  }
+  // The launcher: an update installed in the user's program folder runs instead of this copy.
+  if (auto racine = plateforme::programme::dossier_programme()) {
+    if (auto executable = maj::executable_plus_recent(*racine, POSTE_VERSION)) {
+      auto r = plateforme::programme::remplacer_processus(*executable, argv);
+      std::cerr << "version installée " << executable->string() << " non lancée : " << r.error() << '\n';
+    }
   }
   auto* s = new Station();  // process lifetime, see Station
   // Single instance: the application's bus name, before anything else starts. Deep links

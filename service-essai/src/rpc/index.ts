@@ -33,6 +33,12 @@ import { receive_purchase_order } from './receive_purchase_order.ts';
 import { stock_activity_summary } from './stock_activity_summary.ts';
 import { create_workspace_backup } from './create_workspace_backup.ts';
 import { restore_workspace_backup } from './restore_workspace_backup.ts';
+import {
+  add_resto_order_lines, annuler_addition, annuler_ligne_commande, merge_resto_orders, offrir_ligne_commande, open_resto_order,
+  perdre_ligne_commande, resto_floor_plan, resto_order_detail, set_resto_bill_requested, set_resto_order_price_list, transfer_resto_order,
+} from './resto_salle.ts';
+import { settle_resto_order } from './resto_reglement.ts';
+import { advance_prep_ticket, call_next_course, prep_board, resto_envoi_etat, send_prep_tickets } from './resto_passe.ts';
 
 export const FONCTIONS: Record<string, Fonction> = {
   poste_signaler, platform_public_status, pos_catalogue, resto_reserved_quantities, open_cash_session,
@@ -41,6 +47,10 @@ export const FONCTIONS: Record<string, Fonction> = {
   complete_onboarding, create_product_with_stock, save_prep_zone, create_workspace_backup, restore_workspace_backup,
   apply_stock_correction, open_stock_count, save_stock_count_line, delete_stock_count_line, cancel_stock_count,
   apply_stock_count, record_supply, receive_purchase_order, stock_activity_summary,
+  resto_floor_plan, open_resto_order, resto_order_detail, add_resto_order_lines, set_resto_order_price_list,
+  set_resto_bill_requested, transfer_resto_order, merge_resto_orders, annuler_addition, annuler_ligne_commande,
+  offrir_ligne_commande, perdre_ligne_commande, settle_resto_order, resto_envoi_etat, send_prep_tickets, call_next_course,
+  prep_board, advance_prep_ticket,
 };
 
 /** Lower case, letters, digits, spaces and commas only: how PostgREST's fuzzy search compares names. */

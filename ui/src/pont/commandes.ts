@@ -31,6 +31,21 @@ export interface EtatBase {
   incident: string | null;
 }
 
+/** A newer version found by the station's updater. */
+export interface MiseAJourTrouvee {
+  version: string;
+  notes: string;
+  date: string;
+}
+
+/** The updater's progress, sent to the till window as EVENEMENT_PROGRESSION_MAJ during `maj_installer`. */
+export type ProgressionMaj =
+  | { evenement: 'Started'; contentLength: number }
+  | { evenement: 'Progress'; chunkLength: number }
+  | { evenement: 'Finished' };
+
+export const EVENEMENT_PROGRESSION_MAJ = 'maj://progression';
+
 /** Values whose shape belongs to another module of the interface stay open here. */
 type Json = unknown;
 
@@ -75,6 +90,8 @@ export interface Commandes {
   demarrage_termine: Commande<SansArgument, null>;
   poste_identite: Commande<SansArgument, IdentitePoste>;
   base_etat: Commande<SansArgument, EtatBase>;
+  maj_rechercher: Commande<{ delaiMs: number }, MiseAJourTrouvee | null>;
+  maj_installer: Commande<{ version: string }, null>;
 }
 
 export type NomCommande = keyof Commandes;

@@ -30,6 +30,10 @@ export interface OptionsDouble {
   imprimantes?: { nom: string; parDefaut: boolean; empechement: string | null; pilote: string; nature: string }[];
   /** The print settings the station answers (its defaults when absent). */
   impression?: Record<string, unknown>;
+  /** What the updater finds (null: nothing newer), and how an installation goes: the chunks it
+   *  reports after announcing `total` bytes (0: unknown), or the text it fails with. */
+  maj?: { version: string; notes: string; date: string } | null;
+  installation?: { total: number; morceaux: number[]; echec?: string };
 }
 
 export interface EtatDouble {
@@ -49,6 +53,8 @@ export interface EtatDouble {
   /** The offline queue by scope ("userId|espace"), and what left it, newest last. */
   file: Record<string, Array<Record<string, unknown>>>;
   historique: Record<string, Array<Record<string, unknown>>>;
+  /** Restarts asked by the page (the page itself is not reloaded). */
+  redemarrages: number;
 }
 
 export interface CommandeDouble {
@@ -87,6 +93,7 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     reglagesImpression: null,
     file: {},
     historique: {},
+    redemarrages: 0,
   });
   let e: EtatDouble = etat ? { ...neuf(), ...etat } : neuf();
   const sauver = () => {
@@ -287,6 +294,18 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     imprimer: () => null,
     imprimer_bon: () => null,
     tiroir_ouvrir: () => null,
+    // The updater: what it finds, then the download's events before the answer.
+    maj_rechercher: () => options.maj ?? null,
+    maj_installer: (a) => {
+      const i = options.installation ?? { total: 0, morceaux: [] };
+      if (!options.maj || options.maj.version !== texte(a, 'version')) throw `La version ${texte(a, 'version')} n'est plus proposée.`;
+      const envoyer = (charge: unknown) => ecouteurs.get('maj://progression')?.forEach((g) => g(charge));
+      envoyer({ evenement: 'Started', contentLength: i.total });
+      for (const m of i.morceaux) envoyer({ evenement: 'Progress', chunkLength: m });
+      if (i.echec !== undefined) throw i.echec;
+      envoyer({ evenement: 'Finished' });
+      return null;
+    },
   };
   window.__QUILLMARK__ = {
     fenetre: options.fenetre ?? 'main',
@@ -325,7 +344,10 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
       e.ouverts.push(url);
       sauver();
     },
-    async redemarrer() {},
+    async redemarrer() {
+      e.redemarrages += 1;
+      sauver();
+    },
     async permissionNotifications() {
       return 'granted' as const;
     },

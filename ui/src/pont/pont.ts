@@ -16,7 +16,8 @@
 import type { CoquilleQuillmark } from './coquille';
 import type { ArgumentsDe, NomCommande, ResultatDe } from './commandes';
 
-export type { CaissierConnu, VerdictPin, IdentitePoste, EtatBase, Portee, Commandes } from './commandes';
+export type { CaissierConnu, VerdictPin, IdentitePoste, EtatBase, Portee, Commandes, MiseAJourTrouvee, ProgressionMaj } from './commandes';
+export { EVENEMENT_PROGRESSION_MAJ } from './commandes';
 
 export const HORS_COQUILLE = "Cette fonction n'existe que dans l'application du poste.";
 

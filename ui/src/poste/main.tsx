@@ -13,6 +13,8 @@ import { utilisateur } from './connexion/session';
 import { initialiserConnexion } from './connexion/actions';
 import { suivreCentre } from './notifications/centre';
 import { suivreAlertesStock } from './notifications/alertesStock';
+import { suivreNotificationsPasse } from './notifications/passe';
+import { suivreBonsAuto } from './impression/veilleBons';
 import { suivreFile } from './fenetres/synchro/modele';
 import { fermerAuChangement } from './accueil/fenetres';
 import { suivreAfficheur } from './afficheur/suivi';
@@ -30,6 +32,8 @@ demarrer();
 suivreContexte();
 suivreCentre();
 suivreAlertesStock();
+suivreNotificationsPasse();
+suivreBonsAuto();
 suivreAfficheur();
 suivreFile();
 fermerAuChangement(() => {

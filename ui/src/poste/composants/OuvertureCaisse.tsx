@@ -46,7 +46,7 @@ export function OuvertureCaisse({ titre, texte, surTitre, fondInitial, avecPave 
           <p class="fond-affiche montant" aria-live="polite">
             {formaterQuantite(lireMontant(fond))} <span>F CFA</span>
           </p>
-          <div class="pave-montant" role="group" aria-label="Fond de caisse">
+          <div class="pave-chiffres" role="group" aria-label="Fond de caisse">
             {TOUCHES_MONTANT.map((t) => (
               <button type="button" key={t} disabled={occupe} onClick={() => setFond((f) => appuyer(f.replace(/\D/g, ''), t))}>{t}</button>
             ))}

@@ -1,13 +1,10 @@
 // The blocked station: revoked remotely, or its version no longer accepted.
 import { useState } from 'preact/hooks';
-import { dansCoquille } from '../../pont/pont';
 import { espaceCourant } from '../racine/etat';
 import { evaluerEspace } from '../racine/evaluation';
 import { deconnecter } from '../racine/sortie';
 import type { VerdictPoste } from '../donnees/signalement';
-
-export const MAJ_HORS_POSTE = 'Les mises à jour ne s\'installent que dans l\'application du poste.';
-export const MAJ_INDISPONIBLE = 'Les mises à jour ne peuvent pas encore être installées depuis ce poste.';
+import { erreurObligatoire, etapeObligatoire, installerObligatoire } from '../racine/majObligatoire';
 
 export function textesBlocage(v: Extract<VerdictPoste, { statut: 'revoque' | 'mise_a_jour' }>) {
   if (v.statut === 'revoque') {
@@ -30,7 +27,6 @@ export function textesBlocage(v: Extract<VerdictPoste, { statut: 'revoque' | 'mi
 
 export function PosteBloque({ verdict }: { verdict: Extract<VerdictPoste, { statut: 'revoque' | 'mise_a_jour' }> }) {
   const [verification, setVerification] = useState(false);
-  const [erreur, setErreur] = useState<string | null>(null);
   const t = textesBlocage(verdict);
   const verifier = async () => {
     const e = espaceCourant.value;
@@ -45,7 +41,7 @@ export function PosteBloque({ verdict }: { verdict: Extract<VerdictPoste, { stat
       <p>{t.texte}</p>
       <div class="rangee">
         {verdict.statut === 'mise_a_jour' && (
-          <button type="button" class="principal" onClick={() => setErreur(dansCoquille() ? MAJ_INDISPONIBLE : MAJ_HORS_POSTE)}>
+          <button type="button" class="principal" disabled={etapeObligatoire.value !== null} onClick={() => void installerObligatoire()}>
             Installer la mise à jour
           </button>
         )}
@@ -54,7 +50,8 @@ export function PosteBloque({ verdict }: { verdict: Extract<VerdictPoste, { stat
         </button>
         <button type="button" onClick={() => void deconnecter()}>Changer de compte</button>
       </div>
-      {erreur && <p class="erreur" role="alert">{erreur}</p>}
+      {etapeObligatoire.value && <p role="status">{etapeObligatoire.value}</p>}
+      {erreurObligatoire.value && <p class="erreur" role="alert">{erreurObligatoire.value}</p>}
     </div>
   );
 }

@@ -19,6 +19,8 @@ import { FaceCaisse } from './caisse/Face';
 import { Journal } from './journal/Journal';
 import { Clients } from './clients/Clients';
 import { Controle } from './controle/Controle';
+import { Salle } from './salle/Salle';
+import { Passe } from './passe/Passe';
 
 export interface Fenetre {
   /** The window's content; it stays mounted while hidden. */
@@ -41,4 +43,6 @@ export const FENETRES: Readonly<Record<string, Fenetre>> = {
   journal: { Vue: Journal },
   clients: { Vue: Clients },
   controle: { Vue: Controle },
+  salle: { Vue: Salle },
+  passe: { Vue: Passe },
 };

@@ -97,6 +97,12 @@ export function clesConnues(source: string): Set<string> {
   return cle ? lireConnues(`quillmark-poste-connues:${source}:${cle}`) : new Set();
 }
 
+/** Whether the source has already evaluated once for the current user and workspace. */
+export function sourceDejaEvaluee(source: string): boolean {
+  const cle = cleCourante();
+  return cle !== null && lireLocal(`quillmark-poste-connues:${source}:${cle}`) !== null;
+}
+
 /**
  * Publishes what a source found. Keys the source already published in this workspace are skipped,
  * so a restart does not announce them again. A source that knows what currently holds passes

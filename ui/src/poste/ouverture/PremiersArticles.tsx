@@ -55,7 +55,7 @@ function Editeur({ article, fermer }: { article: ArticleAssistant; fermer(): voi
             <input inputMode="decimal" class="montant" value={brouillon.quantite} onFocus={() => setChamp('quantite')} onInput={(e) => modifier({ quantite: e.currentTarget.value })} />
           </label>
         </div>
-        <div class="pave-montant" role="group" aria-label={champ === 'prix' ? 'Prix de vente' : 'En rayon'}>
+        <div class="pave-chiffres" role="group" aria-label={champ === 'prix' ? 'Prix de vente' : 'En rayon'}>
           {TOUCHES_MONTANT.map((t) => <button type="button" key={t} onClick={() => touche(t)}>{t}</button>)}
           <button type="button" onClick={() => modifier({ [champ]: '' })}>Effacer</button>
           <button type="button" aria-label="Retirer le dernier chiffre" onClick={() => modifier({ [champ]: retirerChiffre(brouillon[champ]) })}>⌫</button>

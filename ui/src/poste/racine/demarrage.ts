@@ -18,6 +18,7 @@ import { courses, espaceCourant, espaces, etat, roster } from './etat';
 import { evaluerEspace, veillerSignalement } from './evaluation';
 import { signalerEtape, terminerOuverture } from './etapes';
 import { suivreReseau } from './reseau';
+import { demarrerRecherches } from '../accueil/miseAJour';
 
 const demarrages = courses();
 // The cashier this page was loaded for by a switch; read and removed once at load.
@@ -117,6 +118,7 @@ export function demarrer(): void {
   });
   veillerSignalement();
   suivreReseau();
+  demarrerRecherches();
 
   void (async () => {
     const session = await lireSessionDeDemarrage();

@@ -21,9 +21,9 @@ export interface ZonePasse {
 }
 
 /** The notifications the board gives now (ready and late tickets). */
-export function notificationsPasse(
-  bons: readonly BonPasse[],
-  zoneDe: (bon: BonPasse) => ZonePasse | undefined,
+export function notificationsPasse<B extends BonPasse>(
+  bons: readonly B[],
+  zoneDe: (bon: B) => ZonePasse | undefined,
   maintenant: Date,
 ): Notification[] {
   const resultat: Notification[] = [];

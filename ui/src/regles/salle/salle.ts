@@ -94,14 +94,14 @@ export const estComptee = (l: Pick<LigneAddition, 'status'>): boolean => COMPTEE
 export const estPayable = (l: Pick<LigneAddition, 'status' | 'paidSaleId'>): boolean =>
   !l.paidSaleId && (l.status === 'envoyee' || l.status === 'servie');
 
-export interface TotauxAddition {
+export interface TotauxAddition<L extends LigneAddition = LigneAddition> {
   sousTotal: number;
   paye: number;
   reste: number;
-  payables: LigneAddition[];
+  payables: L[];
 }
 
-export function totauxAddition(lignes: readonly LigneAddition[]): TotauxAddition {
+export function totauxAddition<L extends LigneAddition>(lignes: readonly L[]): TotauxAddition<L> {
   const somme = (ls: readonly LigneAddition[]) => arrondir2(ls.reduce((s, l) => s + l.totalValue, 0));
   return {
     sousTotal: somme(lignes.filter(estComptee)),

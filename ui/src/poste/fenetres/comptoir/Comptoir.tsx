@@ -29,7 +29,7 @@ import {
 import './comptoir.css';
 
 const m = (x: number) => formaterMontant(x, devise.value);
-const PAR_PAGE = 120;
+const PAR_PAGE = 48;
 
 function Tuile({ produit }: { produit: ProduitCatalogue }) {
   const etat = tuileProduit(produit, demande.value);

@@ -1,7 +1,7 @@
 // The counter's dialogs: a product's options, the sale's client, and cancelling a ticket.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
-import type { ProduitCatalogue } from '../../../regles/vente/catalogue';
+import type { ListeTarif, ProduitCatalogue } from '../../../regles/vente/catalogue';
 import { formaterMontant } from '../../../regles/commun/montants';
 import { clientCorrespond } from '../../../regles/commun/recherche';
 import { consigneOptions, legendeGroupe, optionsParDefaut, prixAvecOptions, toucherOption, verifierOptions } from '../../../regles/vente/prix';
@@ -31,15 +31,22 @@ function Voile({ titre, fermer, children }: { titre: string; fermer(): void; chi
 
 const signe = (delta: number, d: string) => (delta > 0 ? `+${formaterMontant(delta, d)}` : `−${formaterMontant(-delta, d)}`);
 
-export function DialogueOptions({ produit }: { produit: ProduitCatalogue }) {
+/** The options of a product (the counter's and the bill's): `ajouter` answers the refusal, or null. */
+export function ChoixOptions(p: {
+  produit: ProduitCatalogue;
+  tarif: ListeTarif | null;
+  devise: string;
+  ajouter(choix: readonly string[], note: string): string | null;
+  fermer(): void;
+}) {
+  const { produit, fermer } = p;
   const [choix, setChoix] = useState<string[]>(() => optionsParDefaut(produit));
   const [note, setNote] = useState('');
   const [refus, setRefus] = useState<string | null>(null);
-  const fermer = () => (produitOptions.value = null);
-  const d = devise.value;
+  const d = p.devise;
   const probleme = verifierOptions(produit, choix);
-  const prix = prixAvecOptions(produit, choix, tarif.value);
-  const ajouter = () => setRefus(ajouterAvecOptions(produit, choix, note));
+  const prix = prixAvecOptions(produit, choix, p.tarif);
+  const ajouter = () => setRefus(p.ajouter(choix, note));
   return (
     <Voile titre={produit.name} fermer={fermer}>
       <h2>{produit.name}</h2>
@@ -79,6 +86,18 @@ export function DialogueOptions({ produit }: { produit: ProduitCatalogue }) {
         </button>
       </div>
     </Voile>
+  );
+}
+
+export function DialogueOptions({ produit }: { produit: ProduitCatalogue }) {
+  return (
+    <ChoixOptions
+      produit={produit}
+      tarif={tarif.value}
+      devise={devise.value}
+      ajouter={(choix, note) => ajouterAvecOptions(produit, choix, note)}
+      fermer={() => (produitOptions.value = null)}
+    />
   );
 }
 

@@ -5,6 +5,7 @@ import type { FamilleNotification } from '../../../regles/accueil/notifications'
 import { FormulaireProfil } from '../../profil/FormulaireProfil';
 import { changerPreferences, essayerNotification, preferences } from '../../notifications/centre';
 import { exportEnCours, exporterJournaux, fichierJournaux, HORS_POSTE } from './modele';
+import { SectionMisesAJour } from './MisesAJour';
 import { ecranReglages, peutGerer } from './sauvegarde/modele';
 import { EcranSauvegarde, SectionSauvegarde } from './sauvegarde/Sauvegarde';
 import { espaceCourant } from '../../racine/etat';
@@ -88,6 +89,7 @@ export function Reglages() {
         <h2 id="reglages-profil">Mon profil</h2>
         <FormulaireProfil />
       </section>
+      <SectionMisesAJour />
       {peutGerer.value && <SectionSauvegarde />}
       <SectionNotifications />
       <SectionMiseEnService />

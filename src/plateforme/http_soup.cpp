@@ -1,0 +1,121 @@
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+#include <libsoup/soup.h>
+
+#include "plateforme/http.hpp"
+
+namespace poste::plateforme::http {
+
+namespace {
+
+struct LibereObjet {
+  void operator()(gpointer p) const noexcept { g_object_unref(p); }
+};
+template <class T>
+using Objet = std::unique_ptr<T, LibereObjet>;
+
+struct LibereErreur {
+  void operator()(GError* e) const noexcept { g_error_free(e); }
+};
+using Erreur = std::unique_ptr<GError, LibereErreur>;
+
+std::string cause(const GError* e, std::chrono::milliseconds delai) {
+  if (!e) return "erreur inconnue";
+  if (g_error_matches(e, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+    return fmt::format("pas de réponse en {} s", (delai.count() + 999) / 1000);
+  }
+  if (g_error_matches(e, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED)) return "connexion refusée";
+  if (e->domain == G_RESOLVER_ERROR) return "adresse du serveur inconnue";
+  if (e->domain == G_TLS_ERROR || g_error_matches(e, G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED)) {
+    return fmt::format("connexion impossible : {}", e->message);
+  }
+  return e->message;
+}
+
+// A session whose every wait (connection, each read) is bounded by `delai`.
+Objet<SoupSession> session(std::chrono::milliseconds delai) {
+  const auto secondes = static_cast<guint>(std::max<std::int64_t>(1, (delai.count() + 999) / 1000));
+  return Objet<SoupSession>(soup_session_new_with_options("timeout", secondes, "user-agent", "quillmark-poste", nullptr));
+}
+
+struct Echange {
+  Objet<SoupSession> session;
+  Objet<SoupMessage> message;
+  Objet<GInputStream> flux;
+};
+
+Resultat<Echange> ouvrir(const std::string& adresse, std::chrono::milliseconds delai) {
+  if (!adresse_http(adresse)) return echec("adresse refusée : seules http et https sont lues");
+  Echange e{session(delai), nullptr, nullptr};
+  e.message.reset(soup_message_new("GET", adresse.c_str()));
+  if (!e.message) return echec("adresse illisible");
+  GError* brut = nullptr;
+  e.flux.reset(soup_session_send(e.session.get(), e.message.get(), nullptr, &brut));
+  Erreur erreur(brut);
+  if (!e.flux) return echec(cause(erreur.get(), delai));
+  const auto statut = soup_message_get_status(e.message.get());
+  if (statut < 200 || statut >= 300) return echec(fmt::format("réponse HTTP {}", static_cast<int>(statut)));
+  return e;
+}
+
+}  // namespace
+
+bool adresse_http(std::string_view adresse) {
+  auto commence = [&](std::string_view p) {
+    return adresse.size() > p.size() && g_ascii_strncasecmp(adresse.data(), p.data(), p.size()) == 0;
+  };
+  return commence("http://") || commence("https://");
+}
+
+Resultat<std::string> lire(const std::string& adresse, std::chrono::milliseconds delai, std::size_t taille_max) {
+  auto e = ouvrir(adresse, delai);
+  if (!e) return std::unexpected(e.error());
+  std::string corps;
+  char tampon[16384];
+  for (;;) {
+    GError* brut = nullptr;
+    const auto n = g_input_stream_read(e->flux.get(), tampon, sizeof tampon, nullptr, &brut);
+    Erreur erreur(brut);
+    if (n < 0) return echec(cause(erreur.get(), delai));
+    if (n == 0) break;
+    corps.append(tampon, static_cast<std::size_t>(n));
+    if (corps.size() > taille_max) return echec(fmt::format("réponse de plus de {} octets", taille_max));
+  }
+  return corps;
+}
+
+Resultat<void> telecharger(const std::string& adresse, const std::filesystem::path& destination,
+                           std::chrono::milliseconds delai, const Progression& progression) {
+  auto e = ouvrir(adresse, delai);
+  if (!e) return std::unexpected(e.error());
+  const goffset longueur =
+      soup_message_headers_get_content_length(soup_message_get_response_headers(e->message.get()));
+  if (progression.debut) progression.debut(longueur > 0 ? static_cast<std::uint64_t>(longueur) : 0);
+  std::ofstream sortie(destination, std::ios::binary | std::ios::trunc);
+  if (!sortie) return echec("fichier de téléchargement impossible à créer");
+  std::vector<char> tampon(1 << 16);
+  for (;;) {
+    GError* brut = nullptr;
+    const auto n = g_input_stream_read(e->flux.get(), tampon.data(), tampon.size(), nullptr, &brut);
+    Erreur erreur(brut);
+    if (n < 0) return echec(fmt::format("téléchargement interrompu ({})", cause(erreur.get(), delai)));
+    if (n == 0) break;
+    sortie.write(tampon.data(), n);
+    if (!sortie) return echec("écriture du paquet impossible (disque plein ?)");
+    if (progression.morceau) progression.morceau(static_cast<std::uint64_t>(n));
+  }
+  sortie.close();
+  if (!sortie) return echec("écriture du paquet impossible (disque plein ?)");
+  std::error_code ec;
+  if (longueur > 0 && std::filesystem::file_size(destination, ec) != static_cast<std::uintmax_t>(longueur)) {
+    return echec("téléchargement incomplet");
+  }
+  return {};
+}
+
+}  // namespace poste::plateforme::http

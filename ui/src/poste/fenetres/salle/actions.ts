@@ -1,0 +1,310 @@
+// What the waiter does in the window `salle`: reading the plan and a bill, opening bills, ordering,
+// the bill's actions and the kitchen panel. Each action is one call; its refusal is a notice and
+// the screen reloads from the service.
+
+import { journaliser } from '../../../pont/pont';
+import { noteDeTable } from '../../../regles/impression/tickets';
+import { libelleAvecOptions, prixAvecOptions, prixUnitaire, verifierOptions } from '../../../regles/vente/prix';
+import { ajouterAuPanier, changerQuantite, type Ajout } from '../../../regles/vente/panier';
+import { LIBELLES_COURSES, type Course } from '../../../regles/salle/salle';
+import { avisReclame } from '../../../regles/salle/plan';
+import { detailEnvoi } from '../../../regles/salle/envoiCuisine';
+import { utilisateur } from '../../connexion/session';
+import { annoncer } from '../../composants/avis';
+import { lireCatalogue } from '../../donnees/catalogue';
+import { messageDe } from '../../donnees/joignable';
+import { lireQuantitesReservees } from '../../donnees/reserves';
+import { lireReglagesCaisse } from '../../donnees/reglagesCaisse';
+import { lireNomCommerce } from '../../donnees/reglagesEspace';
+import {
+  ajouterLignes, changerTarifAddition, demanderAddition, envoyerEnCuisine, lireAddition, lireClientsSalle, lireEnvoi,
+  lireMembres, lirePlanSalle, ouvrirAddition, reclamerService,
+} from '../../donnees/salle';
+import { lireSessionOuverte } from '../../donnees/sessionsCaisse';
+import { lireTarifs } from '../../donnees/tarifs';
+import { nomProfil } from '../../connexion/session';
+import { imprimerDocument } from '../../impression/impression';
+import { nomDuCommerce } from '../../racine/contexte';
+import { aLeDroit } from '../../racine/espace';
+import { courses, espaceCourant } from '../../racine/etat';
+import type { ProduitCatalogue } from '../../../regles/vente/catalogue';
+import type { TablePlan } from '../../../regles/salle/plan';
+import {
+  catalogue, clientsSalle, commande, commerce, coursesChoisies, detail, dialogue, ecran, envoi, envoiEnCours, erreurCatalogue,
+  erreurEnvoi, etatDetail, etatPlan, membres, miseEnPage, oublierAddition, plan, produitOptions, reglagesCaisse, reserves,
+  retenues, sessionSalle, tarifAddition, tarifs,
+} from './modele';
+
+const lecturesPlan = courses();
+const lecturesAddition = courses();
+
+export async function chargerPlan(): Promise<void> {
+  const espace = espaceCourant.value;
+  const user = utilisateur.value;
+  if (!espace || !user) return;
+  const encore = lecturesPlan.commencer();
+  try {
+    const [p, session] = await Promise.all([lirePlanSalle(espace), lireSessionOuverte(espace, user.id).catch(() => sessionSalle.value)]);
+    if (!encore()) return;
+    plan.value = p;
+    sessionSalle.value = session;
+    etatPlan.value = { phase: 'pret' };
+  } catch (e) {
+    if (!encore()) return;
+    // A failed reload keeps the plan on screen; only a first read shows the error.
+    if (!plan.value) etatPlan.value = { phase: 'erreur', message: messageDe(e) };
+  }
+}
+
+export function montrerPlan(): void {
+  oublierAddition();
+  ecran.value = { nom: 'plan' };
+  void chargerPlan();
+}
+
+export function montrerAddition(id: string): void {
+  oublierAddition();
+  ecran.value = { nom: 'addition', id };
+  void chargerAddition();
+}
+
+/** A table: its bill when it has one; a free active table opens a new bill (with "pos.sell"). */
+export async function toucherTable(table: TablePlan): Promise<void> {
+  const existante = plan.value?.orders.find((o) => o.tableId === table.id);
+  if (existante) {
+    montrerAddition(existante.id);
+    return;
+  }
+  const espace = espaceCourant.value;
+  if (!espace || !table.isActive || !aLeDroit(espace, 'pos.sell')) return;
+  await nouvelleAddition(table.id);
+}
+
+export async function nouvelleAddition(tableId: string | null): Promise<void> {
+  const espace = espaceCourant.value;
+  if (!espace) return;
+  try {
+    const id = await ouvrirAddition(espace, tableId, sessionSalle.value?.warehouseId ?? null);
+    montrerAddition(id);
+  } catch (e) {
+    annoncer({ ton: 'erreur', titre: "Impossible d'ouvrir l'addition", detail: messageDe(e) });
+    void chargerPlan();
+  }
+}
+
+/** The bill, then in parallel its menu, reservations, the session, clients, lists and members. */
+export async function chargerAddition(): Promise<void> {
+  const espace = espaceCourant.value;
+  const user = utilisateur.value;
+  const vue = ecran.value;
+  if (!espace || !user || vue.nom !== 'addition') return;
+  const encore = lecturesAddition.commencer();
+  try {
+    const d = await lireAddition(vue.id);
+    if (!encore()) return;
+    detail.value = d;
+    etatDetail.value = { phase: 'pret' };
+    const entrepot = d.order.warehouseId;
+    const [menu, reserve, session, fiches, listes, equipe, reglages, nom, p] = await Promise.all([
+      lireCatalogue(espace, entrepot).then((c) => ({ ok: true as const, c }), (e: unknown) => ({ ok: false as const, message: messageDe(e) })),
+      lireQuantitesReservees(espace, entrepot),
+      lireSessionOuverte(espace, user.id).catch(() => sessionSalle.value),
+      lireClientsSalle(espace).catch(() => clientsSalle.value),
+      lireTarifs(espace),
+      lireMembres(espace, user.id).catch(() => membres.value),
+      lireReglagesCaisse(espace),
+      lireNomCommerce(espace, user.id, nomProfil.value).catch(() => null),
+      // Transfer and merge choose among the tables and bills of the moment.
+      lirePlanSalle(espace).catch(() => plan.value),
+    ]);
+    if (!encore()) return;
+    if (menu.ok) {
+      catalogue.value = menu.c;
+      erreurCatalogue.value = null;
+    } else erreurCatalogue.value = menu.message;
+    reserves.value = reserve;
+    sessionSalle.value = session;
+    clientsSalle.value = fiches;
+    tarifs.value = listes;
+    membres.value = equipe;
+    reglagesCaisse.value = reglages.reglages;
+    commerce.value = nom ?? nomDuCommerce.value;
+    plan.value = p;
+    if (d.order.status === 'ouverte') await chargerEnvoi(encore);
+  } catch (e) {
+    if (!encore()) return;
+    if (!detail.value) etatDetail.value = { phase: 'erreur', message: messageDe(e) };
+  }
+}
+
+async function chargerEnvoi(encore: () => boolean = () => true): Promise<void> {
+  const d = detail.value;
+  if (!d) return;
+  try {
+    const etat = await lireEnvoi(d.order.id);
+    if (!encore()) return;
+    envoi.value = etat;
+    erreurEnvoi.value = null;
+  } catch (e) {
+    if (encore()) erreurEnvoi.value = messageDe(e);
+  }
+}
+
+/** Reload after a realtime change or by hand, whichever screen shows. */
+export function actualiser(): void {
+  if (ecran.value.nom === 'plan') void chargerPlan();
+  else void chargerAddition();
+}
+
+// The pending order.
+
+function ajouter(a: Ajout): void {
+  commande.value = ajouterAuPanier(commande.value, a);
+}
+
+export function toucherProduit(produit: ProduitCatalogue): void {
+  if (produit.optionGroups.length > 0) {
+    produitOptions.value = produit;
+    return;
+  }
+  ajouter({ produit, unitPrice: prixUnitaire(produit, tarifAddition.value) });
+}
+
+export function ajouterAvecOptions(produit: ProduitCatalogue, optionIds: readonly string[], note: string): string | null {
+  const refus = verifierOptions(produit, optionIds);
+  if (refus) return refus;
+  const prix = prixAvecOptions(produit, optionIds, tarifAddition.value);
+  if (!prix.ok) return prix.message;
+  ajouter({ produit, unitPrice: prix.valeur, optionIds, lineLabel: libelleAvecOptions(produit, optionIds), note });
+  produitOptions.value = null;
+  return null;
+}
+
+export function changerQuantiteCommande(index: number, delta: number): void {
+  commande.value = changerQuantite(commande.value, index, delta);
+}
+
+/** "Ajouter à l'addition": the service prices the lines. */
+export async function ajouterALAddition(): Promise<void> {
+  const d = detail.value;
+  const lignes = commande.value;
+  if (!d || lignes.length === 0 || envoiEnCours.value) return;
+  envoiEnCours.value = true;
+  try {
+    await ajouterLignes(d.order.id, lignes.map((l) => ({ productId: l.productId, quantity: l.quantity, note: l.note, optionIds: l.optionIds })));
+    commande.value = [];
+    annoncer({ ton: 'succes', titre: 'Commande ajoutée à l\'addition' });
+  } catch (e) {
+    annoncer({ ton: 'erreur', titre: 'Commande refusée', detail: messageDe(e) });
+  } finally {
+    envoiEnCours.value = false;
+    void chargerAddition();
+  }
+}
+
+export async function choisirTarifAddition(id: string | null): Promise<void> {
+  const d = detail.value;
+  if (!d || d.order.priceListId === id) return;
+  try {
+    await changerTarifAddition(d.order.id, id);
+    annoncer({ ton: 'succes', titre: 'Tarif appliqué aux prochaines commandes' });
+  } catch (e) {
+    annoncer({ ton: 'erreur', titre: 'Tarif non appliqué', detail: messageDe(e) });
+  }
+  await chargerAddition();
+}
+
+/** One of the bill's actions; a failure is "Action impossible" with the message. */
+export async function action(faire: () => Promise<void>): Promise<boolean> {
+  try {
+    await faire();
+    return true;
+  } catch (e) {
+    annoncer({ ton: 'erreur', titre: 'Action impossible', detail: messageDe(e) });
+    return false;
+  } finally {
+    void chargerAddition();
+  }
+}
+
+/** "Addition demandée" / "Retirer la demande"; turning it on opens the note and prints it 80 ms later. */
+export async function basculerDemande(): Promise<void> {
+  const d = detail.value;
+  if (!d) return;
+  const demandee = !d.order.billRequestedAt;
+  const fait = await action(() => demanderAddition(d.order.id, demandee));
+  if (fait && demandee) dialogue.value = { nom: 'note', imprimerAuto: true };
+}
+
+export function documentNote() {
+  const d = detail.value!;
+  return noteDeTable(
+    {
+      commerce: commerce.value,
+      reglages: reglagesCaisse.value,
+      tableLabel: d.order.tableLabel,
+      codeAddition: d.order.code,
+      serveur: d.order.waiterName,
+      couverts: d.order.guestCount,
+      imprimeLe: new Date().toISOString(),
+      lignes: d.lines,
+      paye: d.lines.filter((l) => l.paidSaleId).reduce((s, l) => s + l.totalValue, 0),
+    },
+    miseEnPage(),
+  );
+}
+
+export async function imprimerNote(): Promise<void> {
+  const d = detail.value;
+  if (!d) return;
+  try {
+    const voie = await imprimerDocument(documentNote(), 'note');
+    if (voie === 'direct') annoncer({ ton: 'succes', titre: 'Note envoyée à l\'imprimante' });
+  } catch (e) {
+    journaliser.alerte(`note ${d.order.code} : impression en échec`);
+    annoncer({ ton: 'erreur', titre: 'Note non imprimée', detail: messageDe(e) });
+  }
+}
+
+// The kitchen panel.
+
+export function choisirCourse(ligneId: string, course: Course): void {
+  const m = new Map(coursesChoisies.value);
+  m.set(ligneId, course);
+  coursesChoisies.value = m;
+}
+
+export function basculerRetenue(course: Course): void {
+  const s = new Set(retenues.value);
+  if (s.has(course)) s.delete(course);
+  else s.add(course);
+  retenues.value = s;
+}
+
+export async function envoyer(lignes: ReadonlyArray<{ lineId: string; course: Course }>, retenuesEnvoi: readonly Course[]): Promise<void> {
+  const d = detail.value;
+  if (!d || lignes.length === 0) return;
+  try {
+    const r = await envoyerEnCuisine(d.order.id, lignes, retenuesEnvoi);
+    annoncer({ ton: 'succes', titre: `Envoi ${r.sequence} parti`, detail: detailEnvoi(r.bons) });
+    coursesChoisies.value = new Map();
+    retenues.value = new Set();
+  } catch (e) {
+    annoncer({ ton: 'erreur', titre: 'Envoi en cuisine refusé', detail: messageDe(e) });
+  }
+  await chargerAddition();
+}
+
+export async function reclamer(course: Course): Promise<void> {
+  const d = detail.value;
+  if (!d) return;
+  try {
+    const n = await reclamerService(d.order.id, course);
+    annoncer({ ton: n > 0 ? 'succes' : 'info', titre: avisReclame(course, n) });
+  } catch (e) {
+    annoncer({ ton: 'erreur', titre: 'Réclame refusée', detail: messageDe(e) });
+  }
+  await chargerAddition();
+}
+
+export const libelleReclame = (course: Course) => `Réclamer les ${LIBELLES_COURSES[course].toLocaleLowerCase('fr-FR')}`;
