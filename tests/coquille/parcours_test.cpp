@@ -325,7 +325,8 @@ TEST_F(Accueil, DispositionSuiviePartoutTiroirEtProfil) {
     ASSERT_TRUE(attendre([&] { return cups_->recus("Ticket-80").size() == 1; }, 20s));
     EXPECT_EQ(cups_->recus("Ticket-80")[0].octets, std::string("\x1b\x70\x00\x19\xfa", 5));
 
-    // Hide "Quillmark web", make the clock larger.
+    // Hide "Quillmark web", make the clock larger (the drawer's notices closed: they lie over the last tiles).
+    s.executer("document.querySelectorAll('.avis-fermer').forEach((b) => b.click())");
     s.cliquer(bouton("Personnaliser"));
     s.cliquer(bouton_contenant("Quillmark web"));
     s.cliquer(bouton("Masquer la tuile"));
