@@ -93,6 +93,15 @@ class Comptoir : public ::testing::Test {
     r["valeur"]["impressionAuto"] = true;
     r["valeur"]["tiroirEspeces"] = true;
     ASSERT_TRUE(invoquer(s, "impression_reglages_enregistrer", {{"reglages", r["valeur"]}}).contains("valeur"));
+    // The till reads its print settings once: the page starts again to take these.
+    s.executer("window.essaiAvantRechargement = true; setTimeout(() => location.reload(), 0)");
+    ASSERT_TRUE(attendre([&] {
+      try {
+        return s.executer("return window.essaiAvantRechargement === undefined && document.body.innerText.includes('Personnaliser')") == true;
+      } catch (const std::exception&) {
+        return false;  // between the two pages
+      }
+    }, 60s)) << s.texte();
   }
 
   // The counter, its cash session opened with the proposed float when none is open.

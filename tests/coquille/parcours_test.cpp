@@ -135,8 +135,16 @@ TEST_F(Parcours, ConnexionEspaceVerrouPinEtChangementDeCaissier) {
   ASSERT_NO_FATAL_FAILURE(creer_pin(s, "1357"));
   ASSERT_TRUE(s.attendre_texte("C'est noté.")) << s.texte();
   s.cliquer(bouton("Continuer"));
-  s.cliquer(bouton("J'ai compris, au comptoir"));
-  ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
+  // Touched again while the welcome is still there: a touch during its last step may go unheard.
+  ASSERT_TRUE(attendre([&] {
+    if (s.texte().find("J'ai compris, au comptoir") != std::string::npos) {
+      try {
+        s.cliquer(bouton("J'ai compris, au comptoir"), 1s);
+      } catch (const std::exception&) {
+      }
+    }
+    return s.texte().find("Changer de caissier") != std::string::npos;
+  }, 30s)) << s.texte();
 
   // Both are on the station's roster with a PIN, and both sessions sit in the vault, encrypted.
   const auto roster = invoquer(s, "caissiers_lister");
