@@ -13,8 +13,6 @@ namespace {
 using namespace essai;
 using namespace std::chrono_literals;
 
-std::string champ(const std::string& libelle) { return "//label[contains(normalize-space(),\"" + libelle + "\")]//input"; }
-
 class Caisse : public ::testing::Test {
  protected:
   void SetUp() override {

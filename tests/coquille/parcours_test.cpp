@@ -82,14 +82,6 @@ class Parcours : public ::testing::Test {
   std::optional<PiloteWebDriver> pilote_;
 };
 
-poste::Json invoquer(SessionWebDriver& s, const std::string& commande, const poste::Json& arguments = nullptr) {
-  return s.executer_async(
-      "const fini = arguments[arguments.length - 1];"
-      "window.__QUILLMARK__.invoke(arguments[0], arguments[1] ?? undefined)"
-      "  .then((v) => fini({ valeur: v }), (e) => fini({ erreur: String(e) }));",
-      poste::Json::array({commande, arguments}));
-}
-
 // A switch reloads the page: the mark set before it is gone once the new page runs.
 void marquer_page(SessionWebDriver& s) { s.executer("window.essaiAvantRechargement = true"); }
 

@@ -199,4 +199,14 @@ std::string bouton_contenant(const std::string& morceau) {
   return "//button[contains(normalize-space(), \"" + morceau + "\")]";
 }
 
+std::string champ(const std::string& libelle) { return "//label[contains(normalize-space(),\"" + libelle + "\")]//input"; }
+
+poste::Json invoquer(SessionWebDriver& s, const std::string& commande, const poste::Json& arguments) {
+  return s.executer_async(
+      "const fini = arguments[arguments.length - 1];"
+      "window.__QUILLMARK__.invoke(arguments[0], arguments[1] ?? undefined)"
+      "  .then((v) => fini({ valeur: v }), (e) => fini({ erreur: String(e) }));",
+      poste::Json::array({commande, arguments}));
+}
+
 }  // namespace essai
