@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -158,7 +160,21 @@ std::string SessionWebDriver::element(const std::string& xpath, std::chrono::mil
 }
 
 void SessionWebDriver::cliquer(const std::string& xpath, std::chrono::milliseconds delai) {
-  commande("/element/" + element(xpath, delai) + "/click", poste::Json::object());
+  // A notice sliding in can cover the target for a moment: the click is tried again until the delay.
+  const auto fin = std::chrono::steady_clock::now() + delai;
+  for (;;) {
+    try {
+      commande("/element/" + element(xpath, delai) + "/click", poste::Json::object());
+      return;
+    } catch (const std::runtime_error& e) {
+      const bool couvert = std::string_view(e.what()).find("element click intercepted") != std::string_view::npos;
+      if (!couvert || std::chrono::steady_clock::now() >= fin) {
+        if (const char* dossier = std::getenv("CAPTURES_POSTE")) capturer(std::filesystem::path(dossier) / "clic-manque.png");
+        throw;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
 }
 
 void SessionWebDriver::saisir(const std::string& xpath, const std::string& texte, std::chrono::milliseconds delai) {
