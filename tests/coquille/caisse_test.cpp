@@ -13,8 +13,6 @@ namespace {
 using namespace essai;
 using namespace std::chrono_literals;
 
-std::string champ(const std::string& libelle) { return "//label[contains(normalize-space(),\"" + libelle + "\")]//input"; }
-
 class Caisse : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,6 +38,9 @@ class Caisse : public ::testing::Test {
                             const std::string& client = "") {
     s.cliquer("//li[contains(@class,'produit')][.//span[@class='produit-nom' and normalize-space()='" + produit +
               "']]/button[contains(@class,'produit-tuile')]");
+    // The demo's price lists follow the clock (happy hour, week-end nights): these sums are at the card
+    // price, chosen once the cart holds the line so that a reload of the counter keeps it.
+    s.cliquer("//*[contains(@class,'comptoir-tarifs')]//button[normalize-space()='Prix carte']");
     s.cliquer("//*[contains(@class,'moyens')]//button[normalize-space()='" + moyen + "']");
     if (moyen == "Espèces") s.cliquer(bouton("Montant exact"));
     if (!client.empty()) {

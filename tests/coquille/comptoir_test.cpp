@@ -19,14 +19,6 @@ using namespace std::chrono_literals;
 constexpr const char* IMPRIMANTE = "Ticket-80";
 const std::string PROPRIETAIRE_ID = "00000001-0000-4000-8000-000000000001";
 
-poste::Json invoquer(SessionWebDriver& s, const std::string& commande, const poste::Json& arguments = nullptr) {
-  return s.executer_async(
-      "const fini = arguments[arguments.length - 1];"
-      "window.__QUILLMARK__.invoke(arguments[0], arguments[1] ?? undefined)"
-      "  .then((v) => fini({ valeur: v }), (e) => fini({ erreur: String(e) }));",
-      poste::Json::array({commande, arguments}));
-}
-
 // The ticket shown after a sale, read back into the document the station prints: its lines carry
 // their style in classes; a blank line is a feed and a full line of dashes a separator.
 poste::Document document_a_l_ecran(SessionWebDriver& s, unsigned colonnes, bool couper, bool tiroir) {
@@ -93,6 +85,15 @@ class Comptoir : public ::testing::Test {
     r["valeur"]["impressionAuto"] = true;
     r["valeur"]["tiroirEspeces"] = true;
     ASSERT_TRUE(invoquer(s, "impression_reglages_enregistrer", {{"reglages", r["valeur"]}}).contains("valeur"));
+    // The till reads its print settings once: the page starts again to take these.
+    s.executer("window.essaiAvantRechargement = true; setTimeout(() => location.reload(), 0)");
+    ASSERT_TRUE(attendre([&] {
+      try {
+        return s.executer("return window.essaiAvantRechargement === undefined && document.body.innerText.includes('Personnaliser')") == true;
+      } catch (const std::exception&) {
+        return false;  // between the two pages
+      }
+    }, 60s)) << s.texte();
   }
 
   // The counter, its cash session opened with the proposed float when none is open.

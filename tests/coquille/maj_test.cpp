@@ -46,14 +46,6 @@ void copier_en_version(const fs::path& source, const fs::path& copie, const std:
   fs::permissions(copie, fs::perms::owner_all);
 }
 
-poste::Json invoquer(SessionWebDriver& s, const std::string& commande, const poste::Json& arguments) {
-  return s.executer_async(
-      "const fini = arguments[arguments.length - 1];"
-      "window.__QUILLMARK__.invoke(arguments[0], arguments[1])"
-      "  .then((v) => fini({ valeur: v }), (e) => fini({ erreur: String(e) }));",
-      poste::Json::array({commande, arguments}));
-}
-
 // The pid of a running process whose executable is `chemin`.
 std::optional<int> processus_de(const fs::path& chemin) {
   std::error_code ec;

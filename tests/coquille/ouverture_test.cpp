@@ -25,8 +25,6 @@ std::string texte(const poste::Json& ligne, const char* cle) {
   return it != ligne.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string champ(const std::string& libelle) { return "//label[contains(normalize-space(),\"" + libelle + "\")]//input"; }
-
 class Ouverture : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -82,14 +82,6 @@ class Parcours : public ::testing::Test {
   std::optional<PiloteWebDriver> pilote_;
 };
 
-poste::Json invoquer(SessionWebDriver& s, const std::string& commande, const poste::Json& arguments = nullptr) {
-  return s.executer_async(
-      "const fini = arguments[arguments.length - 1];"
-      "window.__QUILLMARK__.invoke(arguments[0], arguments[1] ?? undefined)"
-      "  .then((v) => fini({ valeur: v }), (e) => fini({ erreur: String(e) }));",
-      poste::Json::array({commande, arguments}));
-}
-
 // A switch reloads the page: the mark set before it is gone once the new page runs.
 void marquer_page(SessionWebDriver& s) { s.executer("window.essaiAvantRechargement = true"); }
 
@@ -135,8 +127,16 @@ TEST_F(Parcours, ConnexionEspaceVerrouPinEtChangementDeCaissier) {
   ASSERT_NO_FATAL_FAILURE(creer_pin(s, "1357"));
   ASSERT_TRUE(s.attendre_texte("C'est noté.")) << s.texte();
   s.cliquer(bouton("Continuer"));
-  s.cliquer(bouton("J'ai compris, au comptoir"));
-  ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
+  // Touched again while the welcome is still there: a touch during its last step may go unheard.
+  ASSERT_TRUE(attendre([&] {
+    if (s.texte().find("J'ai compris, au comptoir") != std::string::npos) {
+      try {
+        s.cliquer(bouton("J'ai compris, au comptoir"), 1s);
+      } catch (const std::exception&) {
+      }
+    }
+    return s.texte().find("Changer de caissier") != std::string::npos;
+  }, 30s)) << s.texte();
 
   // Both are on the station's roster with a PIN, and both sessions sit in the vault, encrypted.
   const auto roster = invoquer(s, "caissiers_lister");

@@ -24,14 +24,6 @@ constexpr const char* BAR = "Bar-B";
 const std::string ZONE_CUISINE = "0000000d-0000-4000-8000-000000000001";
 const std::string ZONE_BAR = "0000000d-0000-4000-8000-000000000002";
 
-poste::Json invoquer(SessionWebDriver& s, const std::string& commande, const poste::Json& arguments = nullptr) {
-  return s.executer_async(
-      "const fini = arguments[arguments.length - 1];"
-      "window.__QUILLMARK__.invoke(arguments[0], arguments[1] ?? undefined)"
-      "  .then((v) => fini({ valeur: v }), (e) => fini({ erreur: String(e) }));",
-      poste::Json::array({commande, arguments}));
-}
-
 // A session bus of its own, for a second station in the same desktop.
 class BusPrive {
  public:

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -158,7 +160,21 @@ std::string SessionWebDriver::element(const std::string& xpath, std::chrono::mil
 }
 
 void SessionWebDriver::cliquer(const std::string& xpath, std::chrono::milliseconds delai) {
-  commande("/element/" + element(xpath, delai) + "/click", poste::Json::object());
+  // A notice sliding in can cover the target for a moment: the click is tried again until the delay.
+  const auto fin = std::chrono::steady_clock::now() + delai;
+  for (;;) {
+    try {
+      commande("/element/" + element(xpath, delai) + "/click", poste::Json::object());
+      return;
+    } catch (const std::runtime_error& e) {
+      const bool couvert = std::string_view(e.what()).find("element click intercepted") != std::string_view::npos;
+      if (!couvert || std::chrono::steady_clock::now() >= fin) {
+        if (const char* dossier = std::getenv("CAPTURES_POSTE")) capturer(std::filesystem::path(dossier) / "clic-manque.png");
+        throw;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
 }
 
 void SessionWebDriver::saisir(const std::string& xpath, const std::string& texte, std::chrono::milliseconds delai) {
@@ -197,6 +213,16 @@ bool SessionWebDriver::attendre_texte(const std::string& attendu, std::chrono::m
 std::string bouton(const std::string& libelle) { return "//button[normalize-space()=\"" + libelle + "\"]"; }
 std::string bouton_contenant(const std::string& morceau) {
   return "//button[contains(normalize-space(), \"" + morceau + "\")]";
+}
+
+std::string champ(const std::string& libelle) { return "//label[contains(normalize-space(),\"" + libelle + "\")]//input"; }
+
+poste::Json invoquer(SessionWebDriver& s, const std::string& commande, const poste::Json& arguments) {
+  return s.executer_async(
+      "const fini = arguments[arguments.length - 1];"
+      "window.__QUILLMARK__.invoke(arguments[0], arguments[1] ?? undefined)"
+      "  .then((v) => fini({ valeur: v }), (e) => fini({ erreur: String(e) }));",
+      poste::Json::array({commande, arguments}));
 }
 
 }  // namespace essai

@@ -84,5 +84,10 @@ class SessionWebDriver {
 // XPath of a button by its visible label, whole or part.
 std::string bouton(const std::string& libelle);
 std::string bouton_contenant(const std::string& morceau);
+// XPath of the input inside the label whose text holds `libelle`.
+std::string champ(const std::string& libelle);
+
+// A station command run from the till page: {"valeur": …} or {"erreur": "sentence"}.
+poste::Json invoquer(SessionWebDriver& s, const std::string& commande, const poste::Json& arguments = nullptr);
 
 }  // namespace essai

@@ -117,6 +117,16 @@ export async function etatDouble(page: Page): Promise<EtatDouble> {
   return page.evaluate(() => window.__DOUBLE__!.etat());
 }
 
+/**
+ * The demo's price lists follow the clock (happy hour, week-end nights): a test that counts money sells
+ * at the card price. Chosen once the cart holds a line, which a reload of the counter then keeps.
+ */
+export async function prixCarte(page: Page) {
+  const bouton = page.locator('.comptoir-tarifs').getByRole('button', { name: 'Prix carte', exact: true });
+  if ((await bouton.getAttribute('aria-pressed')) !== 'true') await bouton.click();
+  if ((await bouton.getAttribute('aria-pressed')) !== 'true') throw new Error('« Prix carte » ne se choisit pas.');
+}
+
 export async function commandes(page: Page, nom?: string) {
   const e = await etatDouble(page);
   return e.appels.filter((a) => nom === undefined || a.commande === nom);

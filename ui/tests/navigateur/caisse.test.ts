@@ -4,7 +4,7 @@
 
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { commandes, monterBanc, ouvrirContexte, type Banc } from './banc';
+import { commandes, monterBanc, ouvrirContexte, prixCarte, type Banc } from './banc';
 
 let banc: Banc;
 beforeAll(async () => {
@@ -46,6 +46,7 @@ async function ouvrirCaisseAvec(page: Page, fond: string) {
 
 async function vendre(page: Page, produit: string, moyen: string, client?: string) {
   await page.locator('li.produit', { hasText: produit }).getByRole('button', { name: new RegExp(produit) }).click();
+  await prixCarte(page);
   await page.locator('.moyens').getByRole('button', { name: moyen, exact: true }).click();
   if (moyen === 'Espèces') await page.getByRole('button', { name: 'Montant exact' }).click();
   if (client) {
@@ -153,6 +154,7 @@ describe('clôture de caisse', () => {
     const coupure = '**/rest/v1/rpc/record_pos_sale_offline';
     await page.route(coupure, (r) => r.abort('connectionrefused'));
     await page.locator('li.produit', { hasText: 'Coca-Cola' }).getByRole('button', { name: /Coca-Cola/ }).click();
+    await prixCarte(page);
     await page.getByRole('button', { name: 'Montant exact' }).click();
     await page.getByRole('button', { name: /^Encaisser/ }).click();
     await page.getByText('Vente encaissée hors ligne').waitFor();
@@ -175,6 +177,7 @@ describe('clôture de caisse', () => {
     await page.route(coupure, (r) => r.abort('connectionrefused'));
     await tuile(page, /^Comptoir/);
     await page.locator('li.produit', { hasText: 'Coca-Cola' }).getByRole('button', { name: /Coca-Cola/ }).click();
+    await prixCarte(page);
     await page.getByRole('button', { name: 'Montant exact' }).click();
     await page.getByRole('button', { name: /^Encaisser/ }).click();
     await page.locator('.barre').getByText('1 en attente').waitFor();

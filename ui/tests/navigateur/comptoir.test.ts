@@ -4,7 +4,7 @@
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { commandes, etatDouble, monterBanc, ouvrirContexte, type Banc } from './banc';
+import { commandes, etatDouble, monterBanc, ouvrirContexte, prixCarte, type Banc } from './banc';
 
 let banc: Banc;
 beforeAll(async () => {
@@ -45,6 +45,8 @@ async function panierDeDeux(page: Page) {
   await page.locator('li.produit', { hasText: 'Poulet braisé' }).getByRole('button', { name: /Poulet braisé/ }).click();
   await page.getByRole('dialog').getByRole('button', { name: 'Alloco' }).click();
   await page.getByRole('dialog').getByRole('button', { name: /^Ajouter/ }).click();
+  await expect.poll(() => page.locator('.panier-ligne').count()).toBe(2);
+  await prixCarte(page);
 }
 
 describe('comptoir', () => {
@@ -141,6 +143,7 @@ describe('comptoir', () => {
     const page = await contexte.newPage();
     await ouvrirComptoir(page, banc.comptes.gerant as Compte);
     await page.locator('li.produit', { hasText: 'Coca-Cola' }).getByRole('button', { name: /Coca-Cola/ }).click();
+    await prixCarte(page);
     await page.getByRole('button', { name: 'Montant exact' }).click();
     banc.service.changerPannes({ silenceApresVente: true });
     try {
@@ -167,6 +170,7 @@ describe('comptoir', () => {
     const page = await contexte.newPage();
     await ouvrirComptoir(page, banc.comptes.proprietaire as Compte);
     await page.locator('li.produit', { hasText: 'Coca-Cola' }).getByRole('button', { name: /Coca-Cola/ }).click();
+    await prixCarte(page);
     await page.getByRole('button', { name: 'Carte', exact: true }).click();
     await page.getByRole('button', { name: /^Encaisser/ }).click();
     await page.getByRole('heading', { name: 'Vente encaissée' }).waitFor();
