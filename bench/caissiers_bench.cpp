@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "acces/caissiers.hpp"
 #include "base/base.hpp"
-#include "caissiers.hpp"
-#include "journaux.hpp"
 #include "plateforme/alea.hpp"
+#include "station/journal.hpp"
 
 namespace {
 

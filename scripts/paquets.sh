@@ -14,7 +14,7 @@ POUR_LANCER=(
   # station libraries
   libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libfmt-dev libssl-dev
   libcups2-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
-  libbrotli-dev brotli libasio-dev desktop-file-utils libsoup-3.0-dev
+  libbrotli-dev brotli libasio-dev libutf8proc-dev desktop-file-utils libsoup-3.0-dev
   # the till's session bus (scripts/lancer.sh)
   dbus
   # the interface's build and the stand-in service

@@ -1,5 +1,9 @@
 # System libraries of the station's modules, linked into poste_noyau. One block per concern.
 
+# Text: UTF-8 decoding and Unicode categories (utf8proc)
+pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
+target_link_libraries(poste_noyau PUBLIC PkgConfig::UTF8PROC)
+
 # Printing (libcups)
 find_package(Cups REQUIRED)
 target_link_libraries(poste_noyau PUBLIC Cups::Cups)

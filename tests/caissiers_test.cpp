@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "caissiers.hpp"
+#include "acces/caissiers.hpp"
 #include "support/poste_essai.hpp"
 
 using poste::Json;

@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "coffre.hpp"
+#include "acces/coffre.hpp"
 #include "plateforme/protection.hpp"
 #include "support/poste_essai.hpp"
 

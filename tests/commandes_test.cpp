@@ -7,6 +7,7 @@
 #include "commandes/message.hpp"
 #include "commandes/permissions.hpp"
 #include "commandes/repartiteur.hpp"
+#include "hors_ligne/portee.hpp"
 #include "support/poste_essai.hpp"
 
 using poste::Json;

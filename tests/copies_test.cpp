@@ -8,7 +8,7 @@
 
 #include "base/base.hpp"
 #include "base/copies.hpp"
-#include "journaux.hpp"
+#include "station/journal.hpp"
 #include "support/poste_essai.hpp"
 
 using poste::Json;

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <thread>
 
-#include "afficheur.hpp"
-#include "coquille.hpp"
-#include "demarrage.hpp"
+#include "plateforme/coquille.hpp"
+#include "station/afficheur.hpp"
+#include "station/demarrage.hpp"
 #include "support/poste_essai.hpp"
 
 namespace {

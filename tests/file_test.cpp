@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/base.hpp"
-#include "base/file.hpp"
+#include "hors_ligne/file_ventes.hpp"
 #include "support/poste_essai.hpp"
 
 using poste::Json;

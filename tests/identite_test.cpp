@@ -5,10 +5,10 @@
 
 #include <random>
 
-#include "caissiers.hpp"
-#include "identite.hpp"
-#include "texte_unicode.hpp"
+#include "acces/caissiers.hpp"
+#include "acces/identite.hpp"
 #include "support/poste_essai.hpp"
+#include "texte/unicode.hpp"
 
 using poste::Json;
 

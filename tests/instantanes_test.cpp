@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/base.hpp"
-#include "base/file.hpp"
-#include "base/instantanes.hpp"
+#include "hors_ligne/file_ventes.hpp"
+#include "hors_ligne/instantanes.hpp"
 #include "support/poste_essai.hpp"
 
 using poste::Json;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <regex>
 
-#include "journaux.hpp"
-#include "journaux_export.hpp"
+#include "exports/journaux.hpp"
+#include "station/journal.hpp"
 #include "support/poste_essai.hpp"
 
 namespace journal = poste::journal;
@@ -145,11 +145,14 @@ TEST(ExportDesJournaux, OrdreMasqueEtFichiersIntacts) {
                 "\n===== poste.log =====\n[2025-03-14][09:30:05][quillmark_poste_lib][INFO] jeton [jeton masqué]\n");
   EXPECT_EQ(essai::lire_fichier(logs / "poste.log"), courant);
 
-  // Same second: the second export replaces the first.
-  essai::ecrire_fichier(logs / "poste.log", "remplacé\n");
-  ASSERT_EQ(poste::exporter_journaux(logs, destination, 1741944605), *chemin);
-  EXPECT_NE(essai::lire_fichier(*chemin).find("remplacé"), std::string::npos);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(destination), std::filesystem::directory_iterator()), 1);
+  // Same second: the second export gets the next number and the first stays as it was.
+  const std::string premier = essai::lire_fichier(*chemin);
+  essai::ecrire_fichier(logs / "poste.log", "suivant\n");
+  const auto second = destination / "quillmark-poste-journaux-20250314-093005-2.txt";
+  ASSERT_EQ(poste::exporter_journaux(logs, destination, 1741944605), second);
+  EXPECT_NE(essai::lire_fichier(second).find("suivant"), std::string::npos);
+  EXPECT_EQ(essai::lire_fichier(*chemin), premier);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(destination), std::filesystem::directory_iterator()), 2);
 }
 
 TEST(ExportDesJournaux, Echecs) {

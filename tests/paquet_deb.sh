@@ -40,7 +40,7 @@ annonce=$("$racine/usr/bin/quillmark-poste" --version 2>&1) || true
 [ "$annonce" = "quillmark-poste $version" ] || echec "quillmark-poste --version : « $annonce »"
 
 dependances=$(dpkg-deb -f "$deb" Depends)
-for paquet in libwebkit2gtk-4.1-0 libgtk-3-0 libcups2 libsecret-1-0 libssl3 libsqlite3-0; do
+for paquet in libwebkit2gtk-4.1-0 libgtk-3-0 libcups2 libsecret-1-0 libssl3 libsqlite3-0 libutf8proc2; do
   [[ ", $dependances," == *", $paquet "* || ", $dependances," == *", $paquet,"* ]] ||
     echec "$paquet absent des dépendances : $dependances"
 done

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "base/base.hpp"
+#include "exports/ecriture.hpp"
+#include "exports/sauvegarde.hpp"
 #include "plateforme/dossiers_utilisateur.hpp"
-#include "sauvegarde.hpp"
-#include "sauvegarde_fichier.hpp"
 #include "support/poste_essai.hpp"
 
 using poste::Json;

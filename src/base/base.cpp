@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "base/copies.hpp"
-#include "plateforme/fichier_entier.hpp"
 #include "plateforme/fichiers.hpp"
 
 namespace poste {

@@ -10,11 +10,11 @@
 #include "base/base.hpp"
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
-#include "horodatage.hpp"
-#include "journaux.hpp"
 #include "plateforme/dossiers.hpp"
 #include "plateforme/fichiers.hpp"
-#include "utf8.hpp"
+#include "station/journal.hpp"
+#include "texte/horodatage.hpp"
+#include "texte/unicode.hpp"
 
 namespace poste {
 
@@ -153,7 +153,7 @@ Resultat<void> creer_copie(sqlite::Connexion& connexion, const std::filesystem::
   const auto chemin = dossier_copies / nom;
   const auto temporaire = dossier_copies / fmt::format(".{}{}", nom, EXTENSION_TEMPORAIRE);
   const std::string texte = temporaire.string();
-  if (!utf8_valide(texte)) return echec("Chemin de copie illisible.");
+  if (!unicode::utf8_valide(texte)) return echec("Chemin de copie illisible.");
 
   // The copy exists under its final name only once complete and on the disk; a second copy in
   // the same second replaces the first, so it holds what was written in between.

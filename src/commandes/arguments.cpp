@@ -4,27 +4,13 @@
 
 #include <fmt/format.h>
 
+#include "commandes/lecture.hpp"
+
 namespace poste {
 
 namespace {
 
-std::string decrire(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.dump());
-    case Json::value_t::number_float: return fmt::format("floating point `{}`", v.dump());
-    case Json::value_t::string: return fmt::format("string {}", v.dump());
-    case Json::value_t::array: return "a sequence";
-    case Json::value_t::object: return "a map";
-    default: return "an unsupported value";
-  }
-}
-
-Resultat<void> attendu(std::string_view quoi, const Json& v) {
-  return echec(fmt::format("invalid type: {}, expected {}", decrire(v), quoi));
-}
+Resultat<void> attendu(std::string_view quoi, const Json& v) { return echec(lecture::type_invalide(v, quoi, "")); }
 
 Resultat<void> verifier_chaine(const Json& v) {
   if (v.is_string()) return {};
@@ -51,18 +37,6 @@ Resultat<void> verifier_u32(const Json& v) {
 
 Resultat<void> verifier_quelconque(const Json&) { return {}; }
 
-Resultat<void> verifier_portee(const Json& v) {
-  if (!v.is_object()) return attendu("struct Portee", v);
-  for (const char* champ : {"userId", "espace"}) {
-    auto it = v.find(champ);
-    if (it == v.end()) return echec(fmt::format("missing field `{}`", champ));
-    if (!it->is_string()) {
-      return echec(fmt::format("invalid type: {}, expected a string for field `{}`", decrire(*it), champ));
-    }
-  }
-  return {};
-}
-
 }  // namespace
 
 namespace types {
@@ -70,7 +44,6 @@ const TypeArgument chaine{"string", verifier_chaine};
 const TypeArgument chaine_ou_nul{"string or null", verifier_chaine_ou_nul};
 const TypeArgument entier_u32{"u32", verifier_u32};
 const TypeArgument quelconque{"any value", verifier_quelconque};
-const TypeArgument portee{"Portee", verifier_portee};
 }  // namespace types
 
 Resultat<void> verifier_argument(std::string_view commande, const Argument& a, const Json& arguments) {
@@ -102,11 +75,6 @@ std::optional<std::string> Arguments::chaine_ou_nul(std::string_view cle) const 
 
 std::uint32_t Arguments::entier_u32(std::string_view cle) const {
   return static_cast<std::uint32_t>(valeur(cle).get<std::int64_t>());
-}
-
-Portee Arguments::portee(std::string_view cle) const {
-  const Json& v = valeur(cle);
-  return Portee{v.at("userId").get<std::string>(), v.at("espace").get<std::string>()};
 }
 
 }  // namespace poste

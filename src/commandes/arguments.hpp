@@ -19,23 +19,18 @@ struct TypeArgument {
   Resultat<void> (*verifier)(const Json& valeur);
 };
 
+// The plain types; a module declares its own records beside them (types::portee with the sales
+// queue, types::document and types::reglages_impression with printing).
 namespace types {
 extern const TypeArgument chaine;          // string
 extern const TypeArgument chaine_ou_nul;   // string or null
 extern const TypeArgument entier_u32;      // unsigned 32-bit integer
 extern const TypeArgument quelconque;      // any JSON value (present)
-extern const TypeArgument portee;          // Portee {userId: string, espace: string}
 }  // namespace types
 
 struct Argument {
   std::string_view cle;
   const TypeArgument* type;
-};
-
-// The cashier and workspace a queued sale belongs to.
-struct Portee {
-  std::string user_id;
-  std::string espace;
 };
 
 // A call's arguments once converted. Accessors only read keys the table declared with the matching
@@ -48,7 +43,6 @@ class Arguments {
   std::optional<std::string> chaine_ou_nul(std::string_view cle) const;
   std::uint32_t entier_u32(std::string_view cle) const;
   const Json& valeur(std::string_view cle) const;
-  Portee portee(std::string_view cle) const;
 
  private:
   const Json& objet_;

@@ -5,8 +5,8 @@
 #include "base/base.hpp"
 
 // Offline sales queue, snapshots
-#include "base/file.hpp"
-#include "base/instantanes.hpp"
+#include "hors_ligne/file_ventes.hpp"
+#include "hors_ligne/instantanes.hpp"
 
 // Print settings, printing, drawer
 #include "impression/commandes.hpp"
@@ -14,18 +14,18 @@
 #include "impression/reglages.hpp"
 
 // Cashiers, vault, identity
-#include "caissiers.hpp"
-#include "coffre.hpp"
-#include "identite.hpp"
+#include "acces/caissiers.hpp"
+#include "acces/coffre.hpp"
+#include "acces/identite.hpp"
 
 // Copies, station backup, workspace backup files, logs
 #include "base/copies.hpp"
-#include "journaux_export.hpp"
-#include "sauvegarde.hpp"
+#include "exports/journaux.hpp"
+#include "exports/sauvegarde.hpp"
 
 // Opening screen, customer display
-#include "afficheur.hpp"
-#include "demarrage.hpp"
+#include "station/afficheur.hpp"
+#include "station/demarrage.hpp"
 
 // Updates
 #include "maj/commandes.hpp"

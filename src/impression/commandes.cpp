@@ -6,7 +6,7 @@
 #include "impression/imprimantes.hpp"
 #include "impression/rendu.hpp"
 #include "impression/spouleur.hpp"
-#include "journaux.hpp"
+#include "station/journal.hpp"
 
 namespace poste {
 

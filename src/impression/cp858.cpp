@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "impression/unicode.hpp"
+#include "texte/unicode.hpp"
 
 namespace poste {
 
@@ -23,7 +23,7 @@ constexpr std::array<std::uint8_t, 96> LATIN1 = {
 void convertir_scalaire(char32_t c, std::string& sortie) {
   if (c >= 0x20 && c <= 0x7E) {
     sortie.push_back(static_cast<char>(c));
-  } else if (impression::est_controle(c)) {
+  } else if (unicode::est_controle(c)) {
     // dropped
   } else if (c >= 0xA0 && c <= 0xFF) {
     sortie.push_back(static_cast<char>(LATIN1[c - 0xA0]));
@@ -68,7 +68,7 @@ void convertir_texte(std::string_view texte, std::string& sortie) {
       ++i;
       continue;
     }
-    convertir_scalaire(impression::lire_scalaire(texte, i), sortie);
+    convertir_scalaire(unicode::lire_scalaire(texte, i), sortie);
   }
 }
 

@@ -2,16 +2,16 @@
 
 #include <fmt/format.h>
 
-#include "impression/lecture.hpp"
-#include "impression/unicode.hpp"
+#include "commandes/lecture.hpp"
+#include "texte/unicode.hpp"
 
 namespace poste {
 
 namespace {
 
-using impression::lecture::cles_connues;
-using impression::lecture::dans;
-using impression::lecture::type_invalide;
+using lecture::cles_connues;
+using lecture::dans;
+using lecture::type_invalide;
 
 Resultat<std::optional<bool>> drapeau(const Json& objet, const char* cle, std::string_view ou) {
   auto it = objet.find(cle);
@@ -101,7 +101,7 @@ Resultat<void> valider_document(const Document& document) {
   if (document.blocs.size() > MAX_BLOCS) return echec(MSG_DOCUMENT_TROP_LONG);
   for (const Bloc& bloc : document.blocs) {
     const auto* texte = std::get_if<Texte>(&bloc);
-    if (texte && impression::compter_scalaires(texte->texte) > MAX_CARACTERES_LIGNE)
+    if (texte && unicode::compter_scalaires(texte->texte) > MAX_CARACTERES_LIGNE)
       return echec(MSG_LIGNE_TROP_LONGUE);
   }
   return {};

@@ -1,16 +1,13 @@
 #include "impression/imprimantes.hpp"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
 
 #include "impression/spouleur.hpp"
-#include "impression/unicode.hpp"
 #include "plateforme/spouleur.hpp"
+#include "texte/unicode.hpp"
 
 namespace poste {
 
@@ -24,58 +21,14 @@ constexpr std::array<std::string_view, 16> MOTS_TICKETS = {
     "citizen", "sewoo",   "hprt",      "gprinter", "zjiang", "sunmi",    "munbyn", "posiflex"};
 constexpr std::array<std::string_view, 6> PREFIXES_MODELES = {"pos", "tm", "tsp", "srp", "ct", "rp"};
 
-// Unicode case mapping and letter classes from the C library's UTF-8 locale, which knows them
-// whatever the process's own locale is.
-locale_t locale_unicode() {
-  static const locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  return l;
-}
-
-void ajouter_utf8(char32_t c, std::string& s) {
-  if (c < 0x80) {
-    s.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-char32_t minuscule(char32_t c) {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  const locale_t l = locale_unicode();
-  return l ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), l)) : c;
-}
-
-bool lettre_ou_chiffre(char32_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  const locale_t l = locale_unicode();
-  return l && iswalnum_l(static_cast<wint_t>(c), l);
-}
-
-std::string en_minuscules(std::string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) ajouter_utf8(minuscule(impression::lire_scalaire(s, i)), r);
-  return r;
-}
-
 // Maximal runs of letters and digits.
 std::vector<std::string> mots(std::string_view s) {
   std::vector<std::string> resultat;
   std::string courant;
   for (std::size_t i = 0; i < s.size();) {
-    const char32_t c = impression::lire_scalaire(s, i);
-    if (lettre_ou_chiffre(c)) {
-      ajouter_utf8(c, courant);
+    const char32_t c = unicode::lire_scalaire(s, i);
+    if (unicode::est_lettre_ou_chiffre(c)) {
+      unicode::ajouter_utf8(c, courant);
     } else if (!courant.empty()) {
       resultat.push_back(std::move(courant));
       courant.clear();
@@ -129,8 +82,8 @@ Json ImprimanteInstallee::en_json() const {
 }
 
 NatureImprimante classer_imprimante(std::string_view pilote_brut, std::string_view port_brut) {
-  const std::string pilote = en_minuscules(pilote_brut);
-  const std::string port = en_minuscules(port_brut);
+  const std::string pilote = unicode::en_minuscules(pilote_brut);
+  const std::string port = unicode::en_minuscules(port_brut);
   if (std::ranges::find(PORTS_VIRTUELS, port) != PORTS_VIRTUELS.end()) return NatureImprimante::Virtuelle;
   if (contient(port, "onenote")) return NatureImprimante::Virtuelle;
   if (std::ranges::any_of(MOTS_PILOTE_VIRTUEL, [&](std::string_view m) { return contient(pilote, m); })) {

@@ -6,15 +6,15 @@
 #include <fmt/format.h>
 
 #include "base/base.hpp"
-#include "impression/lecture.hpp"
-#include "impression/unicode.hpp"
+#include "commandes/lecture.hpp"
+#include "texte/unicode.hpp"
 
 namespace poste {
 
 namespace {
 
-using impression::lecture::cles_connues;
-using impression::lecture::type_invalide;
+using lecture::cles_connues;
+using lecture::type_invalide;
 
 constexpr const char* CLE_REGLAGES = "impression";
 
@@ -135,9 +135,9 @@ bool nom_imprimante_valide(std::string_view nom) {
   std::size_t caracteres = 0;
   bool que_des_espaces = true;
   for (std::size_t i = 0; i < nom.size(); ++caracteres) {
-    const char32_t c = impression::lire_scalaire(nom, i);
-    if (impression::est_controle(c)) return false;
-    if (!impression::est_espace_unicode(c)) que_des_espaces = false;
+    const char32_t c = unicode::lire_scalaire(nom, i);
+    if (unicode::est_controle(c)) return false;
+    if (!unicode::est_blanc(c)) que_des_espaces = false;
   }
   return !que_des_espaces && caracteres <= MAX_CARACTERES_IMPRIMANTE;
 }

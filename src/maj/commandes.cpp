@@ -7,15 +7,15 @@
 
 #include <fmt/format.h>
 
-#include "coquille.hpp"
-#include "journaux.hpp"
 #include "maj/installation.hpp"
 #include "maj/manifeste.hpp"
 #include "maj/version.hpp"
+#include "plateforme/coquille.hpp"
 #include "plateforme/http.hpp"
 #include "plateforme/minisign.hpp"
 #include "plateforme/programme.hpp"
 #include "plateforme/systeme.hpp"
+#include "station/journal.hpp"
 
 namespace poste {
 

@@ -15,8 +15,8 @@
 
 #include "commandes/message.hpp"
 #include "commandes/repartiteur.hpp"
-#include "journaux.hpp"
-#include "preparation.hpp"
+#include "station/journal.hpp"
+#include "station/preparation.hpp"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <libsecret/secret.h>
@@ -21,7 +19,8 @@
 #include "plateforme/alea.hpp"
 #include "plateforme/cle_maitresse.hpp"
 #include "plateforme/dossiers.hpp"
-#include "plateforme/fichier_entier.hpp"
+#include "plateforme/fichiers.hpp"
+#include "plateforme/gtk/gtk.hpp"
 #include "plateforme/protection.hpp"
 
 namespace poste::plateforme {
@@ -36,20 +35,9 @@ constexpr std::size_t TAILLE_CLE = TAILLE_CLE_MAITRESSE;
 // The key file holds 64 hexadecimal digits; anything far longer is not a key.
 constexpr std::size_t TAILLE_MAX_FICHIER_CLE = 4096;
 
-// ---- GLib handles (one alias each) ----
+// ---- libsecret's own handle (GLib's are in gtk.hpp) ----
 
-struct LibereObjet {
-  void operator()(gpointer o) const noexcept { g_object_unref(o); }
-};
-using PtrAnnulation = std::unique_ptr<GCancellable, LibereObjet>;
-struct LibereErreur {
-  void operator()(GError* e) const noexcept { g_error_free(e); }
-};
-using PtrErreur = std::unique_ptr<GError, LibereErreur>;
-struct LibereSecret {
-  void operator()(gchar* s) const noexcept { secret_password_free(s); }
-};
-using PtrSecret = std::unique_ptr<gchar, LibereSecret>;
+using PtrSecret = std::unique_ptr<gchar, gtk::Liberer<secret_password_free>>;
 
 // ---- hexadecimal text of a key (the keyring stores text; the file uses the same form) ----
 
@@ -111,7 +99,7 @@ bool trousseau_permis() {
 // Runs op(annulation), cancelling it when it outlives DELAI_TROUSSEAU.
 template <class Op>
 auto avec_delai(Op&& op) {
-  PtrAnnulation annulation(g_cancellable_new());
+  gtk::Objet<GCancellable> annulation(g_cancellable_new());
   std::mutex verrou;
   std::condition_variable fin;
   bool fini = false;
@@ -134,7 +122,7 @@ std::optional<std::optional<Cle>> chercher_dans_trousseau() {
   return avec_delai([](GCancellable* annulation) -> std::optional<std::optional<Cle>> {
     GError* brute = nullptr;
     PtrSecret secret(secret_password_lookup_sync(schema(), annulation, &brute, "usage", USAGE, nullptr));
-    PtrErreur erreur(brute);
+    gtk::Erreur erreur(brute);
     if (erreur) return std::nullopt;
     if (!secret) return std::optional<Cle>{};
     return std::optional<Cle>(depuis_hexa(secret.get()));
@@ -148,7 +136,7 @@ bool ranger_dans_trousseau(const Cle& cle) {
     const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "Quillmark Poste : clé du coffre",
                                                    texte.c_str(), annulation, &brute, "usage", USAGE, nullptr);
     OPENSSL_cleanse(texte.data(), texte.size());
-    PtrErreur erreur(brute);
+    gtk::Erreur erreur(brute);
     return ok && !erreur;
   });
 }
@@ -169,29 +157,23 @@ Resultat<Cle> creer_fichier_cle(const std::filesystem::path& fichier, const Cle&
   auto temporaire = fichier;
   temporaire += fmt::format(".tmp-{}-{:02x}", ::getpid(), fmt::join(suffixe, ""));
   std::string texte = en_hexa(cle) + "\n";
-  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return echec(texte_errno(errno));
-  const bool ecrit = ::write(fd, texte.data(), texte.size()) == static_cast<ssize_t>(texte.size()) && ::fsync(fd) == 0;
-  const int erreur_ecriture = errno;
-  ::close(fd);
+  auto ecrit = ecrire_fichier_neuf(temporaire, texte, Lecteurs::proprietaire);
   OPENSSL_cleanse(texte.data(), texte.size());
-  if (!ecrit) {
-    ::unlink(temporaire.c_str());
-    return echec(texte_errno(erreur_ecriture));
-  }
+  if (!ecrit) return std::unexpected(ecrit.error());
   if (remplacer) {
-    const int r = ::rename(temporaire.c_str(), fichier.c_str());
-    const int e = errno;
-    if (r != 0) {
+    if (auto r = renommer(temporaire, fichier); !r) {
       ::unlink(temporaire.c_str());
-      return echec(texte_errno(e));
+      return std::unexpected(r.error());
     }
     return cle;
   }
   const int r = ::link(temporaire.c_str(), fichier.c_str());
   const int e = errno;
   ::unlink(temporaire.c_str());
-  if (r == 0) return cle;
+  if (r == 0) {
+    synchroniser_dossier(fichier.parent_path());
+    return cle;
+  }
   if (e != EEXIST) return echec(texte_errno(e));
   auto existant = lire_fichier_entier(fichier, TAILLE_MAX_FICHIER_CLE);
   if (!existant) return std::unexpected(existant.error());
@@ -219,11 +201,7 @@ Resultat<std::optional<Cle>> lire_fichier_cle(const std::filesystem::path& fichi
 
 Resultat<Cle> cle_du_fichier(const std::filesystem::path& dossier, const std::filesystem::path& fichier) {
   if (auto r = creer_dossier(dossier); !r) return std::unexpected(r.error());
-  // The folder itself, never the target of a link planted in its place.
-  if (const int fd = ::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
-    (void)::fchmod(fd, 0700);
-    ::close(fd);
-  }
+  restreindre_dossier_au_proprietaire(dossier);
   auto existante = lire_fichier_cle(fichier);
   if (!existante) return std::unexpected(existante.error());
   if (*existante) return **existante;

@@ -1,25 +1,47 @@
-// Writing a file that must never be seen half-written: the bytes go to a temporary file that is
-// flushed to the disk and then renamed over the final name.
+// Files the station reads and writes itself: small files read whole (vault entries, the station
+// identifier, the master key file, notes) and files that must never be seen half-written (backups,
+// exports, copies). Such a file is written under a temporary name, flushed to the disk, then
+// renamed over its final name, and the folder is flushed so that the rename lasts.
+//
+// Nothing here follows a link: a link planted under a temporary name is replaced, never written
+// through, and a link under a name to read fails.
 //
 // Threads: any. Errors are the system's own text.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "commun.hpp"
 
 namespace poste::plateforme {
 
-// Writes `octets` to `temporaire` (a leftover of that name, even a link, is replaced, never
-// followed), flushes it to the disk, renames it to `final` (replacing what is there) and flushes
-// the folder. On failure the temporary file is removed (a failure to remove is ignored) and the
-// error is the system's text.
-[[nodiscard]] Resultat<void> ecrire_par_renommage(const std::filesystem::path& temporaire, const std::filesystem::path& final,
-                                    std::string_view octets);
+// Who may read a file the station writes.
+enum class Lecteurs {
+  tous,          // 0644: what the user takes away (backups, exports)
+  proprietaire,  // 0600: vault entries, keys, the station identifier
+};
 
-// true when anything (file, folder, link, even a dangling one) carries that name.
-bool nom_occupe(const std::filesystem::path& chemin);
+// The whole content, or nullopt when the file (or a folder on its path) does not exist. Only a
+// regular file is read (a link, a pipe, a device or a folder fails at once instead of being
+// followed or waited on), and at most `taille_max` bytes: a longer file fails.
+[[nodiscard]] Resultat<std::optional<std::string>> lire_fichier_entier(const std::filesystem::path& chemin,
+                                                                       std::size_t taille_max);
+
+// Creates `chemin`, which must not exist, writes `octets`, flushes them to the disk and closes it
+// (a failing close() fails too). On failure the file is removed.
+[[nodiscard]] Resultat<void> ecrire_fichier_neuf(const std::filesystem::path& chemin, std::string_view octets,
+                                                 Lecteurs lecteurs);
+
+// Writes `octets` to `temporaire` (whatever carries that name is removed first), flushes it,
+// renames it to `final` (replacing what is there) and flushes the folder. On failure the temporary
+// file is removed.
+[[nodiscard]] Resultat<void> ecrire_par_renommage(const std::filesystem::path& temporaire,
+                                                  const std::filesystem::path& final, std::string_view octets,
+                                                  Lecteurs lecteurs = Lecteurs::tous);
 
 // Copies the regular file `source` (never through a link) to `temporaire`, flushes it, renames it
 // to `final` and flushes the folder: `final` is the old file or the whole copy, never half of it.
@@ -27,13 +49,27 @@ bool nom_occupe(const std::filesystem::path& chemin);
                                                   const std::filesystem::path& temporaire,
                                                   const std::filesystem::path& final);
 
-// Flushes a file written by someone else (SQLite) to the disk; the error is the system's text.
+// Renames, then flushes the folder.
+[[nodiscard]] Resultat<void> renommer(const std::filesystem::path& de, const std::filesystem::path& vers);
+
+// Flushes a file written by someone else (SQLite) to the disk.
 [[nodiscard]] Resultat<void> synchroniser_fichier(const std::filesystem::path& chemin);
 
-// Makes renames and deletions in the folder durable; best effort.
+// Makes renames and deletions in the folder durable; best effort (some file systems refuse fsync
+// on a folder, and that does not undo the write).
 void synchroniser_dossier(const std::filesystem::path& dossier);
 
-// Renames, then flushes the folder; the error is the system's text.
-[[nodiscard]] Resultat<void> renommer(const std::filesystem::path& de, const std::filesystem::path& vers);
+// true when anything (file, folder, link, even a dangling one) carries that name.
+bool nom_occupe(const std::filesystem::path& chemin);
+
+// Restricts a regular file to its owner (0600), never through a link; false when it is not a
+// regular file of ours to change.
+bool restreindre_au_proprietaire(const std::filesystem::path& chemin);
+// Restricts a folder to its owner (0700), never the target of a link planted in its place; best
+// effort.
+void restreindre_dossier_au_proprietaire(const std::filesystem::path& dossier);
+
+// Deletes the file; a file that does not exist counts as deleted.
+[[nodiscard]] Resultat<void> supprimer_fichier(const std::filesystem::path& chemin);
 
 }  // namespace poste::plateforme

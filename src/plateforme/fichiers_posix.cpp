@@ -11,64 +11,148 @@ namespace poste::plateforme {
 
 namespace {
 
-std::string texte_systeme(int code) { return std::error_code(code, std::system_category()).message(); }
+constexpr const char* MSG_PAS_UN_FICHIER = "Not a regular file";
 
+std::unexpected<std::string> echec_systeme(int code) { return echec(std::system_category().message(code)); }
+
+// One open file descriptor, closed on scope exit.
 class Descripteur {
  public:
   explicit Descripteur(int fd) : fd_(fd) {}
+  ~Descripteur() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   Descripteur(const Descripteur&) = delete;
   Descripteur& operator=(const Descripteur&) = delete;
-  ~Descripteur() { fermer(); }
   int get() const { return fd_; }
   bool valide() const { return fd_ >= 0; }
+  // Closes now, reporting the error that close() may be the first to see (0 when none).
   int fermer() {
-    if (fd_ < 0) return 0;
     const int r = ::close(fd_);
     fd_ = -1;
-    return r;
+    return r == 0 ? 0 : errno;
   }
 
  private:
   int fd_;
 };
 
-bool tout_ecrire(int fd, std::string_view octets) {
+Resultat<void> tout_ecrire(int fd, std::string_view octets) {
   while (!octets.empty()) {
     const ssize_t n = ::write(fd, octets.data(), octets.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return echec_systeme(errno);
+    }
     octets.remove_prefix(static_cast<std::size_t>(n));
   }
-  return true;
+  return {};
+}
+
+mode_t mode(Lecteurs lecteurs) { return lecteurs == Lecteurs::proprietaire ? 0600 : 0644; }
+
+// A new file; fails when anything, even a link, carries the name.
+Descripteur creer_exclusif(const std::filesystem::path& chemin, Lecteurs lecteurs) {
+  return Descripteur(::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode(lecteurs)));
+}
+
+// Flushes and closes a file just written; the first error wins.
+Resultat<void> terminer(Descripteur& fichier) {
+  if (::fsync(fichier.get()) != 0) return echec_systeme(errno);
+  if (const int e = fichier.fermer(); e != 0) return echec_systeme(e);
+  return {};
+}
+
+// Removes what a failed write left under `chemin` and passes the failure on.
+Resultat<void> abandonner(const std::filesystem::path& chemin, Resultat<void> erreur) {
+  ::unlink(chemin.c_str());
+  return erreur;
 }
 
 }  // namespace
 
-// A folder that cannot be flushed does not undo the write.
-void synchroniser_dossier(const std::filesystem::path& dossier) {
-  Descripteur d(::open(dossier.empty() ? "." : dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (d.valide()) ::fsync(d.get());
+Resultat<std::optional<std::string>> lire_fichier_entier(const std::filesystem::path& chemin, std::size_t taille_max) {
+  // O_NONBLOCK: opening a pipe must not wait for a writer; a regular file ignores it.
+  Descripteur f(::open(chemin.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!f.valide()) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>{};
+    return echec_systeme(errno);
+  }
+  struct stat etat {};
+  if (::fstat(f.get(), &etat) != 0) return echec_systeme(errno);
+  if (!S_ISREG(etat.st_mode)) return echec(MSG_PAS_UN_FICHIER);
+  std::string tout;
+  char tampon[16384];
+  for (;;) {
+    const ssize_t n = ::read(f.get(), tampon, sizeof tampon);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return echec_systeme(errno);
+    }
+    if (n == 0) break;
+    if (tout.size() + static_cast<std::size_t>(n) > taille_max) return echec_systeme(EFBIG);
+    tout.append(tampon, static_cast<std::size_t>(n));
+  }
+  return std::optional<std::string>(std::move(tout));
+}
+
+Resultat<void> ecrire_fichier_neuf(const std::filesystem::path& chemin, std::string_view octets, Lecteurs lecteurs) {
+  Descripteur fichier = creer_exclusif(chemin, lecteurs);
+  if (!fichier.valide()) return echec_systeme(errno);
+  auto r = tout_ecrire(fichier.get(), octets);
+  if (r) r = terminer(fichier);
+  if (!r) return abandonner(chemin, std::move(r));
+  return {};
 }
 
 Resultat<void> ecrire_par_renommage(const std::filesystem::path& temporaire, const std::filesystem::path& final,
-                                    std::string_view octets) {
-  // A leftover is removed first, so that a link planted under the temporary name is replaced
-  // rather than written through.
+                                    std::string_view octets, Lecteurs lecteurs) {
   ::unlink(temporaire.c_str());
-  Descripteur fichier(::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!fichier.valide()) return echec(texte_systeme(errno));
-  int code = 0;
-  if (!tout_ecrire(fichier.get(), octets) || ::fsync(fichier.get()) != 0 ||
-      ::rename(temporaire.c_str(), final.c_str()) != 0) {
-    code = errno;
-  }
-  fichier.fermer();
-  if (code != 0) {
-    ::unlink(temporaire.c_str());
-    return echec(texte_systeme(code));
-  }
-  synchroniser_dossier(final.parent_path());
+  if (auto r = ecrire_fichier_neuf(temporaire, octets, lecteurs); !r) return r;
+  if (auto r = renommer(temporaire, final); !r) return abandonner(temporaire, std::move(r));
   return {};
+}
+
+Resultat<void> copier_par_renommage(const std::filesystem::path& source, const std::filesystem::path& temporaire,
+                                    const std::filesystem::path& final) {
+  Descripteur entree(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!entree.valide()) return echec_systeme(errno);
+  struct stat etat {};
+  if (::fstat(entree.get(), &etat) != 0) return echec_systeme(errno);
+  if (!S_ISREG(etat.st_mode)) return echec_systeme(EINVAL);
+  ::unlink(temporaire.c_str());
+  Descripteur sortie = creer_exclusif(temporaire, Lecteurs::tous);
+  if (!sortie.valide()) return echec_systeme(errno);
+  Resultat<void> r;
+  char tampon[1 << 16];
+  while (r) {
+    const ssize_t n = ::read(entree.get(), tampon, sizeof tampon);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) r = echec_systeme(errno);
+    if (n <= 0) break;
+    r = tout_ecrire(sortie.get(), std::string_view(tampon, static_cast<std::size_t>(n)));
+  }
+  if (r) r = terminer(sortie);
+  if (r) r = renommer(temporaire, final);
+  if (!r) return abandonner(temporaire, std::move(r));
+  return {};
+}
+
+Resultat<void> renommer(const std::filesystem::path& de, const std::filesystem::path& vers) {
+  if (::rename(de.c_str(), vers.c_str()) != 0) return echec_systeme(errno);
+  synchroniser_dossier(vers.parent_path());
+  return {};
+}
+
+Resultat<void> synchroniser_fichier(const std::filesystem::path& chemin) {
+  Descripteur f(::open(chemin.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!f.valide() || ::fsync(f.get()) != 0) return echec_systeme(errno);
+  return {};
+}
+
+void synchroniser_dossier(const std::filesystem::path& dossier) {
+  Descripteur d(::open(dossier.empty() ? "." : dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (d.valide()) (void)::fsync(d.get());
 }
 
 bool nom_occupe(const std::filesystem::path& chemin) {
@@ -78,47 +162,21 @@ bool nom_occupe(const std::filesystem::path& chemin) {
   return !ec && std::filesystem::exists(etat);
 }
 
-Resultat<void> copier_par_renommage(const std::filesystem::path& source, const std::filesystem::path& temporaire,
-                                    const std::filesystem::path& final) {
-  Descripteur entree(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!entree.valide()) return echec(texte_systeme(errno));
+bool restreindre_au_proprietaire(const std::filesystem::path& chemin) {
+  Descripteur f(::open(chemin.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat etat {};
-  if (::fstat(entree.get(), &etat) != 0) return echec(texte_systeme(errno));
-  if (!S_ISREG(etat.st_mode)) return echec(texte_systeme(EINVAL));
-  ::unlink(temporaire.c_str());
-  Descripteur sortie(::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!sortie.valide()) return echec(texte_systeme(errno));
-  int code = 0;
-  char tampon[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(entree.get(), tampon, sizeof tampon);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) code = errno;
-    if (n <= 0) break;
-    if (!tout_ecrire(sortie.get(), std::string_view(tampon, static_cast<std::size_t>(n)))) {
-      code = errno ? errno : EIO;
-      break;
-    }
-  }
-  if (code == 0 && (::fsync(sortie.get()) != 0 || sortie.fermer() != 0)) code = errno;
-  if (code == 0 && ::rename(temporaire.c_str(), final.c_str()) != 0) code = errno;
-  if (code != 0) {
-    ::unlink(temporaire.c_str());
-    return echec(texte_systeme(code));
-  }
-  synchroniser_dossier(final.parent_path());
-  return {};
+  if (!f.valide() || ::fstat(f.get(), &etat) != 0 || !S_ISREG(etat.st_mode)) return false;
+  if ((etat.st_mode & 077) == 0) return true;
+  return ::fchmod(f.get(), 0600) == 0;
 }
 
-Resultat<void> synchroniser_fichier(const std::filesystem::path& chemin) {
-  Descripteur f(::open(chemin.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!f.valide() || ::fsync(f.get()) != 0) return echec(texte_systeme(errno));
-  return {};
+void restreindre_dossier_au_proprietaire(const std::filesystem::path& dossier) {
+  Descripteur d(::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (d.valide()) (void)::fchmod(d.get(), 0700);
 }
 
-Resultat<void> renommer(const std::filesystem::path& de, const std::filesystem::path& vers) {
-  if (::rename(de.c_str(), vers.c_str()) != 0) return echec(texte_systeme(errno));
-  synchroniser_dossier(vers.parent_path());
+Resultat<void> supprimer_fichier(const std::filesystem::path& chemin) {
+  if (::unlink(chemin.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) return echec_systeme(errno);
   return {};
 }
 

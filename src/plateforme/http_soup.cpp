@@ -7,22 +7,15 @@
 #include <fmt/format.h>
 #include <libsoup/soup.h>
 
+#include "plateforme/gtk/gtk.hpp"
 #include "plateforme/http.hpp"
 
 namespace poste::plateforme::http {
 
 namespace {
 
-struct LibereObjet {
-  void operator()(gpointer p) const noexcept { g_object_unref(p); }
-};
-template <class T>
-using Objet = std::unique_ptr<T, LibereObjet>;
-
-struct LibereErreur {
-  void operator()(GError* e) const noexcept { g_error_free(e); }
-};
-using Erreur = std::unique_ptr<GError, LibereErreur>;
+using gtk::Erreur;
+using gtk::Objet;
 
 std::string cause(const GError* e, std::chrono::milliseconds delai) {
   if (!e) return "erreur inconnue";

@@ -22,14 +22,8 @@ constexpr const char* MSG_COMMENTAIRE = "Le commentaire signé du paquet a été
 constexpr std::string_view NON_FIABLE = "untrusted comment:";
 constexpr std::string_view FIABLE = "trusted comment: ";
 
-struct LibereCle {
-  void operator()(EVP_PKEY* k) const noexcept { EVP_PKEY_free(k); }
-};
-struct LibereCtxMd {
-  void operator()(EVP_MD_CTX* c) const noexcept { EVP_MD_CTX_free(c); }
-};
-using PtrCle = std::unique_ptr<EVP_PKEY, LibereCle>;
-using PtrCtxMd = std::unique_ptr<EVP_MD_CTX, LibereCtxMd>;
+using openssl::PtrCle;
+using openssl::PtrCtxMd;
 
 // The text's lines, without their line ends (LF or CRLF); a last empty line is dropped.
 std::vector<std::string_view> lignes(std::string_view texte) {

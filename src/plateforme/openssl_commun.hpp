@@ -14,6 +14,14 @@ struct LibereCtxChiffre {
   void operator()(EVP_CIPHER_CTX* c) const noexcept { EVP_CIPHER_CTX_free(c); }
 };
 using PtrCtxChiffre = std::unique_ptr<EVP_CIPHER_CTX, LibereCtxChiffre>;
+struct LibereCle {
+  void operator()(EVP_PKEY* k) const noexcept { EVP_PKEY_free(k); }
+};
+using PtrCle = std::unique_ptr<EVP_PKEY, LibereCle>;
+struct LibereCtxMd {
+  void operator()(EVP_MD_CTX* c) const noexcept { EVP_MD_CTX_free(c); }
+};
+using PtrCtxMd = std::unique_ptr<EVP_MD_CTX, LibereCtxMd>;
 
 // The oldest error of this thread's OpenSSL queue (the queue is emptied), or `defaut` when empty.
 inline std::string texte_erreur(const char* defaut) {

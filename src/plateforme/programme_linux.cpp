@@ -10,6 +10,7 @@
 #include <glib.h>
 
 #include "plateforme/fichiers.hpp"
+#include "plateforme/gtk/gtk.hpp"
 #include "plateforme/programme.hpp"
 
 namespace poste::plateforme::programme {
@@ -35,15 +36,15 @@ Resultat<void> deballer(const std::filesystem::path& archive, const std::filesys
   const std::string d = destination.string();
   const char* argv[] = {"tar", "--extract", "--gzip", "--no-same-owner", "--no-same-permissions",
                         "--file", a.c_str(), "--directory", d.c_str(), nullptr};
-  gchar* erreurs = nullptr;
+  gchar* erreurs_brutes = nullptr;
   gint statut = 0;
   GError* brut = nullptr;
   const bool lance = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
                                   static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
-                                  nullptr, nullptr, &erreurs, &statut, &brut);
-  std::string texte = brut ? brut->message : (erreurs ? g_strstrip(erreurs) : "");
-  if (brut) g_error_free(brut);
-  g_free(erreurs);
+                                  nullptr, nullptr, &erreurs_brutes, &statut, &brut);
+  const gtk::Erreur erreur(brut);
+  const gtk::Texte erreurs(erreurs_brutes);
+  std::string texte = erreur ? erreur->message : (erreurs ? g_strstrip(erreurs.get()) : "");
   if (!lance || !g_spawn_check_wait_status(statut, nullptr)) {
     std::filesystem::remove_all(destination, ec);
     return echec(texte.empty() ? "archive illisible" : texte);

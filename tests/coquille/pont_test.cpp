@@ -1,10 +1,16 @@
 // The bridge's own checks, without a window: only the station's pages are answered, a message
-// nested past the limit is refused before it is read, and the windows' navigation decisions.
+// nested past the limit is refused before it is read, the windows' navigation decisions, and the
+// contract the interface is typed from (ui/src/pont/) agrees with the station's.
 #include <gtest/gtest.h>
 
 #include <glib.h>
 
+#include <map>
+#include <regex>
+#include <set>
+
 #include "commandes/message.hpp"
+#include "commandes/table.hpp"
 #include "plateforme/gtk/pont.hpp"
 #include "support/poste_essai.hpp"
 
@@ -65,6 +71,11 @@ TEST(Pont, LesFenetresNeQuittentPasLesPagesDuPoste) {
       {"http://127.0.0.1:8080/externe.html", false, false, N::Refusee},
       {"https://quillmark.cm/aide", false, true, N::Externe},
       {"mailto:support@quillmark.cm", false, true, N::Externe},
+      {"tel:+237600000000", false, true, N::Externe},
+      {"TEL:+237600000000", false, true, N::Externe},
+      {"tel:", false, true, N::Refusee},
+      {"https://", false, true, N::Refusee},
+      {"javascript:alert(1)", false, true, N::Refusee},
       {"https://quillmark.cm/aide", true, true, N::Externe},
       {"https://quillmark.cm/aide", true, false, N::Refusee},
       {"file:///etc/passwd", false, true, N::Refusee},
@@ -74,6 +85,62 @@ TEST(Pont, LesFenetresNeQuittentPasLesPagesDuPoste) {
   for (const auto& c : cas) {
     EXPECT_EQ(pont::decider_navigation(c.adresse, c.nouvelle_fenetre, c.lien_suivi), c.attendu) << c.adresse;
   }
+}
+
+// The interface's map of the commands (ui/src/pont/commandes.ts) names the station's commands, and
+// each one's arguments with their types, exactly as the table does.
+TEST(Pont, ContratDesCommandesAvecLInterface) {
+  // The interface's spelling of each argument type of the table.
+  const std::map<std::string_view, std::string_view> type_ts = {
+      {"string", "string"},        {"string or null", "string | null"}, {"u32", "number"},
+      {"Portee", "Portee"},        {"any value", "Json"},               {"Document", "Json"},
+      {"ReglagesImpression", "Json"},
+  };
+  using Signature = std::map<std::string, std::string>;  // argument → type
+  std::map<std::string, Signature> station;
+  for (const auto& commande : poste::table_des_commandes()) {
+    Signature& s = station[std::string(commande.nom)];
+    for (const auto& a : commande.arguments) {
+      ASSERT_TRUE(type_ts.contains(a.type->nom)) << "type sans équivalent dans l'interface : " << a.type->nom;
+      s[std::string(a.cle)] = type_ts.at(a.type->nom);
+    }
+  }
+
+  const std::string source = essai::lire_fichier(std::filesystem::path(POSTE_SOURCES) / "ui/src/pont/commandes.ts");
+  const auto debut = source.find("export interface Commandes {");
+  ASSERT_NE(debut, std::string::npos);
+  const std::string corps = source.substr(debut, source.find("\n}", debut) - debut);
+  const std::regex ligne(R"(\n\s*(\w+): Commande<(SansArgument|\{ (.*) \}), .+>;)");
+  const std::regex argument(R"(\s*(\w+): ([^;]+))");
+  std::map<std::string, Signature> interface;
+  for (std::sregex_iterator it(corps.begin(), corps.end(), ligne), fin; it != fin; ++it) {
+    Signature& s = interface[(*it)[1]];
+    const std::string arguments = (*it)[3];
+    for (std::sregex_iterator a(arguments.begin(), arguments.end(), argument); a != fin; ++a) s[(*a)[1]] = (*a)[2];
+  }
+  for (const auto& [nom, signature] : station) {
+    const auto it = interface.find(nom);
+    if (it == interface.end()) {
+      ADD_FAILURE() << nom << " absente de ui/src/pont/commandes.ts";
+      continue;
+    }
+    EXPECT_EQ(it->second, signature) << nom;
+  }
+  for (const auto& [nom, _] : interface) EXPECT_TRUE(station.contains(nom)) << nom << " absente de la table";
+}
+
+// The interface refuses outside the shell exactly the addresses the station refuses.
+TEST(Pont, MemesAdressesExternesQueLInterface) {
+  const std::string source = essai::lire_fichier(std::filesystem::path(POSTE_SOURCES) / "ui/src/pont/pont.ts");
+  std::smatch liste;
+  ASSERT_TRUE(std::regex_search(source, liste, std::regex(R"(SCHEMAS_EXTERNES = \[([^\]]*)\])")));
+  const std::string elements = liste[1];
+  const std::regex chaine(R"('([^']*)')");
+  std::vector<std::string> interface;
+  for (std::sregex_iterator it(elements.begin(), elements.end(), chaine), fin; it != fin; ++it) interface.push_back((*it)[1]);
+  EXPECT_EQ(interface, std::vector<std::string>(pont::SCHEMAS_EXTERNES.begin(), pont::SCHEMAS_EXTERNES.end()));
+  // The injected link handler gets the same list.
+  EXPECT_NE(pont::script_injecte("main").find(R"(["http://","https://","mailto:","tel:"])"), std::string::npos);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "acces/coffre.hpp"
 #include "cible.hpp"
-#include "coffre.hpp"
 #include "plateforme/protection.hpp"
 
 namespace {

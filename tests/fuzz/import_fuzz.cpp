@@ -6,7 +6,7 @@
 #include "cible.hpp"
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
-#include "sauvegarde.hpp"
+#include "exports/sauvegarde.hpp"
 
 namespace {
 poste::Base& base() {

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <type_traits>
 
 #include <fmt/format.h>
 
 #include "plateforme/gtk/gtk.hpp"
 #include "plateforme/gtk/pages.hpp"
+#include "plateforme/gtk/webkit.hpp"
 
 namespace poste {
 
@@ -114,16 +116,19 @@ bool CoquilleGtk::existe(std::string_view libelle) {
 void CoquilleGtk::message_recu(Fenetre* f, JSCValue* valeur, WebKitScriptMessageReply* reponse) {
   gtk::Texte json(jsc_value_to_json(valeur, 0));
   const char* adresse = webkit_web_view_get_uri(f->vue);
-  JSCContext* contexte = jsc_value_get_context(valeur);
-  g_object_ref(contexte);
-  webkit_script_message_reply_ref(reponse);
+  // Both are held until the answer is given, which may be after this handler returns.
+  struct EnAttente {
+    gtk::Objet<JSCContext> contexte;
+    webkit::ReponseScript reponse;
+  };
+  auto attente = std::make_shared<EnAttente>(
+      EnAttente{gtk::Objet<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(valeur)))),
+                webkit::ReponseScript(webkit_script_message_reply_ref(reponse))});
   pont::traiter_texte(*options_.services, f->libelle, adresse ? adresse : "", json ? json.get() : "",
-                [contexte, reponse](std::string texte) {
-                  gtk::Objet<JSCValue> v(jsc_value_new_string(contexte, texte.c_str()));
-                  webkit_script_message_reply_return_value(reponse, v.get());
-                  webkit_script_message_reply_unref(reponse);
-                  g_object_unref(contexte);
-                });
+                      [attente](std::string texte) {
+                        gtk::Objet<JSCValue> v(jsc_value_new_string(attente->contexte.get(), texte.c_str()));
+                        webkit_script_message_reply_return_value(attente->reponse.get(), v.get());
+                      });
 }
 
 void CoquilleGtk::fin_de_fenetre(Fenetre* f) {
@@ -141,12 +146,13 @@ Resultat<void> CoquilleGtk::creer(const ReglagesFenetre& r) {
     f->coquille = this;
     f->libelle = r.libelle;
 
-    f->contenus = webkit_user_content_manager_new();
+    const gtk::Objet<WebKitUserContentManager> contenus(webkit_user_content_manager_new());
+    f->contenus = contenus.get();  // then held by the view
     const std::string script = pont::script_injecte(r.libelle);
-    WebKitUserScript* us = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(f->contenus, us);
-    webkit_user_script_unref(us);
+    const webkit::ScriptUtilisateur us(webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                              nullptr));
+    webkit_user_content_manager_add_script(f->contenus, us.get());
     webkit_user_content_manager_register_script_message_handler_with_reply(f->contenus, pont::NOM_GESTIONNAIRE,
                                                                            nullptr);
     g_signal_connect(f->contenus, "script-message-with-reply-received",
@@ -162,7 +168,6 @@ Resultat<void> CoquilleGtk::creer(const ReglagesFenetre& r) {
     f->vue = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", options_.contexte,
                                           "user-content-manager", f->contenus, "is-controlled-by-automation",
                                           automatisee ? TRUE : FALSE, nullptr));
-    g_object_unref(f->contenus);  // the view holds it
     g_signal_connect(f->vue, "decide-policy", G_CALLBACK(decider), nullptr);
     g_signal_connect(f->vue, "create",
                      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),

@@ -17,7 +17,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "coquille.hpp"
+#include "plateforme/coquille.hpp"
 #include "plateforme/gtk/pont.hpp"
 
 namespace poste {

@@ -1,4 +1,5 @@
-// One RAII alias per GLib/GTK handle the shell holds, and the one way work reaches the main thread.
+// One RAII alias per GLib/GObject handle the station holds (the shell and the keyring alike).
+// WebKit's own handles are in webkit.hpp.
 #pragma once
 
 #include <memory>
@@ -8,25 +9,20 @@
 
 namespace poste::gtk {
 
-struct LibererObjet {
-  void operator()(gpointer objet) const { g_object_unref(objet); }
+// The deleter that calls `liberer`, for a library's own free or unref function.
+template <auto liberer>
+struct Liberer {
+  template <class T>
+  void operator()(T* poignee) const noexcept {
+    liberer(poignee);
+  }
 };
+
 template <class T>
-using Objet = std::unique_ptr<T, LibererObjet>;
-
-struct LibererTexte {
-  void operator()(gchar* texte) const { g_free(texte); }
-};
-using Texte = std::unique_ptr<gchar, LibererTexte>;
-
-struct LibererErreur {
-  void operator()(GError* erreur) const { g_error_free(erreur); }
-};
-using Erreur = std::unique_ptr<GError, LibererErreur>;
-
-struct LibererOctets {
-  void operator()(GBytes* octets) const { g_bytes_unref(octets); }
-};
-using Octets = std::unique_ptr<GBytes, LibererOctets>;
+using Objet = std::unique_ptr<T, Liberer<g_object_unref>>;
+using Texte = std::unique_ptr<gchar, Liberer<g_free>>;
+using Textes = std::unique_ptr<gchar*, Liberer<g_strfreev>>;  // a NULL-terminated array of texts
+using Erreur = std::unique_ptr<GError, Liberer<g_error_free>>;
+using Octets = std::unique_ptr<GBytes, Liberer<g_bytes_unref>>;
 
 }  // namespace poste::gtk

@@ -7,8 +7,9 @@
 
 #include "commandes/message.hpp"
 #include "commandes/permissions.hpp"
+#include "plateforme/gtk/gtk.hpp"
 #include "plateforme/gtk/pages.hpp"
-#include "journaux.hpp"
+#include "station/journal.hpp"
 
 namespace poste::pont {
 
@@ -61,7 +62,8 @@ constexpr std::string_view SCRIPT = R"JS((() => {
     const lien = e.composedPath().find((n) => n instanceof Element && (n.localName === 'a' || n.localName === 'area') && n.hasAttribute('href'));
     if (!lien || !lien.href) return;
     if (!(lien.target === '_blank' || e.ctrlKey || e.shiftKey)) return;
-    if (!/^(https?:|mailto:|tel:)/i.test(lien.href)) return;
+    const adresse = lien.href.toLowerCase();
+    if (!@SCHEMAS@.some((schema) => adresse.startsWith(schema) && adresse.length > schema.length)) return;
     e.preventDefault();
     canal.postMessage({ type: 'lien', url: lien.href }).catch(() => {});
   });
@@ -80,28 +82,15 @@ std::string texte(const Json& message, const char* cle) {
   return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-struct Facilite {
-  std::string_view type;
-  Faculte faculte;
-};
-constexpr Facilite FACILITES[] = {
-    {"ecouter", Faculte::Evenements},       {"emettre", Faculte::Evenements},
-    {"version", Faculte::VersionApplication}, {"journal", Faculte::Journal},
-    {"ouvrir", Faculte::Ouvreur},           {"redemarrer", Faculte::Redemarrage},
-    {"permissionNotifications", Faculte::Notifications}, {"notifier", Faculte::Notifications},
-    {"liensDeLancement", Faculte::LienDeLancement},
-};
-
 constexpr const char* MSG_PAGE_ETRANGERE = "Message refusé : cette page n'est pas une page du poste.";
 
 }  // namespace
 
 void ouvrir_externe(const std::string& url) {
   GError* brut = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &brut)) {
-    journal::alerte("lien externe non ouvert : {}", brut ? brut->message : "erreur inconnue");
-    if (brut) g_error_free(brut);
-  }
+  const bool lance = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &brut);
+  const gtk::Erreur erreur(brut);
+  if (!lance) journal::alerte("lien externe non ouvert : {}", erreur ? erreur->message : "erreur inconnue");
 }
 
 bool page_du_poste(std::string_view adresse) {
@@ -132,7 +121,13 @@ void traiter_texte(Services& s, std::string_view libelle, std::string_view adres
 
 std::string script_injecte(std::string_view libelle) {
   std::string s(SCRIPT);
-  s.replace(s.find("@FENETRE@"), 9, Json(std::string(libelle)).dump());
+  const auto remplacer = [&s](std::string_view marque, const Json& valeur) {
+    s.replace(s.find(marque), marque.size(), valeur.dump());
+  };
+  Json schemas = Json::array();
+  for (std::string_view schema : SCHEMAS_EXTERNES) schemas.push_back(std::string(schema));
+  remplacer("@FENETRE@", std::string(libelle));
+  remplacer("@SCHEMAS@", schemas);
   return s;
 }
 
@@ -143,10 +138,9 @@ std::string script_evenement(std::string_view evenement, const Json& charge) {
 }
 
 bool adresse_externe(std::string_view url) {
-  auto commence = [&](std::string_view p) {
-    return url.size() > p.size() && g_ascii_strncasecmp(url.data(), p.data(), p.size()) == 0;
-  };
-  return commence("http://") || commence("https://") || commence("mailto:") || commence("tel:");
+  return std::ranges::any_of(SCHEMAS_EXTERNES, [url](std::string_view schema) {
+    return url.size() > schema.size() && g_ascii_strncasecmp(url.data(), schema.data(), schema.size()) == 0;
+  });
 }
 
 void sur_principal(std::function<void()> tache) {
@@ -160,7 +154,70 @@ void sur_principal(std::function<void()> tache) {
       boite, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
 
-void traiter(Services& s, std::string_view libelle, const Json& message, std::function<void(std::string)> repondre) {
+namespace {
+
+using Repondre = std::function<void(std::string)>;
+
+void ecouter(Services&, const Json&, Repondre& repondre) { repondre(ok(nullptr)); }
+
+void emettre(Services& s, const Json& message, Repondre& repondre) {
+  const auto charge = message.contains("charge") ? message["charge"] : Json(nullptr);
+  auto r = s.coquille->emettre(texte(message, "fenetre"), texte(message, "evenement"), charge);
+  repondre(r ? ok(nullptr) : erreur(r.error()));
+}
+
+void version(Services&, const Json&, Repondre& repondre) { repondre(ok(POSTE_VERSION)); }
+
+void journaliser(Services&, const Json& message, Repondre& repondre) {
+  journal::ecrire_interface(texte(message, "niveau"), "", texte(message, "message"));
+  repondre(ok(nullptr));
+}
+
+void ouvrir(Services&, const Json& message, Repondre& repondre) {
+  const auto url = texte(message, "url");
+  if (!adresse_externe(url)) {
+    repondre(erreur("Adresse refusée : seuls les liens web, e-mail et téléphone s'ouvrent hors du poste."));
+    return;
+  }
+  ouvrir_externe(url);
+  repondre(ok(nullptr));
+}
+
+void redemarrer(Services& s, const Json&, Repondre& repondre) {
+  repondre(ok(nullptr));
+  s.redemarrer();
+}
+
+void permission_notifications(Services&, const Json&, Repondre& repondre) { repondre(ok("granted")); }
+
+void notifier(Services& s, const Json& message, Repondre& repondre) {
+  s.notifier(texte(message, "titre"), texte(message, "corps"));
+  repondre(ok(nullptr));
+}
+
+void liens_de_lancement(Services& s, const Json&, Repondre& repondre) { repondre(ok(s.liens_de_lancement())); }
+
+// The shell's facilities: the message type, the permission a window needs for it, its handler.
+struct Facilite {
+  std::string_view type;
+  Faculte faculte;
+  void (*traiter)(Services& services, const Json& message, Repondre& repondre);
+};
+constexpr Facilite FACILITES[] = {
+    {"ecouter", Faculte::Evenements, ecouter},
+    {"emettre", Faculte::Evenements, emettre},
+    {"version", Faculte::VersionApplication, version},
+    {"journal", Faculte::Journal, journaliser},
+    {"ouvrir", Faculte::Ouvreur, ouvrir},
+    {"redemarrer", Faculte::Redemarrage, redemarrer},
+    {"permissionNotifications", Faculte::Notifications, permission_notifications},
+    {"notifier", Faculte::Notifications, notifier},
+    {"liensDeLancement", Faculte::LienDeLancement, liens_de_lancement},
+};
+
+}  // namespace
+
+void traiter(Services& s, std::string_view libelle, const Json& message, Repondre repondre) {
   const std::string type = message.is_object() ? texte(message, "type") : std::string();
 
   if (type == "lien") {  // the shell's own link handler, in every window
@@ -187,37 +244,7 @@ void traiter(Services& s, std::string_view libelle, const Json& message, std::fu
     repondre(erreur(fmt::format("{} not allowed on window `{}`", type, libelle)));
     return;
   }
-
-  if (type == "ecouter") {
-    repondre(ok(nullptr));
-  } else if (type == "emettre") {
-    const auto charge = message.contains("charge") ? message["charge"] : Json(nullptr);
-    auto r = s.coquille->emettre(texte(message, "fenetre"), texte(message, "evenement"), charge);
-    repondre(r ? ok(nullptr) : erreur(r.error()));
-  } else if (type == "version") {
-    repondre(ok(POSTE_VERSION));
-  } else if (type == "journal") {
-    journal::ecrire_interface(texte(message, "niveau"), "", texte(message, "message"));
-    repondre(ok(nullptr));
-  } else if (type == "ouvrir") {
-    const auto url = texte(message, "url");
-    if (!adresse_externe(url)) {
-      repondre(erreur("Adresse refusée : seuls les liens web, e-mail et téléphone s'ouvrent hors du poste."));
-      return;
-    }
-    ouvrir_externe(url);
-    repondre(ok(nullptr));
-  } else if (type == "redemarrer") {
-    repondre(ok(nullptr));
-    s.redemarrer();
-  } else if (type == "permissionNotifications") {
-    repondre(ok("granted"));
-  } else if (type == "notifier") {
-    s.notifier(texte(message, "titre"), texte(message, "corps"));
-    repondre(ok(nullptr));
-  } else if (type == "liensDeLancement") {
-    repondre(ok(s.liens_de_lancement()));
-  }
+  facilite->traiter(s, message, repondre);
 }
 
 }  // namespace poste::pont

@@ -12,13 +12,14 @@
 // Station → page: events are delivered by running __QUILLMARK__.__recevoir(evenement, charge).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commandes/repartiteur.hpp"
-#include "coquille.hpp"
+#include "plateforme/coquille.hpp"
 
 namespace poste::pont {
 
@@ -61,7 +62,12 @@ bool page_du_poste(std::string_view adresse);
 // Hands the address to the system's program for it (the opener); a failure is logged.
 void ouvrir_externe(const std::string& url);
 
-// http, https, mailto and tel only: the addresses handed to the system.
+// The only addresses handed to the system's programs (browser, mail, telephone), by the bridge's
+// opener, the windows' navigation and the injected link handler alike; the interface keeps the
+// same list for outside the shell (SCHEMAS_EXTERNES in ui/src/pont/pont.ts, a test checks it).
+inline constexpr std::array<std::string_view, 4> SCHEMAS_EXTERNES = {"http://", "https://", "mailto:", "tel:"};
+
+// One of SCHEMAS_EXTERNES (in any case) followed by something.
 bool adresse_externe(std::string_view url);
 
 // Runs `tache` on the main thread (at once when already there). Thread: any.

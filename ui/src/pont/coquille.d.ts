@@ -19,7 +19,7 @@ export interface CoquilleQuillmark {
   version(): Promise<string>;
   /** Writes one line to the station's log under this window's target; `main` only. */
   journal(niveau: 'erreur' | 'alerte' | 'info', message: string): Promise<void>;
-  /** Opens an external http(s) or mailto URL in the system browser; `main` only. */
+  /** Opens an external http(s), mailto or tel URL with the system's program for it; `main` only. */
   ouvrir(url: string): Promise<void>;
   /** Restarts the station process; `main` only. */
   redemarrer(): Promise<void>;

@@ -31,11 +31,19 @@ describe('dans la coquille', () => {
     expect((e as Error).message).toBe('Aucun tiroir configuré.');
   });
 
-  it("n'ouvre que des adresses web ou mail", async () => {
+  it("n'ouvre que des adresses web, mail ou téléphone", async () => {
     await expect(ouvrir('javascript:alert(1)')).rejects.toThrow();
     await ouvrir('https://quillmark.example/aide');
     expect(window.__DOUBLE__!.etat().ouverts).toEqual(['https://quillmark.example/aide']);
-    expect(adresseExterneAcceptee('file:///etc/passwd')).toBe(false);
-    expect(adresseExterneAcceptee('mailto:aide@quillmark.example')).toBe(true);
+    const cas: [string, boolean][] = [
+      ['file:///etc/passwd', false],
+      ['mailto:aide@quillmark.example', true],
+      ['tel:+237600000000', true],
+      ['HTTPS://QUILLMARK.EXAMPLE/', true],
+      ['https://', false],
+      ['tel:', false],
+      ['data:text/html,x', false],
+    ];
+    for (const [url, accepte] of cas) expect(adresseExterneAcceptee(url), url).toBe(accepte);
   });
 });

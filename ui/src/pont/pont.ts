@@ -111,14 +111,16 @@ export const journaliser = {
   info: (m: string) => journal('info', m),
 };
 
-/** Only web and mail addresses leave the page, in the shell or not. */
+/**
+ * The only addresses that leave the page (browser, mail, telephone), in the shell or not. The
+ * station's bridge keeps the same list (`SCHEMAS_EXTERNES` in src/plateforme/gtk/pont.hpp); a test
+ * checks that they agree.
+ */
+export const SCHEMAS_EXTERNES = ['http://', 'https://', 'mailto:', 'tel:'] as const;
+
 export function adresseExterneAcceptee(url: string): boolean {
-  try {
-    const u = new URL(url);
-    return u.protocol === 'https:' || u.protocol === 'http:' || u.protocol === 'mailto:';
-  } catch {
-    return false;
-  }
+  const adresse = url.toLowerCase();
+  return SCHEMAS_EXTERNES.some((schema) => adresse.startsWith(schema) && adresse.length > schema.length);
 }
 
 /** Opens an external page in the system browser (a new tab outside the shell). */
