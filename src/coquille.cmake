@@ -6,7 +6,7 @@ pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
 find_program(BROTLI_OUTIL brotli REQUIRED)
 
 file(GLOB COQUILLE_GTK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/plateforme/gtk/*.cpp)
-add_library(poste_coquille STATIC ${COQUILLE_GTK_SOURCES} ${CMAKE_SOURCE_DIR}/src/station/station.cpp)
+add_library(poste_coquille STATIC ${COQUILLE_GTK_SOURCES} ${CMAKE_SOURCE_DIR}/src/lib.cpp)
 target_link_libraries(poste_coquille PUBLIC poste_noyau PkgConfig::GTK3 PkgConfig::WEBKITGTK PkgConfig::BROTLIDEC)
 target_compile_definitions(poste_coquille PRIVATE
   POSTE_VERSION_MAJEURE=${PROJECT_VERSION_MAJOR}
@@ -51,7 +51,7 @@ add_custom_command(
 poste_pages(poste_pages_interface ${UI_DIST} ${CMAKE_BINARY_DIR}/ui-dist.stamp)
 add_dependencies(poste_pages_interface poste_paquets_interface)
 
-add_executable(quillmark-poste ${CMAKE_SOURCE_DIR}/src/station/main.cpp)
+add_executable(quillmark-poste ${CMAKE_SOURCE_DIR}/src/main.cpp)
 target_link_libraries(quillmark-poste PRIVATE poste_pages_interface poste_coquille)
 
 include(GNUInstallDirs)

@@ -40,7 +40,7 @@ class Caisse : public ::testing::Test {
               "']]/button[contains(@class,'produit-tuile')]");
     // The demo's price lists follow the clock (happy hour, week-end nights): these sums are at the card
     // price, chosen once the cart holds the line so that a reload of the counter keeps it.
-    s.cliquer("//*[contains(@class,'comptoir-tarifs')]//button[normalize-space()='Prix carte']");
+    s.cliquer("//*[contains(@class,'comptoir-catalogue')]//*[contains(@class,'comptoir-tarifs')]//button[normalize-space()='Prix carte']");
     s.cliquer("//*[contains(@class,'moyens')]//button[normalize-space()='" + moyen + "']");
     if (moyen == "Espèces") s.cliquer(bouton("Montant exact"));
     if (!client.empty()) {

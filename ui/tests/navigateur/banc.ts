@@ -122,7 +122,7 @@ export async function etatDouble(page: Page): Promise<EtatDouble> {
  * at the card price. Chosen once the cart holds a line, which a reload of the counter then keeps.
  */
 export async function prixCarte(page: Page) {
-  const bouton = page.locator('.comptoir-tarifs').getByRole('button', { name: 'Prix carte', exact: true });
+  const bouton = page.locator('.comptoir-catalogue .comptoir-tarifs').getByRole('button', { name: 'Prix carte', exact: true });
   if ((await bouton.getAttribute('aria-pressed')) !== 'true') await bouton.click();
   if ((await bouton.getAttribute('aria-pressed')) !== 'true') throw new Error('« Prix carte » ne se choisit pas.');
 }

@@ -83,8 +83,18 @@ describe('salle et passe, deux postes', () => {
     await commander(pageA, 'Brochettes de bœuf');
     await commander(pageA, 'Brochettes de bœuf');
     await commander(pageA, 'Castel 65 cl');
+    // Sent lines go from the pending order to the bill without a moment where neither shows them.
+    await pageA.evaluate(() => {
+      const w = window as unknown as { lignesDisparues?: boolean };
+      w.lignesDisparues = false;
+      const vues = () => document.querySelectorAll('.a-commander .panier-ligne, .addition-corps .addition-ligne').length;
+      new MutationObserver(() => { if (vues() === 0) w.lignesDisparues = true; }).observe(document.body, { childList: true, subtree: true, characterData: true });
+    });
     await pageA.getByRole('button', { name: "Ajouter à l'addition" }).click();
     await pageA.getByText("Commande ajoutée à l'addition").waitFor();
+    await pageA.locator('.addition-corps .addition-ligne', { hasText: 'Castel 65 cl' }).waitFor();
+    expect(await pageA.locator('.a-commander .panier-ligne').count()).toBe(0);
+    expect(await pageA.evaluate(() => (window as unknown as { lignesDisparues?: boolean }).lignesDisparues)).toBe(false);
     await pageA.getByText('2 bons : cuisine · Plats, bar · Boissons').waitFor();
     expect(await pageB.locator('.barre').getByText('En ligne').count()).toBe(1);
     await pageA.getByRole('button', { name: 'Envoyer en cuisine' }).click();

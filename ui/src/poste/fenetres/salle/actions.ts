@@ -93,7 +93,8 @@ export async function nouvelleAddition(tableId: string | null): Promise<void> {
 }
 
 /** The bill, then in parallel its menu, reservations, the session, clients, lists and members. */
-export async function chargerAddition(): Promise<void> {
+/** `aLaLecture` runs once the bill's own lines are shown, before the menu and the rest arrive. */
+export async function chargerAddition(aLaLecture?: () => void): Promise<void> {
   const espace = espaceCourant.value;
   const user = utilisateur.value;
   const vue = ecran.value;
@@ -104,6 +105,7 @@ export async function chargerAddition(): Promise<void> {
     if (!encore()) return;
     detail.value = d;
     etatDetail.value = { phase: 'pret' };
+    aLaLecture?.();
     const entrepot = d.order.warehouseId;
     const [menu, reserve, session, fiches, listes, equipe, reglages, nom, p] = await Promise.all([
       lireCatalogue(espace, entrepot).then((c) => ({ ok: true as const, c }), (e: unknown) => ({ ok: false as const, message: messageDe(e) })),
@@ -192,14 +194,18 @@ export async function ajouterALAddition(): Promise<void> {
   envoiEnCours.value = true;
   try {
     await ajouterLignes(d.order.id, lignes.map((l) => ({ productId: l.productId, quantity: l.quantity, note: l.note, optionIds: l.optionIds })));
-    commande.value = [];
-    annoncer({ ton: 'succes', titre: 'Commande ajoutée à l\'addition' });
   } catch (e) {
     annoncer({ ton: 'erreur', titre: 'Commande refusée', detail: messageDe(e) });
-  } finally {
     envoiEnCours.value = false;
     void chargerAddition();
+    return;
   }
+  // The sent lines leave the pending order only when the bill shows them: they never vanish in between.
+  const retirerEnvoyees = () => (commande.value = commande.value.filter((l) => !lignes.includes(l)));
+  annoncer({ ton: 'succes', titre: 'Commande ajoutée à l\'addition' });
+  await chargerAddition(retirerEnvoyees);
+  retirerEnvoyees();
+  envoiEnCours.value = false;
 }
 
 export async function choisirTarifAddition(id: string | null): Promise<void> {

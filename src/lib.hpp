@@ -1,6 +1,8 @@
-// The station's process from its entry point to the end of the event loop: the shell facilities in
-// order (single instance first), the setup hook's named steps, the window-end handler and the
-// second-launch hand-over.
+// The whole station process, from its entry point to the end of the event loop. Read this first:
+// the shell facilities in order (single instance first), then the setup hook's named steps (data
+// folder and base, hourly copies, the old session storage purged, the shell and its bridge, the
+// commands, the windows), the window-end handler and the second-launch hand-over. Everything else
+// the station does is a command (`commandes/table.cpp`).
 #pragma once
 
 namespace poste {

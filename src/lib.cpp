@@ -1,4 +1,4 @@
-#include "station/station.hpp"
+#include "lib.hpp"
 
 #include <unistd.h>
 

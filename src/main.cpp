@@ -1,4 +1,4 @@
 // quillmark-poste: the till station.
-#include "station/station.hpp"
+#include "lib.hpp"
 
 int main(int argc, char** argv) { return poste::demarrer(argc, argv); }
