@@ -24,7 +24,7 @@ import { enLigne } from '../../racine/reseau';
 import type { Espace } from '../../racine/espace';
 import {
   afficherPanier, chargement, clients, commerce, fuseauTarifs, instantaneDu, lignes, moyen, produits, reglagesCaisse,
-  reserves, tarif, tarifs, venteFinie,
+  reserves, tarif, tarifChoisi, tarifs, venteFinie,
 } from './modele';
 
 const chargements = courses();
@@ -44,9 +44,10 @@ function appliquer(c: Omit<ComptoirEnregistre, 'enregistreLe'>, reserve: Readonl
   reserves.value = reserve;
   commerce.value = c.nomCommerce;
   if (!c.reglages.paymentMethods.includes(moyen.value)) moyen.value = moyenParDefaut(c.reglages.paymentMethods) ?? 'cash';
-  // The list follows the schedule for a new sale; a sale under way keeps its list while it exists.
+  // The list follows the schedule for a new sale; a sale under way (a line, or a list chosen by hand)
+  // keeps its list while it exists.
   const courant = tarif.value;
-  if (lignes.value.length === 0) tarif.value = tarifInitial(c.tarifs, new Date(), c.fuseau ?? reglagesEspace.value.timezone);
+  if (lignes.value.length === 0 && !tarifChoisi.value) tarif.value = tarifInitial(c.tarifs, new Date(), c.fuseau ?? reglagesEspace.value.timezone);
   else tarif.value = courant ? (c.tarifs.find((l) => l.id === courant.id) ?? null) : null;
   // An empty cart leaves the display alone: it may still be showing the sale just cashed.
   if (lignes.value.length > 0) afficherPanier();

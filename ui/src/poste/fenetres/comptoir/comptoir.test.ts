@@ -259,6 +259,24 @@ describe('chargement', () => {
     );
   });
 
+  it('le tarif suit l’horaire pour une vente neuve, sauf quand la caissière l’a choisi', async () => {
+    const toujours = normaliserTarifs([{ id: 'hh', code: 'hh', name: 'Happy hour', percent_delta: -20, active_weekdays: [1, 2, 3, 4, 5, 6, 7] }]);
+    const sauve = construireInstantane(
+      { produits: catalogue, tarifs: toujours, fuseau: 'UTC', reglages: normaliserReglagesCaisse({}), clients: [], nomCommerce: 'Maquis' },
+      new Date('2026-12-13T18:30:00Z'),
+    );
+    installerCoquilleDouble({ instantanes: { 'u1|comptoir:org': sauve } });
+    lecturesEnEchec = true;
+    await chargerComptoir();
+    expect(tarif.value?.id).toBe('hh');
+    choisirTarif(null);
+    await chargerComptoir();
+    expect(tarif.value).toBeNull();
+    viderVente();
+    await chargerComptoir();
+    expect(tarif.value?.id).toBe('hh');
+  });
+
   it('sans service ni instantané : l’erreur avec sa cause', async () => {
     installerCoquilleDouble({});
     lecturesEnEchec = true;

@@ -31,6 +31,8 @@ export const instantaneDu = signal<string | null>(null);
 
 export const lignes = signal<readonly LignePanier[]>([]);
 export const tarif = signal<ListeTarif | null>(null);
+/** The cashier chose the list for the sale under way: a reload keeps it, even before the first line. */
+export const tarifChoisi = signal(false);
 export const recherche = signal('');
 export const moyen = signal<MoyenPaiement>('cash');
 export const recuSaisi = signal('');
@@ -103,6 +105,7 @@ export function quitterComptoir(): void {
 /** Back to an empty sale: cart, method, received amount, discount, client, name and note. */
 export function viderVente(): void {
   lignes.value = [];
+  tarifChoisi.value = false;
   moyen.value = moyenParDefaut(reglagesCaisse.value.paymentMethods) ?? 'cash';
   recuSaisi.value = '';
   remiseSaisie.value = '';

@@ -8,7 +8,7 @@ import { parCodeBarres } from '../../../regles/commun/recherche';
 import type { Emballage, ListeTarif, ProduitCatalogue } from '../../../regles/vente/catalogue';
 import { annoncer } from '../../composants/avis';
 import {
-  changerLignes, encaissementEnCours, erreurPanneau, lignes, produitOptions, produits, produitsParId, reserves, tarif,
+  changerLignes, encaissementEnCours, erreurPanneau, lignes, produitOptions, produits, produitsParId, reserves, tarif, tarifChoisi,
   venteFinie,
 } from './modele';
 
@@ -65,6 +65,7 @@ export function choisirTarif(liste: ListeTarif | null): void {
   if (encaissementEnCours.value || liste?.id === tarif.value?.id) return;
   const r = retarifer(lignes.value, produitsParId.value, tarif.value, liste);
   tarif.value = liste;
+  tarifChoisi.value = true;
   if (r.lignes.some((l, i) => l !== lignes.value[i])) changerLignes(r.lignes);
   if (r.avis) annoncer(r.avis);
 }
