@@ -65,9 +65,7 @@ class Caisse : public ::testing::Test {
 TEST_F(Caisse, FondTroisVentesAnnulationAuJournalManquantEtFicheDeCloture) {
   auto s = pilote_->ouvrir_session(station(), {});
   ASSERT_TRUE(s.attendre_texte("Connexion au poste", 60s)) << s.texte();
-  s.saisir("//input[@type='email']", "gerant@maquis-essai.cm");
-  s.saisir("//input[@type='password']", "Baobab-Gerant-2");
-  s.cliquer(bouton("Se connecter"));
+  se_connecter(s, "gerant@maquis-essai.cm", "Baobab-Gerant-2");
   ASSERT_TRUE(s.attendre_texte("Personnaliser", 60s)) << s.texte();
 
   tuile(s, "Comptoir");

@@ -70,9 +70,7 @@ class Comptoir : public ::testing::Test {
 
   static void ouvrir_accueil(SessionWebDriver& s) {
     ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
-    s.saisir("//input[@type='email']", "proprietaire@maquis-essai.cm");
-    s.saisir("//input[@type='password']", "Baobab-Proprio-1");
-    s.cliquer(bouton("Se connecter"));
+    se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
     ASSERT_TRUE(s.attendre_texte("Personnaliser", 60s)) << s.texte();
   }
 

@@ -48,9 +48,7 @@ int main(int argc, char** argv) {
   {
     auto s = pilote.ouvrir_session(station(), {});
     if (!s.attendre_texte("Connexion au poste", 60s)) return 1;
-    s.saisir("//input[@type='email']", "proprietaire@maquis-essai.cm");
-    s.saisir("//input[@type='password']", "Baobab-Proprio-1");
-    s.cliquer(bouton("Se connecter"));
+    se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
     if (!s.attendre_texte("Personnaliser", 60s)) return 1;
   }
   std::vector<long long> en_ligne, hors_ligne;

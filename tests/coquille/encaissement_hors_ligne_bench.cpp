@@ -85,9 +85,7 @@ int main(int argc, char** argv) {
   std::optional<ServiceEssai> service(std::in_place, *port);
   auto s = pilote.ouvrir_session(station(), {});
   if (!s.attendre_texte("Connexion au poste", 60s)) return 1;
-  s.saisir("//input[@type='email']", "proprietaire@maquis-essai.cm");
-  s.saisir("//input[@type='password']", "Baobab-Proprio-1");
-  s.cliquer(bouton("Se connecter"));
+  se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
   if (!s.attendre_texte("Personnaliser", 60s)) return 1;
   // No printer: the receipt would otherwise open the print dialog after each sale.
   s.executer_async("const fini = arguments[arguments.length - 1]; const q = window.__QUILLMARK__;"

@@ -89,9 +89,7 @@ class MiseAJour : public ::testing::Test {
   SessionWebDriver ouvrir_et_se_connecter() {
     auto s = pilote_->ouvrir_session(station(), {});
     EXPECT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
-    s.saisir("//input[@type='email']", "proprietaire@maquis-essai.cm");
-    s.saisir("//input[@type='password']", "Baobab-Proprio-1");
-    s.cliquer(bouton("Se connecter"));
+    se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
     return s;
   }
 

@@ -69,9 +69,7 @@ class Ouverture : public ::testing::Test {
 
   static void se_connecter(SessionWebDriver& s, const std::string& email) {
     ASSERT_TRUE(s.attendre_texte("Connexion au poste", 60s)) << s.texte();
-    s.saisir("//input[@type='email']", email);
-    s.saisir("//input[@type='password']", MOT_DE_PASSE);
-    s.cliquer(bouton("Se connecter"));
+    essai::se_connecter(s, email, MOT_DE_PASSE);
   }
 
   static void metier_et_commerce(SessionWebDriver& s, const std::string& nom) {

@@ -40,12 +40,6 @@ class Parcours : public ::testing::Test {
 
   static std::string station() { return std::getenv("QUILLMARK_POSTE"); }
 
-  static void se_connecter(SessionWebDriver& s, const std::string& email, const std::string& mot_de_passe) {
-    s.saisir("//input[@type='email']", email);
-    s.saisir("//input[@type='password']", mot_de_passe);
-    s.cliquer(bouton("Se connecter"));
-  }
-
   // The PIN typed on the keyboard, then Enter, once the pad takes keys.
   static void pin(SessionWebDriver& s, const std::string& chiffres) {
     attendre([&] { return s.executer("return !!document.querySelector('.pave .pave-touche:not([disabled])')") == true; });

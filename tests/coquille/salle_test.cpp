@@ -65,9 +65,7 @@ class Salle : public ::testing::Test {
 
   static void se_connecter(SessionWebDriver& s, const std::string& email, const std::string& mot_de_passe) {
     ASSERT_TRUE(s.attendre_texte("Connexion au poste", 60s)) << s.texte();
-    s.saisir("//input[@type='email']", email);
-    s.saisir("//input[@type='password']", mot_de_passe);
-    s.cliquer(bouton("Se connecter"));
+    essai::se_connecter(s, email, mot_de_passe);
     ASSERT_TRUE(s.attendre_texte("Personnaliser", 60s)) << s.texte();
   }
 

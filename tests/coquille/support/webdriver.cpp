@@ -217,6 +217,20 @@ std::string bouton_contenant(const std::string& morceau) {
 
 std::string champ(const std::string& libelle) { return "//label[contains(normalize-space(),\"" + libelle + "\")]//input"; }
 
+void se_connecter(SessionWebDriver& s, const std::string& email, const std::string& mot_de_passe) {
+  // Heard: the form is gone, busy (its button disabled) or shows a refusal.
+  const auto entendu = [&] {
+    return s.executer("const f = document.querySelector('form.connexion');"
+                      " return !f || !!f.querySelector('[role=alert]') || f.querySelector('button[type=submit]').disabled") == true;
+  };
+  for (int essai = 0; essai < 3; ++essai) {
+    s.saisir("//input[@type='email']", email);
+    s.saisir("//input[@type='password']", mot_de_passe);
+    s.cliquer(bouton("Se connecter"));
+    if (attendre(entendu, std::chrono::seconds(10))) return;
+  }
+}
+
 poste::Json invoquer(SessionWebDriver& s, const std::string& commande, const poste::Json& arguments) {
   return s.executer_async(
       "const fini = arguments[arguments.length - 1];"

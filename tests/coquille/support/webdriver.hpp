@@ -87,6 +87,10 @@ std::string bouton_contenant(const std::string& morceau);
 // XPath of the input inside the label whose text holds `libelle`.
 std::string champ(const std::string& libelle);
 
+// Signs in on the sign-in form shown. A touch the page does not hear under load (the form still
+// idle 10 s later, no refusal) is typed and touched again, three times at most.
+void se_connecter(SessionWebDriver& s, const std::string& email, const std::string& mot_de_passe);
+
 // A station command run from the till page: {"valeur": …} or {"erreur": "sentence"}.
 poste::Json invoquer(SessionWebDriver& s, const std::string& commande, const poste::Json& arguments = nullptr);
 
