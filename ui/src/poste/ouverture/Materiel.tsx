@@ -14,7 +14,7 @@ import {
 function Imprimante({ c }: { c: ContexteCommerce }) {
   const m = materiel.value;
   const { classees, ecartees } = imprimantes.value;
-  const occupe = enCours.value === 'imprimante';
+  const occupe = enCours.value.includes('imprimante');
   return (
     <section class="materiel-bloc" aria-labelledby="materiel-imprimante">
       <h2 id="materiel-imprimante">Imprimante des tickets</h2>
@@ -55,7 +55,7 @@ function Imprimante({ c }: { c: ContexteCommerce }) {
 
 function Tiroir() {
   const m = materiel.value;
-  const occupe = enCours.value === 'tiroir';
+  const occupe = enCours.value.includes('tiroir');
   return (
     <section class="materiel-bloc" aria-labelledby="materiel-tiroir">
       <h2 id="materiel-tiroir">Tiroir-caisse</h2>
@@ -86,7 +86,7 @@ function EcranClient({ c }: { c: ContexteCommerce }) {
   const m = materiel.value;
   const ecran = secondEcran.value;
   if (!ecran) return null;
-  const occupe = enCours.value === 'ecran';
+  const occupe = enCours.value.includes('ecran');
   return (
     <section class="materiel-bloc" aria-labelledby="materiel-ecran">
       <h2 id="materiel-ecran">Écran client</h2>
@@ -124,7 +124,7 @@ function Zones() {
               <select
                 aria-label={`Imprimante de la zone ${z.name}`}
                 value={m.bons[z.id] ?? ''}
-                disabled={enCours.value !== null || noms.length === 0}
+                disabled={enCours.value.length > 0 || noms.length === 0}
                 onChange={(e) => void routerZone(z.id, e.currentTarget.value === '' ? null : e.currentTarget.value)}
               >
                 <option value="">Pas sur ce poste</option>
@@ -163,7 +163,7 @@ export function Materiel({ c, retour, suite }: Props) {
       </div>
       <div class="assistant-actions">
         {retour && <button type="button" onClick={retour}>Retour</button>}
-        <button type="button" class="principal" disabled={enCours.value !== null} onClick={suite}>{texteContinuer(reste)}</button>
+        <button type="button" class="principal" disabled={enCours.value.length > 0} onClick={suite}>{texteContinuer(reste)}</button>
       </div>
     </div>
   );

@@ -26,7 +26,8 @@ export const imprimanteChoisie = signal<string | null>(null);
 export const secondEcran = signal<Moniteur | null>(null);
 export const zones = signal<ZonePreparation[] | null>(null);
 export const erreurs = signal<Partial<Record<'imprimante' | 'tiroir' | 'ecran' | 'zones', string>>>({});
-export const enCours = signal<string | null>(null);
+/** The hardware tests waiting or running, in the order they were touched. */
+export const enCours = signal<readonly string[]>([]);
 
 export const zonesToutesRoutees = computed(() => zones.value !== null && zones.value.every((z) => materiel.value.bons[z.id] !== undefined));
 
@@ -42,14 +43,19 @@ const erreur = (quoi: keyof typeof erreurs.value, message: string | null) => {
   erreurs.value = e;
 };
 
-async function une(quoi: string, travail: () => Promise<void>): Promise<void> {
-  if (enCours.value !== null) return;
-  enCours.value = quoi;
-  try {
-    await travail();
-  } finally {
-    enCours.value = null;
-  }
+let file: Promise<void> = Promise.resolve();
+
+/**
+ * One hardware test at a time, since they share the printer and the station's settings. A touch on
+ * another test while one runs waits its turn rather than going unheard; the same test touched again
+ * while waiting or running counts once.
+ */
+function une(quoi: string, travail: () => Promise<void>): Promise<void> {
+  if (enCours.value.includes(quoi)) return file;
+  enCours.value = [...enCours.value, quoi];
+  const tour = file.then(travail).finally(() => (enCours.value = enCours.value.filter((x) => x !== quoi)));
+  file = tour.catch(() => {});
+  return tour;
 }
 
 /** Reads the printers and monitors, and prepares the zones when the restaurant module is on. */
