@@ -136,17 +136,21 @@ TEST_F(Ouverture, UnBarAvecSonEquipeDeLaConnexionAuPosteEnUneFois) {
   s.cliquer(bouton("Imprimer le premier ticket"));
   ASSERT_TRUE(attendre([&] { return recus().size() == 1; }, 30s)) << s.texte();
   EXPECT_NE(recus()[0].octets.find("MAQUIS CHEZ ADA"), std::string::npos);
+  // Each answer is saved, then its block shrinks to one line: the next touch waits for that, or the
+  // layout moving under it could take it elsewhere.
   s.cliquer(bouton("Oui, il est sorti"));
+  ASSERT_TRUE(s.attendre_texte("Le premier ticket est sorti", 30s)) << s.texte();
   s.cliquer(bouton("Ouvrir le tiroir"));
   ASSERT_TRUE(attendre([&] { return recus().size() == 2; }, 30s)) << s.texte();
   EXPECT_EQ(recus()[1].octets, std::string("\x1b\x70\x00\x19\xfa", 5));
   s.cliquer(bouton("Il s'est ouvert"));
+  ASSERT_TRUE(s.attendre_texte("Le tiroir s'ouvre : il s'ouvrira", 30s)) << s.texte();
   s.cliquer(bouton("Afficher sur le second écran"));
   FenetreX a;
   EXPECT_TRUE(attendre([&] {
     a = fenetres_x()["afficheur"];
     return a.visible && a.x == 1280;
-  })) << a.x;
+  }, 30s)) << a.x;
   s.cliquer(bouton("Oui, je le vois"));
   // Each route is saved before the next can be chosen.
   for (const std::string zone : {"Cuisine", "Bar"}) {
