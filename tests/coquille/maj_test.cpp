@@ -124,9 +124,9 @@ TEST_F(MiseAJour, InstalleDepuisLesReglagesEtRedemarreDansLaNouvelleVersionAvecS
   const auto r = invoquer(s, "file_ajouter", {{"portee", portee_}, {"vente", vente_en_file("essai-maj-1")}});
   ASSERT_TRUE(r.contains("valeur")) << r.dump();
 
-  // The automatic check 8 s after the start finds the release; the top bar offers it.
-  ASSERT_TRUE(s.attendre_texte("Mise à jour " + nouvelle_ + " disponible", 40s)) << s.texte();
-  s.cliquer(bouton("Mise à jour " + nouvelle_));
+  // The automatic check 8 s after the start finds the release; the top bar offers it. (Its notice
+  // lasts a few seconds and may be gone before a slow sign-in ends: the bar's button stays.)
+  s.cliquer(bouton("Mise à jour " + nouvelle_), 40s);
   ASSERT_TRUE(s.attendre_texte("Version " + nouvelle_ + " disponible")) << s.texte();
   EXPECT_TRUE(s.attendre_texte("Version " + std::string(POSTE_VERSION)));
   EXPECT_TRUE(s.attendre_texte("Encaissement plus rapide."));

@@ -105,10 +105,12 @@ export function nomComplet(base: Base, userId: unknown): string | null {
   return (p?.full_name as string) || null;
 }
 
-/** The date (YYYY-MM-DD) of an instant in a time zone. */
+/** The date (YYYY-MM-DD) of an instant in a time zone; from the parts, as locale patterns vary with ICU. */
 export function dateLocale(instant: string, fuseau: string): string {
   try {
-    return new Intl.DateTimeFormat('en-CA', { timeZone: fuseau, year: 'numeric', month: '2-digit', day: '2-digit' }).format(new Date(instant));
+    const parties = new Intl.DateTimeFormat('en-GB', { timeZone: fuseau, year: 'numeric', month: '2-digit', day: '2-digit' }).formatToParts(new Date(instant));
+    const valeur = (type: string) => parties.find((p) => p.type === type)?.value ?? '';
+    return `${valeur('year')}-${valeur('month')}-${valeur('day')}`;
   } catch {
     return instant.slice(0, 10);
   }

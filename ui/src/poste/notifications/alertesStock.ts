@@ -6,7 +6,8 @@
 
 import { computed, effect, untracked } from '@preact/signals';
 import { journaliser } from '../../pont/pont';
-import { dateDuJour, releve, visibilites, historiqueVentes, type ProduitSuivi } from '../../regles/stock/alertesStock';
+import { dateDuJour } from '../../regles/commun/dates';
+import { releve, visibilites, historiqueVentes, type ProduitSuivi } from '../../regles/stock/alertesStock';
 import { choisirEntrepot } from '../../regles/stock/catalogue';
 import { utilisateur } from '../connexion/session';
 import { messageDe } from '../donnees/joignable';

@@ -6,17 +6,6 @@ import { formaterMontant, formaterQuantite, type Devise } from '../commun/montan
 export const SANS_NOM = 'Membre sans nom';
 export const LISTE_RACCOURCIE = 'Liste raccourcie : la suite est au contrôle de Quillmark web.';
 
-/** Today as YYYY-MM-DD in a time zone (UTC when the zone is unknown). */
-export function dateDuJour(maintenant: Date, fuseau: string): string {
-  const format = (timeZone: string) =>
-    new Intl.DateTimeFormat('en-CA', { timeZone, year: 'numeric', month: '2-digit', day: '2-digit' }).format(maintenant);
-  try {
-    return format(fuseau);
-  } catch {
-    return format('UTC');
-  }
-}
-
 /** Who cancelled, and who sold when it was someone else. */
 export function quiAnnule(annulePar: string, venduPar: string): string {
   return annulePar === venduPar ? annulePar : `${annulePar} (vendu par ${venduPar})`;

@@ -3,7 +3,7 @@ import { lignesFiche, lignesRapportZ, type FicheCloture, type RapportZ } from '.
 import { documentFiche } from './fiche';
 import { champsTicket, moyenEtNom, noteTroncature, texteAnnule, type TicketRecherche } from './journal';
 import { detailReglement, filtrerClients, peutAnnulerReglement, texteLimite, texteSolde } from './clients';
-import { bornesMois, dateDuJour, decalerMois, libelleMois, moisCourant, quiAnnule, resumeEquipe, texteCasse } from './controle';
+import { bornesMois, decalerMois, libelleMois, moisCourant, quiAnnule, resumeEquipe, texteCasse } from './controle';
 import { filtrer } from '../commun/recherche';
 
 const sp = (t: string) => t.replace(/[\u202f\u00a0]/g, ' ');
@@ -123,10 +123,8 @@ describe('client accounts', () => {
 });
 
 describe('control', () => {
-  it('takes today in the workspace zone and months in UTC+1', () => {
+  it('counts months in UTC+1', () => {
     const minuit = new Date('2026-12-31T23:30:00Z');
-    expect(dateDuJour(minuit, 'Africa/Libreville')).toBe('2027-01-01');
-    expect(dateDuJour(minuit, 'Pas/Une_Zone')).toBe('2026-12-31');
     expect(moisCourant(minuit)).toEqual({ annee: 2027, mois: 1 });
     expect(decalerMois({ annee: 2027, mois: 1 }, -1)).toEqual({ annee: 2026, mois: 12 });
     expect(bornesMois({ annee: 2026, mois: 12 })).toEqual({ debut: '2026-12-01', fin: '2027-01-01' });

@@ -34,3 +34,13 @@ export function heureMinute(valeur: string | Date | null | undefined, fuseau?: s
 export function minuteIso(maintenant: Date): string {
   return maintenant.toISOString().slice(0, 16);
 }
+
+/**
+ * Today as YYYY-MM-DD in a time zone (UTC when the zone is unknown). Built from the parts: a
+ * locale's date pattern depends on the ICU in use (en-CA reads "12/14/2026" under ICU 72).
+ */
+export function dateDuJour(maintenant: Date, fuseau: string | null | undefined): string {
+  const parties = new Intl.DateTimeFormat('en-GB', { year: 'numeric', month: '2-digit', day: '2-digit', ...options(fuseau || 'UTC') }).formatToParts(maintenant);
+  const valeur = (type: string) => parties.find((p) => p.type === type)?.value ?? '';
+  return `${valeur('year')}-${valeur('month')}-${valeur('day')}`;
+}

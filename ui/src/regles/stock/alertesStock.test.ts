@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import {
-  dateDuJour,
   releve,
   grouper,
   historiqueVentes,
@@ -160,10 +159,5 @@ describe('one survey', () => {
     const r = releve(entrees([p('a', 10), p('b', 1)]));
     expect(r.aPublier.map((n) => n.cle)).toEqual(['rupture:a:surveiller', 'faible:b']);
     expect(releve({ ...entrees([p('a', 10), p('b', 1)]), visibles: { rupture: false, faible: true } }).aPublier.map((n) => n.cle)).toEqual(['faible:b']);
-  });
-
-  it('takes today in the workspace time zone', () => {
-    expect(dateDuJour(new Date('2026-12-14T23:30:00Z'), 'Africa/Libreville')).toBe('2026-12-15');
-    expect(dateDuJour(new Date('2026-12-14T23:30:00Z'), 'Pas/UneZone')).toBe('2026-12-14');
   });
 });

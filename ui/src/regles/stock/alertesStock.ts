@@ -212,11 +212,3 @@ export function releve(e: EntreesReleve): { aPublier: Notification[]; connues: s
   return { aPublier: [...grouper('rupture', nouvellesRuptures), ...grouper('faible', nouveauxFaibles)], connues: [...r.connues] };
 }
 
-/** Today's date (YYYY-MM-DD) in a time zone; UTC when the zone is unknown. */
-export function dateDuJour(maintenant: Date, fuseau: string): string {
-  try {
-    return new Intl.DateTimeFormat('en-CA', { timeZone: fuseau, year: 'numeric', month: '2-digit', day: '2-digit' }).format(maintenant);
-  } catch {
-    return maintenant.toISOString().slice(0, 10);
-  }
-}

@@ -1,7 +1,8 @@
 // The control window: today's cancellations, discounts and losses, and the team's month.
 
 import { computed, signal } from '@preact/signals';
-import { bornesMois, dateDuJour, decalerMois, moisCourant, type Mois } from '../../../regles/caisse/controle';
+import { dateDuJour } from '../../../regles/commun/dates';
+import { bornesMois, decalerMois, moisCourant, type Mois } from '../../../regles/caisse/controle';
 import { comparatifEquipe, type LigneEquipe } from '../../../regles/caisse/equipe';
 import { lireComparatif, lireControleDuJour, MOIS_INVALIDE, type ControleDuJour } from '../../donnees/controle';
 import { messageDe } from '../../donnees/joignable';
