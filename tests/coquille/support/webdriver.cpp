@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
-#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -66,13 +65,29 @@ ReponseHttp requete_http(int port, const std::string& methode, const std::string
   return r;
 }
 
-PiloteWebDriver::PiloteWebDriver(const std::filesystem::path& racine) {
-  std::random_device alea;
-  port_ = 20000 + static_cast<int>(alea() % 20000);
-  auto env = environnement_station(racine);
+namespace {
+
+// A port free at this moment, as the kernel hands one out for 127.0.0.1.
+int port_libre() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return 0;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof a;
+  int port = 0;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  ::close(s);
+  return port;
+}
+
+pid_t lancer_pilote(int port, std::vector<std::string> env) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    std::vector<std::string> argv{"/usr/bin/WebKitWebDriver", fmt::format("--port={}", port_), "--host=127.0.0.1"};
+    std::vector<std::string> argv{"/usr/bin/WebKitWebDriver", fmt::format("--port={}", port), "--host=127.0.0.1"};
     std::vector<char*> a, e;
     for (auto& t : argv) a.push_back(t.data());
     a.push_back(nullptr);
@@ -81,12 +96,38 @@ PiloteWebDriver::PiloteWebDriver(const std::filesystem::path& racine) {
     ::execve(a[0], a.data(), e.data());
     ::_exit(127);
   }
-  pid_ = pid;
-  const bool pret = attendre([&] { return requete_http(port_, "GET", "/status").statut == 200; }, std::chrono::seconds(10));
-  if (!pret) throw std::runtime_error("WebKitWebDriver ne répond pas");
+  return pid;
+}
+
+}  // namespace
+
+PiloteWebDriver::PiloteWebDriver(const std::filesystem::path& racine) {
+  const auto env = environnement_station(racine);
+  // Another process can take the port between its choice and the driver's listen: the driver then
+  // exits at once, and another port is tried.
+  for (int essai = 0; essai < 5; ++essai) {
+    port_ = port_libre();
+    pid_ = lancer_pilote(port_, env);
+    bool parti = false;
+    const bool pret = attendre(
+        [&] {
+          int statut = 0;
+          parti = ::waitpid(pid_, &statut, WNOHANG) == pid_;
+          return parti || requete_http(port_, "GET", "/status").statut == 200;
+        },
+        std::chrono::seconds(10));
+    if (pret && !parti) return;
+    if (!parti) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_ = -1;
+  throw std::runtime_error("WebKitWebDriver ne répond pas");
 }
 
 PiloteWebDriver::~PiloteWebDriver() {
+  if (pid_ < 0) return;
   ::kill(pid_, SIGTERM);
   int statut = 0;
   ::waitpid(pid_, &statut, 0);
