@@ -180,7 +180,22 @@ describe('salle et passe, deux postes', () => {
     await resultat.getByText(/Règlement partiel : reste à payer 8\s800 FCFA sur l'addition\./).waitFor();
     await resultat.getByRole('button', { name: 'Fermer' }).click();
 
-    dialogue = await encaisser();
+    // The field touched the moment the dialog appears, before its first frame, keeps the focus:
+    // the dialog's own first focus must not take the cash being typed away from it.
+    const focusGarde = await pageA.evaluate(async () => {
+      const bouton = [...document.querySelectorAll<HTMLButtonElement>('.addition-corps button')].find((b) => b.textContent?.trim() === 'Encaisser');
+      bouton!.click();
+      let champ: HTMLInputElement | null = null;
+      for (let i = 0; i < 1000 && !champ; i++) {
+        await Promise.resolve();
+        champ = [...document.querySelectorAll('[role=dialog] label')].find((l) => l.textContent?.includes('Espèces reçues'))?.querySelector('input') ?? null;
+      }
+      champ?.focus();
+      await new Promise((fin) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(fin, 50))));
+      return !!champ && document.activeElement === champ;
+    });
+    expect(focusGarde).toBe(true);
+    dialogue = pageA.getByRole('dialog', { name: "Encaisser l'addition" });
     await dialogue.getByLabel('Espèces reçues').fill('20000');
     await dialogue.getByText(/Monnaie à rendre\s*11\s200 FCFA/).waitFor();
     await dialogue.getByRole('button', { name: /^Encaisser 8\s800 FCFA$/ }).click();

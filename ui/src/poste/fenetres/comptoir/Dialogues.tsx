@@ -6,6 +6,7 @@ import { formaterMontant } from '../../../regles/commun/montants';
 import { clientCorrespond } from '../../../regles/commun/recherche';
 import { consigneOptions, legendeGroupe, optionsParDefaut, prixAvecOptions, toucherOption, verifierOptions } from '../../../regles/vente/prix';
 import { depassementLimite } from '../../../regles/vente/totaux';
+import { useFocusInitial } from '../../composants/focusInitial';
 import { messageDe } from '../../donnees/joignable';
 import { annulerTicket } from './encaissement';
 import { ajouterAvecOptions } from './panier';
@@ -15,9 +16,9 @@ function Voile({ titre, fermer, children }: { titre: string; fermer(): void; chi
   const carte = useRef<HTMLDivElement>(null);
   const fermerCourant = useRef(fermer);
   fermerCourant.current = fermer;
+  // The first field takes the focus (a scanner then types into it, not into the counter).
+  useFocusInitial(carte, 'input, button');
   useEffect(() => {
-    // The first field takes the focus (a scanner then types into it, not into the counter).
-    carte.current?.querySelector<HTMLElement>('input, button')?.focus();
     const echap = (e: KeyboardEvent) => e.key === 'Escape' && fermerCourant.current();
     document.addEventListener('keydown', echap);
     return () => document.removeEventListener('keydown', echap);

@@ -3,6 +3,7 @@
 
 import { useEffect, useRef } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
+import { useFocusInitial } from '../../composants/focusInitial';
 import { dialogue } from './modele';
 
 export const fermer = (): void => {
@@ -11,8 +12,8 @@ export const fermer = (): void => {
 
 export function Modale({ titre, children, large }: { titre: string; children: ComponentChildren; large?: boolean }) {
   const carte = useRef<HTMLDivElement>(null);
+  useFocusInitial(carte, 'input, textarea, button');
   useEffect(() => {
-    carte.current?.querySelector<HTMLElement>('input, textarea, button')?.focus();
     const echap = (e: KeyboardEvent) => e.key === 'Escape' && fermer();
     document.addEventListener('keydown', echap);
     return () => document.removeEventListener('keydown', echap);
