@@ -144,6 +144,7 @@ TEST_F(Comptoir, VenteEnEspecesImprimeeCommeRendueEtMontreeSurLEcranClient) {
             "//button[contains(@class,'produit-emballage')]");
   toucher_tuile(s, "Poulet braisé");
   s.cliquer("//*[@role='dialog']//button[normalize-space()='Alloco']");
+  if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / "comptoir-options.png");
   s.cliquer("//*[@role='dialog']//button[starts-with(normalize-space(),'Ajouter')]");
   ASSERT_TRUE(attendre([&] { return s.executer("return document.querySelectorAll('.panier-ligne').length") == 2; })) << s.texte();
   s.saisir("//label[contains(normalize-space(),'Remise')]//input", "500");

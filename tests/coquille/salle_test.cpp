@@ -169,6 +169,7 @@ TEST_F(Salle, CommandeEnvoyeeBonsImprimesUneFoisPassePretEtAdditionReglee) {
   const auto avant = recus(CAISSE_A);
   a.cliquer("//*[contains(@class,'addition-corps')]//button[normalize-space()='Encaisser']");
   a.saisir("//*[@role='dialog']//label[contains(normalize-space(),'Espèces reçues')]//input", "20000");
+  capturer(a, "salle-encaisser");
   a.cliquer("//*[@role='dialog']//button[starts-with(normalize-space(),'Encaisser ')]");
   ASSERT_TRUE(a.attendre_texte("L'addition est réglée.", 30s)) << a.texte();
   capturer(a, "salle-reglee");
