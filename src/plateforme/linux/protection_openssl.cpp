@@ -2,7 +2,7 @@
 
 #include "plateforme/alea.hpp"
 #include "plateforme/cle_maitresse.hpp"
-#include "plateforme/openssl_commun.hpp"
+#include "plateforme/linux/openssl_commun.hpp"
 #include "plateforme/protection.hpp"
 
 namespace poste::plateforme {

@@ -3,7 +3,7 @@
 #include <openssl/rand.h>
 
 #include "plateforme/alea.hpp"
-#include "plateforme/openssl_commun.hpp"
+#include "plateforme/linux/openssl_commun.hpp"
 
 namespace poste::plateforme {
 

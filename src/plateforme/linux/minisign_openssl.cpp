@@ -7,7 +7,7 @@
 #include <openssl/evp.h>
 
 #include "plateforme/minisign.hpp"
-#include "plateforme/openssl_commun.hpp"
+#include "plateforme/linux/openssl_commun.hpp"
 
 namespace poste::plateforme::minisign {
 
