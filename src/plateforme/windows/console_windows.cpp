@@ -1,3 +1,4 @@
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
