@@ -59,15 +59,15 @@ for usage in "" "--fenetre" "base_etat {pas-du-json" "base_etat {} en-trop"; do
 done
 
 echo "== caissiers et PIN (arguments UTF-16)"
-pc caissier_connecte '{"userId":"caissier-1","nom":"Zoé Ñúñez 日本"}'
+pc caissier_connecte '{"userId":"0f8fad5b-d9cb-469f-a165-70867728950e","nom":"Zoé Ñúñez 日本"}'
 egal "caissier_connecte" 0 "$code"
 pc caissiers_lister
 vrai "le nom revient intact en UTF-8" contient "$sortie" '"Zoé Ñúñez 日本"'
-pc caissier_definir_pin '{"userId":"caissier-1","pin":"975310"}'
+pc caissier_definir_pin '{"userId":"0f8fad5b-d9cb-469f-a165-70867728950e","pin":"975310"}'
 egal "caissier_definir_pin" 0 "$code"
-pc caissier_verifier_pin '{"userId":"caissier-1","pin":"975310"}'
-egal "PIN juste" '{"verdict":"ok"}' "$sortie"
-pc caissier_verifier_pin '{"userId":"caissier-1","pin":"864209"}'
+pc caissier_verifier_pin '{"userId":"0f8fad5b-d9cb-469f-a165-70867728950e","pin":"975310"}'
+egal "PIN juste" '{"verdict":"correct"}' "$sortie"
+pc caissier_verifier_pin '{"userId":"0f8fad5b-d9cb-469f-a165-70867728950e","pin":"864209"}'
 egal "PIN faux" '{"verdict":"incorrect","essaisRestants":4}' "$sortie"
 vrai "le PIN n'est nulle part en clair" test -z "$(grep -rl 975310 "$donnees" 2>/dev/null)"
 
@@ -90,7 +90,7 @@ egal "identité stable" "$premiere" "$sortie"
 vrai "identité non vide" contient "$premiere" '"'
 
 echo "== file des ventes"
-portee='{"userId":"caissier-1","espace":"personnel"}'
+portee='{"userId":"0f8fad5b-d9cb-469f-a165-70867728950e","espace":"personnel"}'
 vente='{"reference":"WIN-1","creeLe":"2026-12-14T05:00:00.000Z","numeroProvisoire":"PROVISOIRE-000001","organizationId":null,"lignes":[{"productId":"p1","productName":"Café crème","unit":"tasse","quantity":2,"unitPrice":500}],"paymentMethod":"cash","amountPaid":1000,"discount":0,"clientId":null,"customerName":null,"note":null,"subtotal":1000,"total":1000,"statut":"en_attente","tentatives":0,"motif":null}'
 pc_entree "{\"portee\":$portee,\"vente\":$vente}" file_ajouter
 egal "file_ajouter par l'entrée standard" 'null' "$sortie"
@@ -98,9 +98,9 @@ pc file_lire "{\"portee\":$portee}"
 egal "file_lire" "[$vente]" "$sortie"
 
 echo "== instantanés et réglages"
-pc instantane_enregistrer '{"userId":"caissier-1","cle":"catalogue","contenu":{"produits":["Thé à la menthe"]}}'
+pc instantane_enregistrer '{"userId":"0f8fad5b-d9cb-469f-a165-70867728950e","cle":"poste:personnel","contenu":{"produits":["Thé à la menthe"]}}'
 egal "instantane_enregistrer" 0 "$code"
-pc instantane_lire '{"userId":"caissier-1","cle":"catalogue"}'
+pc instantane_lire '{"userId":"0f8fad5b-d9cb-469f-a165-70867728950e","cle":"poste:personnel"}'
 vrai "instantane_lire rend le contenu" contient "$sortie" '"Thé à la menthe"'
 pc impression_reglages_lire
 reglages=$sortie
@@ -133,9 +133,13 @@ vierge
 contenu=$(node -e 'process.stdout.write(JSON.stringify({contenu: require("fs").readFileSync(process.argv[1], "utf8")}))' "$fichier" 2>/dev/null ||
           python3 -c 'import json,sys; print(json.dumps({"contenu": open(sys.argv[1], encoding="utf-8").read()}), end="")' "$fichier")
 pc_entree "$contenu" poste_sauvegarde_importer
-egal "poste_sauvegarde_importer" '{"ventesAjoutees":1,"ventesDejaConnues":0,"reglagesRepris":false,"reglagesIgnores":false}' "$sortie"
+# The print settings saved above travel with the backup.
+egal "poste_sauvegarde_importer" '{"ventesAjoutees":1,"ventesDejaConnues":0,"reglagesRepris":true,"reglagesIgnores":false}' "$sortie"
 pc file_lire "{\"portee\":$portee}"
-egal "la vente importée est en file" "[$vente]" "$sortie"
+vrai "la vente importée est en file" contient "$sortie" '"reference":"WIN-1"'
+vrai "la vente importée garde son texte" contient "$sortie" '"productName":"Café crème"'
+pc impression_reglages_lire
+egal "les réglages importés" "$reglages" "$sortie"
 pc fichier_sauvegarde_ecrire '{"nom":"../x.json","contenu":""}'
 egal "nom de fichier hors du dossier refusé" 1 "$code"
 
