@@ -9,6 +9,7 @@
 
 #include "base/copies.hpp"
 #include "plateforme/fichiers.hpp"
+#include "texte/chemins.hpp"
 
 namespace poste {
 
@@ -161,7 +162,7 @@ std::optional<std::string> lire_note(const std::filesystem::path& chemin) {
 }
 
 Resultat<void> ecrire_note(const std::filesystem::path& chemin, std::string_view texte) {
-  return plateforme::ecrire_par_renommage(chemin.string() + ".tmp", chemin, texte);
+  return plateforme::ecrire_par_renommage(chemin_utf8(texte_chemin(chemin) + ".tmp"), chemin, texte);
 }
 
 void effacer(const std::filesystem::path& chemin) {
@@ -230,7 +231,7 @@ std::optional<std::pair<sqlite::Connexion, std::string>> reprendre_copie(const s
     return std::nullopt;
   }
   if (auto reprise = ouvrir_connexion(compagnon(dossier, ""))) {
-    return std::pair{std::move(*reprise), copie->filename().string()};
+    return std::pair{std::move(*reprise), texte_chemin(copie->filename())};
   }
   // The failed attempt may have left companions; a new base must not pick them up.
   effacer_base_et_compagnons(dossier);
@@ -289,7 +290,7 @@ std::unique_ptr<Base> ouvrir_base(const std::filesystem::path& dossier,
   std::string incident = fmt::format(
       "La base locale était illisible ({}). Elle a été mise de côté dans {} : si des ventes n'avaient "
       "pas été synchronisées, contactez le support.",
-      reprise->erreur, de_cote.string());
+      reprise->erreur, texte_chemin(de_cote));
   std::optional<sqlite::Connexion> connexion;
   if (auto copie = reprendre_copie(dossier)) {
     incident = fmt::format(

@@ -15,6 +15,7 @@
 #include "station/journal.hpp"
 #include "texte/horodatage.hpp"
 #include "texte/unicode.hpp"
+#include "texte/chemins.hpp"
 
 namespace poste {
 
@@ -99,7 +100,7 @@ void effacer_restes(const std::filesystem::path& dossier_copies) {
   std::filesystem::directory_iterator it(dossier_copies, ec);
   if (ec) return;
   for (const auto& entree : it) {
-    const std::string nom = entree.path().filename().string();
+    const std::string nom = texte_chemin(entree.path().filename());
     std::error_code ec_type;
     if (entree.is_directory(ec_type)) continue;
     const bool journal_orphelin =
@@ -125,7 +126,7 @@ std::vector<CopieListee> lister_copies(const std::filesystem::path& dossier_copi
   std::filesystem::directory_iterator it(dossier_copies, ec);
   if (ec) return copies;
   for (const auto& entree : it) {
-    const std::string nom = entree.path().filename().string();
+    const std::string nom = texte_chemin(entree.path().filename());
     if (!est_une_copie(nom)) continue;
     std::error_code ec_taille;
     const auto taille = entree.file_size(ec_taille);
@@ -152,7 +153,7 @@ Resultat<void> creer_copie(sqlite::Connexion& connexion, const std::filesystem::
   const std::string nom = nom_copie(secondes);
   const auto chemin = dossier_copies / nom;
   const auto temporaire = dossier_copies / fmt::format(".{}{}", nom, EXTENSION_TEMPORAIRE);
-  const std::string texte = temporaire.string();
+  const std::string texte = texte_chemin(temporaire);
   if (!unicode::utf8_valide(texte)) return echec("Chemin de copie illisible.");
 
   // The copy exists under its final name only once complete and on the disk; a second copy in
@@ -209,7 +210,7 @@ Reponse poste_copies_etat(Contexte& contexte, const Arguments&) {
   const auto dossier = contexte.dossier_donnees / NOM_DOSSIER_COPIES;
   Json copies = Json::array();
   for (const auto& c : lister_copies(dossier)) copies.push_back(Json{{"nom", c.nom}, {"octets", c.taille}});
-  return Json{{"dossier", dossier.string()}, {"copies", std::move(copies)}};
+  return Json{{"dossier", texte_chemin(dossier)}, {"copies", std::move(copies)}};
 }
 
 Reponse poste_copie_creer(Contexte& contexte, const Arguments&) {

@@ -80,7 +80,9 @@ bool Requete::est_nul(int colonne) const {
 
 Res<Connexion> Connexion::ouvrir(const std::filesystem::path& chemin, int drapeaux) {
   sqlite3* brut = nullptr;
-  const int code = sqlite3_open_v2(chemin.c_str(), &brut, drapeaux, nullptr);
+  // SQLite takes UTF-8 names on every system; the native form is UTF-16 on some.
+  const std::u8string nom = chemin.u8string();
+  const int code = sqlite3_open_v2(reinterpret_cast<const char*>(nom.c_str()), &brut, drapeaux, nullptr);
   PtrConnexion c(brut);
   if (code != SQLITE_OK) return std::unexpected(erreur_de(brut, code));
   sqlite3_extended_result_codes(brut, 0);

@@ -18,6 +18,7 @@
 #include "station/journal.hpp"
 #include "texte/horodatage.hpp"
 #include "texte/unicode.hpp"
+#include "texte/chemins.hpp"
 
 namespace poste {
 
@@ -68,7 +69,7 @@ Resultat<std::string> lire_journal(const std::filesystem::path& chemin) {
 }
 
 std::string nom_affichable(const std::filesystem::path& chemin) {
-  const std::string nom = chemin.filename().string();
+  const std::string nom = texte_chemin(chemin.filename());
   return unicode::utf8_valide(nom) ? nom : std::string();
 }
 
@@ -135,8 +136,8 @@ Reponse journaux_exporter(Contexte& contexte, const Arguments&) {
   if (!destination) return std::unexpected(destination.error());
   auto chemin = exporter_journaux(local / journal::NOM_DOSSIER_JOURNAUX, *destination, secondes_maintenant());
   if (!chemin) return std::unexpected(chemin.error());
-  journal::info("journaux exportés vers {}", chemin->string());
-  return chemin->string();
+  journal::info("journaux exportés vers {}", texte_chemin(*chemin));
+  return texte_chemin(*chemin);
 }
 
 }  // namespace poste

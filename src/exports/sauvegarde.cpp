@@ -14,6 +14,7 @@
 #include "plateforme/dossiers_utilisateur.hpp"
 #include "station/journal.hpp"
 #include "texte/horodatage.hpp"
+#include "texte/chemins.hpp"
 
 namespace poste {
 
@@ -221,7 +222,7 @@ Reponse poste_sauvegarde_exporter(Contexte& contexte, const Arguments&) {
   auto chemin = ecrire_sauvegarde(*dossier, fmt::format("quillmark-poste-{}.json", stamp), EXTENSION_SAUVEGARDE, *texte);
   if (!chemin) return std::unexpected(chemin.error());
   journal::info("sauvegarde du poste exportée ({} octets)", texte->size());
-  return chemin->string();
+  return texte_chemin(*chemin);
 }
 
 Reponse poste_sauvegarde_importer(Contexte& contexte, const Arguments& arguments) {
@@ -240,7 +241,7 @@ Reponse fichier_sauvegarde_ecrire(Contexte&, const Arguments& arguments) {
   auto chemin = ecrire_sauvegarde(*dossier, arguments.chaine("nom"), EXTENSION_SAUVEGARDE, contenu);
   if (!chemin) return std::unexpected(chemin.error());
   journal::info("sauvegarde de l'espace écrite ({} octets)", contenu.size());
-  return chemin->string();
+  return texte_chemin(*chemin);
 }
 
 }  // namespace poste

@@ -8,6 +8,7 @@
 
 #include "maj/version.hpp"
 #include "plateforme/programme.hpp"
+#include "texte/chemins.hpp"
 
 namespace poste::maj {
 
@@ -37,7 +38,7 @@ Resultat<void> verifier_contenu(const fs::path& dossier, std::string_view versio
 void retirer_anciennes(const fs::path& versions, std::string_view nouvelle, std::string_view en_cours) {
   std::error_code ec;
   for (const auto& entree : fs::directory_iterator(versions, ec)) {
-    const auto nom = entree.path().filename().string();
+    const auto nom = texte_chemin(entree.path().filename());
     if (nom == nouvelle || nom == en_cours) continue;
     fs::remove_all(entree.path(), ec);
   }
@@ -90,7 +91,7 @@ Resultat<void> installer_paquet(const fs::path& racine, const Paquet& paquet,
 std::optional<fs::path> executable_plus_recent(const fs::path& racine, std::string_view version_en_cours) {
   const auto cible = programme::cible_du_lien(racine / LIEN_COURANT);
   if (!cible || cible->is_absolute() || cible->parent_path() != DOSSIER_VERSIONS) return std::nullopt;
-  const auto version = cible->filename().string();
+  const auto version = texte_chemin(cible->filename());
   if (!plus_recente(version, version_en_cours)) return std::nullopt;
   const auto executable = racine / *cible / NOM_EXECUTABLE;
   if (!programme::executable(executable)) return std::nullopt;

@@ -15,6 +15,7 @@
 
 #include "commandes/message.hpp"
 #include "commandes/repartiteur.hpp"
+#include "plateforme/console.hpp"
 #include "station/journal.hpp"
 #include "station/preparation.hpp"
 
@@ -30,7 +31,8 @@ int erreur_usage(const std::string& texte) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  poste::plateforme::flux_standard_binaires();
+  const std::vector<std::string> args = poste::plateforme::arguments_programme(argc, argv);
   std::string fenetre = "main";
   bool journal_visible = false;
   std::size_t i = 0;

@@ -1,8 +1,6 @@
 #include "texte/unicode.hpp"
 
-#include <locale.h>
 #include <utf8proc.h>
-#include <wctype.h>
 
 #include <algorithm>
 #include <array>
@@ -48,13 +46,6 @@ char32_t lire_scalaire_avant(std::string_view texte, std::size_t fin, std::size_
   if (apres == fin) return c;
   debut = fin - 1;
   return REMPLACEMENT;
-}
-
-// Unicode letter classes from the C library's UTF-8 locale, which knows them whatever the
-// process's own locale is.
-locale_t locale_unicode() {
-  static const locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  return l;
 }
 
 }  // namespace
@@ -117,8 +108,21 @@ bool est_blanc(char32_t c) {
 
 bool est_lettre_ou_chiffre(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  const locale_t l = locale_unicode();
-  return l && iswalnum_l(static_cast<wint_t>(c), l);
+  // Letters, letter numbers, digits of every script and the spacing marks (vowel signs) that sit
+  // inside a word.
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_MC:
+      return true;
+    default:
+      return false;
+  }
 }
 
 char32_t minuscule(char32_t c) { return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))); }

@@ -1,0 +1,142 @@
+#include <windows.h>
+#include <winhttp.h>
+
+#include <fstream>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "plateforme/http.hpp"
+#include "plateforme/windows/win32.hpp"
+
+namespace poste::plateforme::http {
+
+namespace {
+
+struct FermeInternet {
+  void operator()(HINTERNET h) const { ::WinHttpCloseHandle(h); }
+};
+using Internet = std::unique_ptr<void, FermeInternet>;
+
+std::string cause(DWORD code, std::chrono::milliseconds delai) {
+  switch (code) {
+    case ERROR_WINHTTP_TIMEOUT: return fmt::format("pas de réponse en {} s", (delai.count() + 999) / 1000);
+    case ERROR_WINHTTP_CANNOT_CONNECT: return "connexion refusée";
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "adresse du serveur inconnue";
+    case ERROR_WINHTTP_SECURE_FAILURE: return "connexion impossible : certificat refusé";
+    default: return win32::message(code);
+  }
+}
+
+struct Echange {
+  Internet session, connexion, requete;
+};
+
+Resultat<Echange> ouvrir(const std::string& adresse, std::chrono::milliseconds delai) {
+  if (!adresse_http(adresse)) return echec("adresse refusée : seules http et https sont lues");
+  const std::wstring large = win32::large(adresse);
+  URL_COMPONENTS morceaux{};
+  morceaux.dwStructSize = sizeof morceaux;
+  morceaux.dwHostNameLength = morceaux.dwUrlPathLength = morceaux.dwExtraInfoLength = static_cast<DWORD>(-1);
+  if (!::WinHttpCrackUrl(large.c_str(), 0, 0, &morceaux)) return echec("adresse illisible");
+  const std::wstring hote(morceaux.lpszHostName, morceaux.dwHostNameLength);
+  const std::wstring chemin = std::wstring(morceaux.lpszUrlPath, morceaux.dwUrlPathLength) +
+                              std::wstring(morceaux.lpszExtraInfo, morceaux.dwExtraInfoLength);
+  Echange e;
+  e.session.reset(::WinHttpOpen(L"quillmark-poste", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!e.session) e.session.reset(::WinHttpOpen(L"quillmark-poste", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                                WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!e.session) return echec(cause(::GetLastError(), delai));
+  const int ms = static_cast<int>(std::max<std::int64_t>(1000, delai.count()));
+  ::WinHttpSetTimeouts(e.session.get(), ms, ms, ms, ms);
+  e.connexion.reset(::WinHttpConnect(e.session.get(), hote.c_str(), morceaux.nPort, 0));
+  if (!e.connexion) return echec(cause(::GetLastError(), delai));
+  const DWORD drapeaux = morceaux.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+  e.requete.reset(::WinHttpOpenRequest(e.connexion.get(), L"GET", chemin.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                       WINHTTP_DEFAULT_ACCEPT_TYPES, drapeaux));
+  if (!e.requete) return echec(cause(::GetLastError(), delai));
+  if (!::WinHttpSendRequest(e.requete.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+      !::WinHttpReceiveResponse(e.requete.get(), nullptr)) {
+    return echec(cause(::GetLastError(), delai));
+  }
+  DWORD statut = 0, taille = sizeof statut;
+  ::WinHttpQueryHeaders(e.requete.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                        WINHTTP_HEADER_NAME_BY_INDEX, &statut, &taille, WINHTTP_NO_HEADER_INDEX);
+  if (statut < 200 || statut >= 300) return echec(fmt::format("réponse HTTP {}", statut));
+  return e;
+}
+
+// The announced length, 0 when the server gives none.
+std::uint64_t longueur(HINTERNET requete) {
+  wchar_t tampon[32] = {};
+  DWORD taille = sizeof tampon;
+  if (!::WinHttpQueryHeaders(requete, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, tampon, &taille,
+                             WINHTTP_NO_HEADER_INDEX)) {
+    return 0;
+  }
+  return std::wcstoull(tampon, nullptr, 10);
+}
+
+// Reads the next piece; 0 at the end.
+Resultat<std::size_t> lire_morceau(HINTERNET requete, char* tampon, std::size_t taille, std::chrono::milliseconds delai) {
+  DWORD lu = 0;
+  if (!::WinHttpReadData(requete, tampon, static_cast<DWORD>(taille), &lu)) return echec(cause(::GetLastError(), delai));
+  return static_cast<std::size_t>(lu);
+}
+
+}  // namespace
+
+bool adresse_http(std::string_view adresse) {
+  auto commence = [&](std::string_view p) {
+    if (adresse.size() <= p.size()) return false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const char c = adresse[i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != p[i]) return false;
+    }
+    return true;
+  };
+  return commence("http://") || commence("https://");
+}
+
+Resultat<std::string> lire(const std::string& adresse, std::chrono::milliseconds delai, std::size_t taille_max) {
+  auto e = ouvrir(adresse, delai);
+  if (!e) return std::unexpected(e.error());
+  std::string corps;
+  char tampon[16384];
+  for (;;) {
+    auto n = lire_morceau(e->requete.get(), tampon, sizeof tampon, delai);
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) break;
+    corps.append(tampon, *n);
+    if (corps.size() > taille_max) return echec(fmt::format("réponse de plus de {} octets", taille_max));
+  }
+  return corps;
+}
+
+Resultat<void> telecharger(const std::string& adresse, const std::filesystem::path& destination,
+                           std::chrono::milliseconds delai, const Progression& progression) {
+  auto e = ouvrir(adresse, delai);
+  if (!e) return std::unexpected(e.error());
+  const std::uint64_t total = longueur(e->requete.get());
+  if (progression.debut) progression.debut(total);
+  std::ofstream sortie(destination, std::ios::binary | std::ios::trunc);
+  if (!sortie) return echec("fichier de téléchargement impossible à créer");
+  std::vector<char> tampon(1 << 16);
+  std::uint64_t recu = 0;
+  for (;;) {
+    auto n = lire_morceau(e->requete.get(), tampon.data(), tampon.size(), delai);
+    if (!n) return echec(fmt::format("téléchargement interrompu ({})", n.error()));
+    if (*n == 0) break;
+    sortie.write(tampon.data(), static_cast<std::streamsize>(*n));
+    if (!sortie) return echec("écriture du paquet impossible (disque plein ?)");
+    recu += *n;
+    if (progression.morceau) progression.morceau(*n);
+  }
+  sortie.close();
+  if (!sortie) return echec("écriture du paquet impossible (disque plein ?)");
+  if (total > 0 && recu != total) return echec("téléchargement incomplet");
+  return {};
+}
+
+}  // namespace poste::plateforme::http

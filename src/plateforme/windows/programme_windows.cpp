@@ -1,0 +1,140 @@
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "plateforme/fichiers.hpp"
+#include "plateforme/programme.hpp"
+#include "plateforme/windows/win32.hpp"
+
+// The user's own copy lives under LocalAppData\Programs, where per-user programs go. Creating a
+// symbolic link needs a privilege a cashier's account does not have, so the "link" naming the
+// current version is a small file holding the relative path of its folder, replaced in one rename.
+namespace poste::plateforme::programme {
+
+namespace {
+
+constexpr std::size_t TAILLE_MAX_LIEN = 4096;
+constexpr std::string_view ENTETE_LIEN = "quillmark-poste-lien\n";
+
+Resultat<std::wstring> dossier_systeme() {
+  wchar_t tampon[MAX_PATH] = {};
+  const UINT n = ::GetSystemDirectoryW(tampon, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return win32::echec_systeme();
+  return std::wstring(tampon, n);
+}
+
+// One argument quoted as CommandLineToArgvW reads it back.
+std::wstring citer(const std::wstring& argument) {
+  std::wstring r = L"\"";
+  std::size_t barres = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++barres;
+      continue;
+    }
+    r.append(c == L'"' ? barres * 2 + 1 : barres, L'\\');
+    barres = 0;
+    r.push_back(c);
+  }
+  r.append(barres * 2, L'\\');
+  r.push_back(L'"');
+  return r;
+}
+
+// Runs a program with its arguments, waits for it, and gives its exit code.
+Resultat<DWORD> executer(const std::wstring& programme, const std::vector<std::wstring>& arguments) {
+  std::wstring ligne = citer(programme);
+  for (const auto& a : arguments) ligne += L" " + citer(a);
+  STARTUPINFOW demarrage{};
+  demarrage.cb = sizeof demarrage;
+  PROCESS_INFORMATION p{};
+  if (!::CreateProcessW(programme.c_str(), ligne.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &demarrage, &p)) {
+    return win32::echec_systeme();
+  }
+  win32::Poignee processus(p.hProcess), fil(p.hThread);
+  ::WaitForSingleObject(processus.get(), INFINITE);
+  DWORD code = 1;
+  ::GetExitCodeProcess(processus.get(), &code);
+  return code;
+}
+
+bool fichier_ordinaire(const std::filesystem::path& chemin) {
+  const DWORD a = ::GetFileAttributesW(chemin.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+}  // namespace
+
+Resultat<std::filesystem::path> dossier_programme() {
+  wchar_t* brut = nullptr;
+  const HRESULT h = ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &brut);
+  std::filesystem::path r = SUCCEEDED(h) && brut ? std::filesystem::path(brut) : std::filesystem::path();
+  ::CoTaskMemFree(brut);
+  if (r.empty()) return echec("unknown path");
+  return r / L"Programs" / L"quillmark-poste";
+}
+
+Resultat<void> deballer(const std::filesystem::path& archive, const std::filesystem::path& destination) {
+  std::error_code ec;
+  if (!std::filesystem::create_directory(destination, ec)) {
+    return echec(ec ? win32::message(static_cast<DWORD>(ec.value()))
+                    : fmt::format("{} existe déjà", win32::texte(destination)));
+  }
+  // The system's bsdtar refuses members with ".." and absolute names; no shell is involved.
+  auto systeme = dossier_systeme();
+  Resultat<DWORD> code = systeme ? executer(*systeme + L"\\tar.exe", {L"-x", L"-z", L"-f", archive.native(), L"-C",
+                                                                      destination.native()})
+                                 : Resultat<DWORD>(std::unexpected(systeme.error()));
+  if (!code || *code != 0) {
+    std::filesystem::remove_all(destination, ec);
+    return echec(code ? "archive illisible" : code.error());
+  }
+  return {};
+}
+
+Resultat<void> pointer_lien(const std::filesystem::path& lien, const std::filesystem::path& cible) {
+  auto temporaire = lien;
+  temporaire += L".nouveau";
+  const std::string contenu = std::string(ENTETE_LIEN) + win32::texte(cible);
+  return ecrire_par_renommage(temporaire, lien, contenu);
+}
+
+std::optional<std::filesystem::path> cible_du_lien(const std::filesystem::path& lien) {
+  auto contenu = lire_fichier_entier(lien, TAILLE_MAX_LIEN);
+  if (!contenu || !*contenu || !(*contenu)->starts_with(ENTETE_LIEN)) return std::nullopt;
+  return win32::chemin(std::string_view(**contenu).substr(ENTETE_LIEN.size()));
+}
+
+bool executable(const std::filesystem::path& chemin) {
+  if (fichier_ordinaire(chemin)) return true;
+  auto exe = chemin;
+  exe += L".exe";
+  return fichier_ordinaire(exe);
+}
+
+Resultat<void> remplacer_processus(const std::filesystem::path& executable, char** argv) {
+  // Windows cannot replace a process: the new one is started with the same arguments and this
+  // one ends.
+  std::vector<std::wstring> arguments;
+  for (char** a = argv && *argv ? argv + 1 : argv; a && *a; ++a) arguments.push_back(win32::large(*a));
+  auto programme = executable;
+  if (!fichier_ordinaire(programme)) programme += L".exe";
+  std::wstring ligne = citer(programme.native());
+  for (const auto& a : arguments) ligne += L" " + citer(a);
+  STARTUPINFOW demarrage{};
+  demarrage.cb = sizeof demarrage;
+  PROCESS_INFORMATION p{};
+  if (!::CreateProcessW(programme.c_str(), ligne.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &demarrage, &p)) {
+    return win32::echec_systeme();
+  }
+  ::CloseHandle(p.hThread);
+  ::CloseHandle(p.hProcess);
+  ::ExitProcess(0);
+}
+
+}  // namespace poste::plateforme::programme

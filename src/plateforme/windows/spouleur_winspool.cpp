@@ -1,0 +1,134 @@
+#include <windows.h>
+#include <winspool.h>
+
+#include <vector>
+
+#include "plateforme/spouleur.hpp"
+#include "plateforme/windows/win32.hpp"
+
+// The Windows spooler speaks the bits of spouleur.hpp natively: printer attributes and status
+// from PRINTER_INFO_2, job status from JOB_INFO_1.
+namespace poste::plateforme {
+
+namespace {
+
+std::string texte(const wchar_t* t) { return t ? win32::etroit(t) : std::string(); }
+
+// GetPrinterW / GetJobW / EnumPrintersW answer in a buffer whose size they give first.
+template <class Appel>
+std::vector<BYTE> tampon_de(Appel appel) {
+  DWORD besoin = 0;
+  appel(nullptr, 0, &besoin);
+  for (int essai = 0; essai < 3 && besoin > 0; ++essai) {
+    std::vector<BYTE> tampon(besoin);
+    if (appel(tampon.data(), besoin, &besoin)) return tampon;
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+  }
+  return {};
+}
+
+EtatImprimante etat_de(const PRINTER_INFO_2W& info) {
+  return EtatImprimante{info.Attributes, info.Status, texte(info.pDriverName), texte(info.pPortName)};
+}
+
+std::optional<EtatImprimante> lire_etat_poignee(HANDLE h) {
+  auto tampon = tampon_de([&](BYTE* t, DWORD n, DWORD* besoin) { return ::GetPrinterW(h, 2, t, n, besoin); });
+  if (tampon.empty()) return std::nullopt;
+  return etat_de(*reinterpret_cast<const PRINTER_INFO_2W*>(tampon.data()));
+}
+
+}  // namespace
+
+struct Imprimante::Etat {
+  HANDLE poignee = nullptr;
+  bool document_ouvert = false;
+  ~Etat() {
+    if (poignee) ::ClosePrinter(poignee);
+  }
+};
+
+Imprimante::Imprimante(std::unique_ptr<Etat> etat) : etat_(std::move(etat)) {}
+Imprimante::Imprimante(Imprimante&&) noexcept = default;
+Imprimante& Imprimante::operator=(Imprimante&&) noexcept = default;
+Imprimante::~Imprimante() = default;
+
+Resultat<Imprimante> Imprimante::ouvrir(const std::string& nom) {
+  if (nom.empty()) return win32::echec_systeme(ERROR_INVALID_PRINTER_NAME);
+  std::wstring large = win32::large(nom);
+  PRINTER_DEFAULTSW acces{nullptr, nullptr, PRINTER_ACCESS_USE};
+  HANDLE h = nullptr;
+  if (!::OpenPrinterW(large.data(), &h, &acces)) return win32::echec_systeme();
+  auto etat = std::make_unique<Etat>();
+  etat->poignee = h;
+  return Imprimante(std::move(etat));
+}
+
+std::optional<EtatImprimante> Imprimante::lire_etat() { return lire_etat_poignee(etat_->poignee); }
+
+Resultat<std::uint32_t> Imprimante::commencer_travail(const std::string& nom_document) {
+  std::wstring document = win32::large(nom_document);
+  wchar_t type[] = L"RAW";
+  DOC_INFO_1W info{document.data(), nullptr, type};
+  const DWORD travail = ::StartDocPrinterW(etat_->poignee, 1, reinterpret_cast<BYTE*>(&info));
+  if (travail == 0) return win32::echec_systeme();
+  etat_->document_ouvert = true;
+  return static_cast<std::uint32_t>(travail);
+}
+
+Resultat<std::size_t> Imprimante::envoyer(std::uint32_t travail, std::string_view octets) {
+  DWORD ecrit = 0;
+  const bool ok = ::StartPagePrinter(etat_->poignee) &&
+                  ::WritePrinter(etat_->poignee, const_cast<char*>(octets.data()), static_cast<DWORD>(octets.size()),
+                                 &ecrit) &&
+                  ecrit == octets.size() && ::EndPagePrinter(etat_->poignee);
+  const DWORD erreur = ok ? ERROR_SUCCESS : (::GetLastError() ? ::GetLastError() : ERROR_WRITE_FAULT);
+  if (!ok) ::SetJobW(etat_->poignee, travail, 0, nullptr, JOB_CONTROL_DELETE);
+  const bool ferme = ::EndDocPrinter(etat_->poignee);
+  const DWORD erreur_fin = ::GetLastError();
+  etat_->document_ouvert = false;
+  if (!ok) return win32::echec_systeme(erreur);
+  if (!ferme) {
+    ::SetJobW(etat_->poignee, travail, 0, nullptr, JOB_CONTROL_DELETE);
+    return win32::echec_systeme(erreur_fin);
+  }
+  return static_cast<std::size_t>(ecrit);
+}
+
+std::optional<std::uint32_t> Imprimante::statut_travail(std::uint32_t travail) {
+  auto tampon = tampon_de(
+      [&](BYTE* t, DWORD n, DWORD* besoin) { return ::GetJobW(etat_->poignee, travail, 1, t, n, besoin); });
+  if (tampon.empty()) return std::nullopt;
+  return reinterpret_cast<const JOB_INFO_1W*>(tampon.data())->Status;
+}
+
+void Imprimante::supprimer_travail(std::uint32_t travail) {
+  ::SetJobW(etat_->poignee, travail, 0, nullptr, JOB_CONTROL_DELETE);
+}
+
+Resultat<ListeImprimantes> lister_imprimantes_systeme() {
+  ListeImprimantes liste;
+  DWORD nombre = 0;
+  DWORD besoin = 0;
+  const DWORD drapeaux = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+  ::EnumPrintersW(drapeaux, nullptr, 2, nullptr, 0, &besoin, &nombre);
+  std::vector<BYTE> tampon(besoin);
+  if (besoin > 0 && !::EnumPrintersW(drapeaux, nullptr, 2, tampon.data(), besoin, &besoin, &nombre)) {
+    return win32::echec_systeme();
+  }
+  const auto* infos = reinterpret_cast<const PRINTER_INFO_2W*>(tampon.data());
+  for (DWORD i = 0; besoin > 0 && i < nombre; ++i) {
+    liste.imprimantes.push_back(ImprimanteSysteme{texte(infos[i].pPrinterName), etat_de(infos[i])});
+  }
+  DWORD taille = 0;
+  ::GetDefaultPrinterW(nullptr, &taille);
+  if (taille > 0) {
+    std::wstring defaut(taille, L'\0');
+    if (::GetDefaultPrinterW(defaut.data(), &taille)) {
+      defaut.resize(taille > 0 ? taille - 1 : 0);
+      if (!defaut.empty()) liste.par_defaut = win32::etroit(defaut);
+    }
+  }
+  return liste;
+}
+
+}  // namespace poste::plateforme

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The Windows build under Wine: the unit tests, the command suite of poste-commande.exe and the
+# printing test. Called by scripts/windows.sh --tests.
+set -uo pipefail
+sortie=$1
+racine=$(cd "$(dirname "$0")/../.." && pwd)
+export WINEPREFIX=$sortie/wine
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+export WINEARCH=win64
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+echecs=0
+
+# Tests that run poste-commande as a child with XDG folders are the command suite's part here.
+filtre='-PosteCommande.*:CaissiersEnLigneDeCommande.*:FilePosteCommande.*:ExportDesJournaux.CommandeParPosteCommande:SauvegardePosteCommande.*'
+for test in "$sortie"/tests/*_test.exe; do
+  nom=$(basename "$test" .exe)
+  if wine "$test" --gtest_filter="$filtre" --gtest_brief=1 > "$sortie/tests/$nom.log" 2>&1; then
+    echo "ok     $nom ($(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$sortie/tests/$nom.log" | head -1))"
+  else
+    echo "ÉCHEC  $nom"; tail -40 "$sortie/tests/$nom.log"; echecs=$((echecs + 1))
+  fi
+done
+
+bash "$racine/tests/windows/commandes.sh" "$sortie" || echecs=$((echecs + 1))
+
+linux=${POSTE_COMMANDE_LINUX:-$racine/build/poste-commande}
+if [ "$(id -u)" != 0 ]; then
+  echo "ÉCHEC impression : le CUPS privé des essais demande root"; echecs=$((echecs + 1))
+elif [ ! -x "$linux" ]; then
+  echo "ÉCHEC impression : $linux manque (la construction Linux, ou POSTE_COMMANDE_LINUX)"; echecs=$((echecs + 1))
+else
+  bash "$racine/tests/windows/impression.sh" "$sortie" "$linux" || echecs=$((echecs + 1))
+fi
+wineserver -k 2>/dev/null || true
+
+[ "$echecs" = 0 ] || { echo "windows.sh --tests : $echecs partie(s) en échec"; exit 1; }
+echo "windows.sh --tests : tout est bon"

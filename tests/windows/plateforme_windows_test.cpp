@@ -1,0 +1,284 @@
+// The Windows back end of the platform layer against the real system calls (under Wine here):
+// key derivation vectors, the user's data protection, files that never follow a link and stay the
+// user's own, UTF-8 names, the known folders and minisign signatures.
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+#include <sodium.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+
+#include "base/sqlite.hpp"
+#include "plateforme/alea.hpp"
+#include "plateforme/dossiers.hpp"
+#include "plateforme/dossiers_utilisateur.hpp"
+#include "plateforme/fichiers.hpp"
+#include "plateforme/minisign.hpp"
+#include "plateforme/protection.hpp"
+#include "support/poste_essai.hpp"
+
+namespace fs = std::filesystem;
+namespace pf = poste::plateforme;
+
+namespace {
+
+std::string hex(std::span<const unsigned char> octets) {
+  std::string r;
+  for (unsigned char o : octets) r += fmt::format("{:02x}", o);
+  return r;
+}
+
+std::span<const unsigned char> octets(std::string_view s) {
+  return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
+
+TEST(AleaWindows, Pbkdf2EstHmacSha256) {
+  // RFC 7914 §11 and the usual PBKDF2-HMAC-SHA256 vectors; HMAC-SHA1 would give 0c60c80f… for
+  // the first one.
+  struct Cas {
+    std::string_view secret, sel;
+    std::uint32_t iterations;
+    std::size_t taille;
+    std::string_view attendu;
+  };
+  const Cas cas[] = {
+      {"password", "salt", 1, 32, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+      {"password", "salt", 2, 32, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+      {"password", "salt", 4096, 32, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+      {"passwd", "salt", 1, 64,
+       "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+       "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
+  };
+  for (const auto& c : cas) {
+    std::vector<unsigned char> sortie(c.taille);
+    ASSERT_TRUE(pf::deriver_pbkdf2_sha256(c.secret, octets(c.sel), c.iterations, sortie));
+    EXPECT_EQ(hex(sortie), c.attendu) << c.secret << " × " << c.iterations;
+  }
+}
+
+TEST(AleaWindows, TirageRemplitToutEtChangeAChaqueFois) {
+  std::array<unsigned char, 64> a{}, b{};
+  ASSERT_TRUE(pf::tirer_alea(a));
+  ASSERT_TRUE(pf::tirer_alea(b));
+  EXPECT_NE(a, b);
+  EXPECT_NE(hex(std::span(a).subspan(48)), std::string(32, '0'));
+}
+
+TEST(ProtectionWindows, SeulLaMemeEntropieOuvreLeBlobIntact) {
+  const std::string clair = "jeton-de-session-très-secret";
+  auto blob = pf::proteger(octets(clair), "entropie-a");
+  ASSERT_TRUE(blob) << blob.error();
+  EXPECT_EQ(std::string(blob->begin(), blob->end()).find("jeton-de-session"), std::string::npos);
+
+  auto ouvert = pf::deproteger(*blob, "entropie-a");
+  ASSERT_TRUE(ouvert) << ouvert.error();
+  EXPECT_EQ(std::string(ouvert->begin(), ouvert->end()), clair);
+
+  EXPECT_FALSE(pf::deproteger(*blob, "entropie-b"));
+  auto abime = *blob;
+  abime[abime.size() / 2] ^= 0x01;
+  EXPECT_FALSE(pf::deproteger(abime, "entropie-a"));
+  EXPECT_FALSE(pf::deproteger(std::span(*blob).first(blob->size() - 4), "entropie-a"));
+}
+
+// The ACEs of a file's DACL, as SDDL.
+std::string dacl_de(const fs::path& chemin) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (::GetNamedSecurityInfoW(chemin.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                              nullptr, &sd) != ERROR_SUCCESS) {
+    return "illisible";
+  }
+  wchar_t* texte = nullptr;
+  ::ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &texte, nullptr);
+  std::wstring r = texte ? texte : L"";
+  ::LocalFree(texte);
+  ::LocalFree(sd);
+  return std::string(r.begin(), r.end());
+}
+
+std::string sid_utilisateur() {
+  HANDLE jeton = nullptr;
+  ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &jeton);
+  DWORD taille = 0;
+  ::GetTokenInformation(jeton, TokenUser, nullptr, 0, &taille);
+  std::vector<unsigned char> tampon(taille);
+  ::GetTokenInformation(jeton, TokenUser, tampon.data(), taille, &taille);
+  ::CloseHandle(jeton);
+  wchar_t* sid = nullptr;
+  ::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(tampon.data())->User.Sid, &sid);
+  std::wstring r = sid;
+  ::LocalFree(sid);
+  return std::string(r.begin(), r.end());
+}
+
+class FichiersWindows : public ::testing::Test {
+ protected:
+  essai::DossierTemporaire dossier;
+};
+
+TEST_F(FichiersWindows, LectureEntiereAbsentDossierEtTropLong) {
+  auto absent = pf::lire_fichier_entier(dossier / "absent", 100);
+  ASSERT_TRUE(absent);
+  EXPECT_FALSE(*absent);
+  EXPECT_FALSE(*pf::lire_fichier_entier(dossier / "sous/absent", 100));
+  EXPECT_EQ(pf::lire_fichier_entier(dossier.chemin(), 100).error(), "Not a regular file");
+  ASSERT_TRUE(pf::ecrire_fichier_neuf(dossier / "dix", "0123456789", pf::Lecteurs::tous));
+  EXPECT_EQ(**pf::lire_fichier_entier(dossier / "dix", 10), "0123456789");
+  EXPECT_FALSE(pf::lire_fichier_entier(dossier / "dix", 9));
+}
+
+TEST_F(FichiersWindows, FichierNeufJamaisParDessusUnNomPris) {
+  ASSERT_TRUE(pf::ecrire_fichier_neuf(dossier / "f", "premier", pf::Lecteurs::tous));
+  EXPECT_FALSE(pf::ecrire_fichier_neuf(dossier / "f", "second", pf::Lecteurs::tous));
+  EXPECT_EQ(**pf::lire_fichier_entier(dossier / "f", 100), "premier");
+}
+
+TEST_F(FichiersWindows, RenommageRemplaceEtNeLaisseRien) {
+  ASSERT_TRUE(pf::ecrire_par_renommage(dossier / "f.tmp", dossier / "f", "ancien"));
+  ASSERT_TRUE(essai::lire_fichier(dossier / "f") == "ancien");
+  // A leftover temporary file from a crash is replaced, not appended to.
+  essai::ecrire_fichier(dossier / "f.tmp", "reste d'un arrêt brutal");
+  ASSERT_TRUE(pf::ecrire_par_renommage(dossier / "f.tmp", dossier / "f", "nouveau"));
+  EXPECT_EQ(essai::lire_fichier(dossier / "f"), "nouveau");
+  EXPECT_FALSE(pf::nom_occupe(dossier / "f.tmp"));
+
+  ASSERT_TRUE(pf::copier_par_renommage(dossier / "f", dossier / "c.tmp", dossier / "c"));
+  EXPECT_EQ(essai::lire_fichier(dossier / "c"), "nouveau");
+  EXPECT_FALSE(pf::nom_occupe(dossier / "c.tmp"));
+  EXPECT_FALSE(pf::copier_par_renommage(dossier / "absent", dossier / "c.tmp", dossier / "c"));
+  EXPECT_EQ(essai::lire_fichier(dossier / "c"), "nouveau");
+
+  ASSERT_TRUE(pf::supprimer_fichier(dossier / "c"));
+  EXPECT_TRUE(pf::supprimer_fichier(dossier / "c"));
+  EXPECT_FALSE(pf::nom_occupe(dossier / "c"));
+}
+
+TEST_F(FichiersWindows, FichiersDuSeulUtilisateur) {
+  const std::string seul = "D:P(A;;FA;;;" + sid_utilisateur() + ")";
+  ASSERT_TRUE(pf::ecrire_par_renommage(dossier / "coffre.tmp", dossier / "coffre", "x", pf::Lecteurs::proprietaire));
+  EXPECT_EQ(dacl_de(dossier / "coffre"), seul);
+
+  ASSERT_TRUE(pf::ecrire_fichier_neuf(dossier / "ouvert", "x", pf::Lecteurs::tous));
+  EXPECT_NE(dacl_de(dossier / "ouvert"), seul);
+  EXPECT_TRUE(pf::restreindre_au_proprietaire(dossier / "ouvert"));
+  EXPECT_EQ(dacl_de(dossier / "ouvert"), seul);
+  EXPECT_FALSE(pf::restreindre_au_proprietaire(dossier / "absent"));
+  EXPECT_FALSE(pf::restreindre_au_proprietaire(dossier.chemin()));
+}
+
+TEST_F(FichiersWindows, UnLienNEstJamaisSuivi) {
+  const auto cible = dossier / "cible";
+  essai::ecrire_fichier(cible, "à ne pas toucher");
+  if (!::CreateSymbolicLinkW((dossier / "lien").c_str(), cible.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+    GTEST_SKIP() << "liens symboliques indisponibles ici (" << ::GetLastError() << ")";
+  }
+  EXPECT_FALSE(pf::lire_fichier_entier(dossier / "lien", 100));
+  EXPECT_TRUE(pf::nom_occupe(dossier / "lien"));
+  EXPECT_FALSE(pf::ecrire_fichier_neuf(dossier / "lien", "écrasé", pf::Lecteurs::tous));
+  EXPECT_FALSE(pf::restreindre_au_proprietaire(dossier / "lien"));
+  // A link planted under the temporary name goes; the write never passes through it.
+  ASSERT_TRUE(::CreateSymbolicLinkW((dossier / "f.tmp").c_str(), cible.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
+  ASSERT_TRUE(pf::ecrire_par_renommage(dossier / "f.tmp", dossier / "f", "neuf"));
+  EXPECT_EQ(essai::lire_fichier(cible), "à ne pas toucher");
+  EXPECT_EQ(essai::lire_fichier(dossier / "f"), "neuf");
+}
+
+TEST_F(FichiersWindows, NomsUtf8JusquAuDisqueEtDansSQLite) {
+  const fs::path sous = dossier.chemin() / fs::path(u8"Caisse é 日本");
+  ASSERT_TRUE(pf::creer_dossier(sous));
+  ASSERT_TRUE(pf::ecrire_par_renommage(sous / "a.tmp", sous / fs::path(u8"reçu.txt"), "ok"));
+  WIN32_FIND_DATAW trouve{};
+  HANDLE h = ::FindFirstFileW((dossier.chemin() / L"Caisse*").c_str(), &trouve);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ::FindClose(h);
+  EXPECT_EQ(std::wstring(trouve.cFileName), L"Caisse \u00e9 \u65e5\u672c");
+  EXPECT_EQ(**pf::lire_fichier_entier(sous / fs::path(u8"reçu.txt"), 10), "ok");
+
+  auto base = poste::sqlite::Connexion::ouvrir(sous / fs::path(u8"poste é.sqlite3"),
+                                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ASSERT_TRUE(base);
+  ASSERT_TRUE(base->executer("CREATE TABLE t (x)"));
+  EXPECT_TRUE(fs::exists(sous / fs::path(u8"poste é.sqlite3")));
+}
+
+TEST(DossiersWindows, DossiersConnusDeLUtilisateur) {
+  EXPECT_TRUE(pf::dossier_donnees()->native().ends_with(L"\\AppData\\Roaming\\quillmark.poste"))
+      << pf::dossier_donnees()->string();
+  EXPECT_TRUE(pf::dossier_local()->native().ends_with(L"\\AppData\\Local\\quillmark.poste"));
+  EXPECT_TRUE(pf::dossier_sauvegarde()->native().ends_with(L"\\Downloads"));
+}
+
+// A minisign key and signatures made here with libsodium, in the format the updater reads.
+class MinisignWindows : public ::testing::Test {
+ protected:
+  std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> pk{};
+  std::array<unsigned char, crypto_sign_SECRETKEYBYTES> sk{};
+  std::array<unsigned char, 8> id{1, 2, 3, 4, 5, 6, 7, 8};
+  essai::DossierTemporaire dossier;
+
+  void SetUp() override {
+    ASSERT_GE(sodium_init(), 0);
+    crypto_sign_keypair(pk.data(), sk.data());
+  }
+  static std::string b64(std::span<const unsigned char> o) {
+    std::string r(sodium_base64_ENCODED_LEN(o.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(r.data(), r.size(), o.data(), o.size(), sodium_base64_VARIANT_ORIGINAL);
+    r.pop_back();
+    return r;
+  }
+  std::string cle() const {
+    std::vector<unsigned char> o{'E', 'd'};
+    o.insert(o.end(), id.begin(), id.end());
+    o.insert(o.end(), pk.begin(), pk.end());
+    return "untrusted comment: minisign public key\n" + b64(o) + "\n";
+  }
+  std::string signer(std::string_view contenu, std::string_view commentaire) const {
+    std::array<unsigned char, 64> empreinte{};
+    crypto_generichash(empreinte.data(), 64, octets(contenu).data(), contenu.size(), nullptr, 0);
+    std::array<unsigned char, 64> sig{};
+    crypto_sign_detached(sig.data(), nullptr, empreinte.data(), 64, sk.data());
+    std::vector<unsigned char> o{'E', 'D'};
+    o.insert(o.end(), id.begin(), id.end());
+    o.insert(o.end(), sig.begin(), sig.end());
+    std::vector<unsigned char> global(sig.begin(), sig.end());
+    global.insert(global.end(), commentaire.begin(), commentaire.end());
+    std::array<unsigned char, 64> sig_globale{};
+    crypto_sign_detached(sig_globale.data(), nullptr, global.data(), global.size(), sk.data());
+    return "untrusted comment: signature\n" + b64(o) + "\ntrusted comment: " + std::string(commentaire) + "\n" +
+           b64(sig_globale) + "\n";
+  }
+};
+
+TEST_F(MinisignWindows, SignatureJusteEtChaqueAlteration) {
+  const std::string paquet = "contenu du paquet 0.1.16";
+  essai::ecrire_fichier(dossier / "paquet", paquet);
+  const auto publique = pf::minisign::lire_cle_publique(cle());
+  ASSERT_TRUE(publique) << publique.error();
+  const std::string signature = signer(paquet, "timestamp:1 file:paquet");
+  const auto lue = pf::minisign::lire_signature(signature);
+  ASSERT_TRUE(lue) << lue.error();
+  EXPECT_TRUE(pf::minisign::verifier_fichier(*publique, *lue, dossier / "paquet"));
+
+  essai::ecrire_fichier(dossier / "autre", paquet + " modifié");
+  EXPECT_EQ(pf::minisign::verifier_fichier(*publique, *lue, dossier / "autre").error(),
+            "La signature ne correspond pas au paquet téléchargé.");
+  auto commentaire = *lue;
+  commentaire.commentaire_de_confiance += " version:9";
+  EXPECT_EQ(pf::minisign::verifier_fichier(*publique, commentaire, dossier / "paquet").error(),
+            "Le commentaire signé du paquet a été modifié.");
+  auto autre_cle = *publique;
+  autre_cle.id[0] ^= 1;
+  EXPECT_EQ(pf::minisign::verifier_fichier(autre_cle, *lue, dossier / "paquet").error(),
+            "Le paquet est signé par une autre clé que celle de Quillmark.");
+  // The key as the station carries it: the Base64 of the key file.
+  EXPECT_TRUE(pf::minisign::lire_cle_publique(b64(octets(cle()))));
+  for (const char* faux : {"", "QQ", "QQ==QQ==", "Q Q=", "QQ=A", "QUJD\n"}) {
+    EXPECT_FALSE(pf::minisign::base64_decoder(faux)) << faux;
+  }
+  EXPECT_EQ(*pf::minisign::base64_decoder("QUJD"), (std::vector<unsigned char>{'A', 'B', 'C'}));
+}
+
+}  // namespace
