@@ -195,6 +195,7 @@ void FileAjouter(benchmark::State& etat) {
     etat.counters["insertion_nue_us"] = 1e6 * total_nu.count() / static_cast<double>(n);
   }
   etat.counters["octets_vente"] = static_cast<double>(vente_typique(reference(0)).dump().size());
+  etat.SetLabel("cible : ratio <= 1.2");
 }
 
 void FileLire10000(benchmark::State& etat) {
@@ -209,6 +210,7 @@ void FileLire10000(benchmark::State& etat) {
     }
     benchmark::DoNotOptimize(r->size());
   }
+  etat.SetLabel("la file entière : le rejeu la lit par lots de file_apercu");
 }
 
 void FileApercu10000(benchmark::State& etat) {
@@ -223,6 +225,7 @@ void FileApercu10000(benchmark::State& etat) {
     }
     benchmark::DoNotOptimize(r->size());
   }
+  etat.SetLabel("chaque rafraichissement de la page : cible bien sous une image (16 ms)");
 }
 
 // 200 of the newest among `total` synchronised or retired sales of the scope.
