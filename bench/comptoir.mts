@@ -7,6 +7,7 @@
 //   service-essai/node_modules/.bin/tsx bench/comptoir.mts [runs] [backlog, 10000 by default; 0: none]
 import type { Page } from 'playwright-core';
 import { monterBanc, ouvrirContexte } from '../ui/tests/navigateur/banc.ts';
+import { installerCoquilleDouble } from '../ui/src/pont/double.ts';
 
 const essais = Number(process.argv[2] ?? 3);
 const ARRIERE = Number(process.argv[3] ?? 10_000);
@@ -197,28 +198,60 @@ try {
     frappes.push(...r.frappe);
     await contexte.close();
   }
-  console.log(`frappe dans la recherche : médiane ${mediane(frappes).toFixed(1)} ms, 95e centile ${centile(frappes, 95).toFixed(1)} ms (une image : 16,7 ms)`);
-  console.log(`ajout d'une ligne (panier de ${LIGNES}+) : médiane ${mediane(ajouts).toFixed(1)} ms, 95e centile ${centile(ajouts, 95).toFixed(1)} ms (une image : 16,7 ms)`);
-  if (ARRIERE > 0) await avecArriere(noms);
+  if (essais > 0) {
+    console.log(`frappe dans la recherche : médiane ${mediane(frappes).toFixed(1)} ms, 95e centile ${centile(frappes, 95).toFixed(1)} ms (une image : 16,7 ms)`);
+    console.log(`ajout d'une ligne (panier de ${LIGNES}+) : médiane ${mediane(ajouts).toFixed(1)} ms, 95e centile ${centile(ajouts, 95).toFixed(1)} ms (une image : 16,7 ms)`);
+  }
+  if (ARRIERE > 0) {
+    // Inside the shell (its double), the same page without and with the backlog, side by side.
+    await enCoquille(noms, 0);
+    await enCoquille(noms, ARRIERE);
+  }
 } finally {
   await banc.arreter();
 }
 
-async function avecArriere(noms: string[]) {
-  const contexte = await ouvrirContexte(banc, {});
-  await contexte.addInitScript(installerArriere, ARRIERE);
+async function enCoquille(noms: string[], arriere: number) {
+  // The page inside the station's shell (its double), whose queue holds the backlog. tsx wraps
+  // function names with a helper the page must have before either script runs.
+  const contexte = await ouvrirContexte(banc);
+  await contexte.addInitScript('window.__name = (f) => f');
+  // The double writes its whole state (the counter's 5 000-article snapshot included) to session
+  // storage on every command, tens of milliseconds the station never costs the page: not here.
+  await contexte.addInitScript(() => {
+    const ecrire = JSON.stringify;
+    JSON.stringify = ((v: unknown, ...reste: unknown[]) =>
+      v && typeof v === 'object' && 'appels' in v && 'instantanes' in v ? '{}' : ecrire(v, ...(reste as []))) as typeof JSON.stringify;
+  });
+  await contexte.addInitScript(installerCoquilleDouble, {});
+  await contexte.addInitScript(installerArriere, arriere);
   const page = await contexte.newPage({ viewport: { width: 1280, height: 800 } } as never);
   await ouvrirComptoir(page);
   await page.evaluate('window.__name = (f) => f');
   // The service answers everything but the queued sales: they keep waiting, as after an outage
   // whose cause is on the service's side.
   await page.route('**/rpc/record_pos_sale_offline**', (r) => r.abort('internetdisconnected'));
+  if (arriere === 0) {
+    const r = await page.evaluate(mesurer, { noms, lignes: LIGNES, frappes: 40 });
+    await contexte.close();
+    console.log('dans la coquille (son double), file vide :');
+    console.log(`  frappe dans la recherche : médiane ${mediane(r.frappe).toFixed(1)} ms, 95e centile ${centile(r.frappe, 95).toFixed(1)} ms (une image : 16,7 ms)`);
+    console.log(`  ajout d'une ligne : médiane ${mediane(r.ajout).toFixed(1)} ms, 95e centile ${centile(r.ajout, 95).toFixed(1)} ms (une image : 16,7 ms)`);
+    return;
+  }
   await page.evaluate(() => {
     (window as unknown as { __ARRIERE__: { actif: boolean } }).__ARRIERE__.actif = true;
   });
-  const compte = `${ARRIERE} en attente`;
+  const compte = `${arriere} en attente`;
   await page.evaluate(rafraichirFile);
-  await page.locator('.barre').getByText(compte).waitFor();
+  await page.locator('.barre').getByText(compte).waitFor().catch(async (e) => {
+    const etat = await page.evaluate(() => {
+      const a = (window as unknown as { __ARRIERE__: { appels: number; lectures: unknown[]; portee: unknown } }).__ARRIERE__;
+      const q = (window as unknown as { __QUILLMARK__: { invoke: { toString(): string } } }).__QUILLMARK__;
+      return { barre: document.querySelector('.barre')?.textContent, appels: a.appels, lectures: a.lectures, portee: a.portee, invoke: q?.invoke.toString().slice(0, 80) };
+    });
+    throw new Error(`${(e as Error).message}\n${JSON.stringify(etat)}`);
+  });
   const rafraichissements: { pire: number; lecture: number }[] = [];
   for (let i = 0; i < 5; i++) rafraichissements.push(await page.evaluate(rafraichirFile));
   // What reading the whole backlog costs the page: what every refresh did before.
@@ -238,7 +271,7 @@ async function avecArriere(noms: string[]) {
   if (r.panier < LIGNES) throw new Error(`panier de ${r.panier} lignes seulement`);
   const pires = rafraichissements.map((x) => x.pire);
   const lectures = rafraichissements.map((x) => x.lecture);
-  console.log(`avec ${ARRIERE} ventes en attente (barre : « ${compte} » ${enAttente ? 'affiché' : 'absent'}) :`);
+  console.log(`dans la coquille, service injoignable, ${arriere} ventes en attente (barre : « ${compte} » ${enAttente ? 'affiché' : 'absent'}) :`);
   console.log(`  frappe dans la recherche : médiane ${mediane(r.frappe).toFixed(1)} ms, 95e centile ${centile(r.frappe, 95).toFixed(1)} ms (une image : 16,7 ms)`);
   console.log(`  ajout d'une ligne : médiane ${mediane(r.ajout).toFixed(1)} ms, 95e centile ${centile(r.ajout, 95).toFixed(1)} ms (une image : 16,7 ms)`);
   console.log(`  lecture complète de la file (${complete.n} ventes, ce que chaque rafraîchissement lisait) : ${complete.total.toFixed(1)} ms sur le fil principal, dont ${complete.lecture.toFixed(1)} ms d'analyse JSON`);
