@@ -250,13 +250,15 @@ Reponse file_apercu(Contexte& contexte, const Arguments& arguments) {
       if (!*ligne) break;
       apercu[comptes->texte(0) == "refusee" ? "refusees" : "enAttente"] = comptes->entier(1);
     }
-    auto requete = c.preparer_une_fois(
-        "SELECT vente_json FROM ventes WHERE user_id = ?1 AND espace = ?2 AND statut = ?3 "
-        "ORDER BY cree_le ASC, enregistree_le ASC LIMIT ?4");
-    if (!requete) return echec(message_sqlite(requete.error()));
     Json& ventes = apercu["ventes"];
-    for (const char* statut : {"refusee", "en_attente"}) {
-      requete->lier(1, portee->user_id).lier(2, portee->espace).lier(3, statut).lier(4, limite);
+    // One statement per state, each lent once: the oldest first from the index.
+    for (const char* sql : {"SELECT vente_json FROM ventes WHERE user_id = ?1 AND espace = ?2 AND statut = 'refusee' "
+                            "ORDER BY cree_le ASC, enregistree_le ASC LIMIT ?3",
+                            "SELECT vente_json FROM ventes WHERE user_id = ?1 AND espace = ?2 AND statut = 'en_attente' "
+                            "ORDER BY cree_le ASC, enregistree_le ASC LIMIT ?3"}) {
+      auto requete = c.preparer_une_fois(sql);
+      if (!requete) return echec(message_sqlite(requete.error()));
+      requete->lier(1, portee->user_id).lier(2, portee->espace).lier(3, limite);
       for (;;) {
         auto ligne = requete->pas();
         if (!ligne) return echec(message_sqlite(ligne.error()));
