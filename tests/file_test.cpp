@@ -523,9 +523,11 @@ TEST(FileLectures, ApercuComptesEtPremieresVentes) {
   EXPECT_EQ(tout["ventes"].size(), 5u + poste::LIMITE_MAX_APERCU);
   // The same sales, in the same order, as file_lire's first 200 of each state.
   std::vector<std::string> attendues;
+  const auto lues = p.appeler("file_lire", {{"portee", moi}});
+  ASSERT_TRUE(lues) << lues.error();
   for (const char* statut : {"refusee", "en_attente"}) {
     std::size_t n = 0;
-    for (const auto& v : *p.appeler("file_lire", {{"portee", moi}})) {
+    for (const auto& v : *lues) {
       if (v["statut"] == statut && n++ < poste::LIMITE_MAX_APERCU) attendues.push_back(v["reference"]);
     }
   }
