@@ -1,8 +1,9 @@
 // The offline sales queue as the till window calls it (dispatch, argument conversion, checks, one
 // durable commit): file_ajouter of a typical 10-line sale against a bare SQLite insert-and-commit of
 // the same row with the same pragmas on the same disk, the ratio printed as the counter `ratio`;
-// file_lire with 10 000 pending sales in the scope; file_historique of 200 out of 1 000 and out of
-// 100 000 (the two times side by side give the history's ratio).
+// file_lire with 10 000 pending sales in the scope (wall time: the command runs on a worker) and
+// file_apercu, what the page reads on each refresh, on the same backlog; file_historique of 200 out
+// of 1 000 and out of 100 000 (the two times side by side give the history's ratio).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -194,6 +195,7 @@ void FileAjouter(benchmark::State& etat) {
     etat.counters["insertion_nue_us"] = 1e6 * total_nu.count() / static_cast<double>(n);
   }
   etat.counters["octets_vente"] = static_cast<double>(vente_typique(reference(0)).dump().size());
+  etat.SetLabel("cible : ratio <= 1.2");
 }
 
 void FileLire10000(benchmark::State& etat) {
@@ -208,6 +210,22 @@ void FileLire10000(benchmark::State& etat) {
     }
     benchmark::DoNotOptimize(r->size());
   }
+  etat.SetLabel("la file entière : le rejeu la lit par lots de file_apercu");
+}
+
+void FileApercu10000(benchmark::State& etat) {
+  Poste p("apercu");
+  p.remplir(10000, "CASE WHEN ?5 % 10 = 0 THEN 'refusee' ELSE 'en_attente' END", "NULL");
+  const Json arguments{{"portee", portee()}, {"limite", 100}};
+  for (auto _ : etat) {
+    auto r = p.appeler("file_apercu", arguments);
+    if (!r || (*r)["enAttente"] != 9000 || (*r)["ventes"].size() != 200) {
+      etat.SkipWithError("file_apercu");
+      break;
+    }
+    benchmark::DoNotOptimize(r->size());
+  }
+  etat.SetLabel("chaque rafraichissement de la page : cible bien sous une image (16 ms)");
 }
 
 // 200 of the newest among `total` synchronised or retired sales of the scope.
@@ -232,7 +250,8 @@ void FileHistorique200Sur100000(benchmark::State& etat) { historique(etat, 10000
 }  // namespace
 
 BENCHMARK(FileAjouter)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(FileLire10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FileLire10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FileApercu10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FileHistorique200Sur1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FileHistorique200Sur100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

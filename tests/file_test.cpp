@@ -201,6 +201,7 @@ TEST(FileVerifications, ArgumentsDesAutresCommandes) {
       {"file_lire", {{"portee", portee(CAISSIER, "PERSONNEL")}}, poste::MSG_PORTEE_ESPACE},
       {"file_historique", {{"portee", portee("u")}, {"limite", 10}}, poste::MSG_PORTEE_PERSONNE},
       {"file_compter_par_espace", {{"userId", "personnel"}}, poste::MSG_PORTEE_PERSONNE},
+      {"file_apercu", {{"portee", portee(CAISSIER, "Personnel")}, {"limite", 10}}, poste::MSG_PORTEE_ESPACE},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.commande + (" " + c.arguments.dump()));
@@ -480,6 +481,63 @@ TEST(FileLectures, ComptesParEspace) {
   EXPECT_EQ(*aucun, Json::array());
 }
 
+// The page's refresh: exact counts of the whole scope, whatever the excerpt's limit, and the excerpt
+// with the refused sales first, each state oldest first, in the order file_lire gives.
+TEST(FileLectures, ApercuComptesEtPremieresVentes) {
+  essai::PosteEssai p;
+  const Json moi = portee(CAISSIER, ORGANISATION);
+  sql(p,
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250) "
+      "INSERT INTO ventes (reference, user_id, espace, cree_le, statut, vente_json, enregistree_le, maj_le) "
+      "SELECT 'A-' || i, '" + CAISSIER + "', '" + ORGANISATION + "', printf('2026-12-14T%02d:%02d:00.000Z', "
+      "(300 - i) / 60, (300 - i) % 60), CASE WHEN i % 50 = 0 THEN 'refusee' ELSE 'en_attente' END, "
+      "json_object('reference', 'A-' || i, 'statut', CASE WHEN i % 50 = 0 THEN 'refusee' ELSE 'en_attente' END), "
+      "'e', 'm' FROM n");
+  // Outside the scope or no longer pending: never counted nor listed.
+  sql(p, "INSERT INTO ventes VALUES ('B-1', '" + CAISSIER + "', 'personnel', 'c', 'en_attente', NULL, '{}', 'e', 'm')");
+  sql(p, "INSERT INTO ventes VALUES ('B-2', '" + AUTRE_CAISSIER + "', '" + ORGANISATION +
+             "', 'c', 'refusee', NULL, '{}', 'e', 'm')");
+  sql(p, "INSERT INTO ventes VALUES ('B-3', '" + CAISSIER + "', '" + ORGANISATION +
+             "', '', 'synchronisee', '1', '{}', 'e', 'm')");
+  ASSERT_TRUE(p.appeler("file_ajouter", {{"portee", moi}, {"vente", vente_en_file("A-0", "en_attente", "2026-12-15")}}));
+
+  auto apercu = [&](std::uint32_t limite) {
+    auto r = p.appeler("file_apercu", {{"portee", moi}, {"limite", limite}});
+    EXPECT_TRUE(r) << r.error();
+    return r ? *r : Json();
+  };
+  auto references = [](const Json& ventes) {
+    std::vector<std::string> r;
+    for (const auto& v : ventes) r.push_back(v["reference"]);
+    return r;
+  };
+  const Json trois = apercu(3);
+  EXPECT_EQ(trois["enAttente"], 246);
+  EXPECT_EQ(trois["refusees"], 5);
+  EXPECT_EQ(references(trois["ventes"]),
+            (std::vector<std::string>{"A-250", "A-200", "A-150", "A-249", "A-248", "A-247"}));
+  EXPECT_EQ(apercu(0)["ventes"], Json::array());
+  EXPECT_EQ(apercu(0)["enAttente"], 246);
+  // Capped at 200 of each state; the newest waiting sale is the one queued through the command.
+  const Json tout = apercu(4294967295u);
+  EXPECT_EQ(tout["ventes"].size(), 5u + poste::LIMITE_MAX_APERCU);
+  // The same sales, in the same order, as file_lire's first 200 of each state.
+  std::vector<std::string> attendues;
+  const auto lues = p.appeler("file_lire", {{"portee", moi}});
+  ASSERT_TRUE(lues) << lues.error();
+  for (const char* statut : {"refusee", "en_attente"}) {
+    std::size_t n = 0;
+    for (const auto& v : *lues) {
+      if (v["statut"] == statut && n++ < poste::LIMITE_MAX_APERCU) attendues.push_back(v["reference"]);
+    }
+  }
+  EXPECT_EQ(references(tout["ventes"]), attendues);
+  EXPECT_EQ(tout["ventes"][0].dump(), R"({"reference":"A-250","statut":"refusee"})");
+
+  const Json vide = *p.appeler("file_apercu", {{"portee", portee(AUTRE_CAISSIER)}, {"limite", 10}});
+  EXPECT_EQ(vide.dump(), R"({"enAttente":0,"refusees":0,"ventes":[]})");
+}
+
 TEST(FileLignesIllisibles, EchouentAvecLeTexteDuLecteurSansCasserLaBase) {
   essai::PosteEssai p;
   amener(p, "I-1", Etat::EnAttente);
@@ -494,7 +552,7 @@ TEST(FileLignesIllisibles, EchouentAvecLeTexteDuLecteurSansCasserLaBase) {
              "', 'personnel', 'c', 'refusee', NULL, '[1,2]', 'e', 'm')");
   const Json avant = lignes(p);
 
-  for (const char* commande : {"file_lire", "file_historique"}) {
+  for (const char* commande : {"file_lire", "file_historique", "file_apercu"}) {
     auto r = p.appeler(commande, {{"portee", portee()}, {"limite", 10}});
     ASSERT_FALSE(r) << commande;
     EXPECT_NE(r.error().find("parse error"), std::string::npos) << r.error();
@@ -520,7 +578,8 @@ TEST(FileBase, MessagesDeLaBaseAvantToutAutre) {
   const Json arguments{{"portee", portee("pas un uuid")}, {"vente", 3}, {"reference", "A_1"},
                        {"numeroDefinitif", ""}, {"limite", 1}, {"userId", "x"}};
   for (const char* commande : {"file_ajouter", "file_consigner", "file_synchronisee", "file_remettre_en_attente",
-                               "file_retirer", "file_lire", "file_historique", "file_compter_par_espace"}) {
+                               "file_retirer", "file_lire", "file_historique", "file_compter_par_espace",
+                               "file_apercu"}) {
     auto r = poste::trouver_commande(commande)->corps(contexte, poste::Arguments(arguments));
     ASSERT_FALSE(r) << commande;
     EXPECT_EQ(r.error(), poste::MSG_BASE_INDISPONIBLE) << commande;

@@ -11,6 +11,14 @@ ErreurSqlite erreur_de(sqlite3* c, int code) {
 }
 }  // namespace
 
+Requete::~Requete() {
+  if (!pretee_) return;
+  sqlite3_stmt* s = stmt_.release();
+  if (!s) return;
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+}
+
 ErreurSqlite Requete::erreur(int code) const { return erreur_de(connexion_, code); }
 
 Res<void> Requete::lien(int code) {
@@ -95,6 +103,19 @@ Res<Requete> Connexion::preparer(std::string_view sql) {
   PtrRequete r(stmt);
   if (code != SQLITE_OK) return std::unexpected(erreur_de(connexion_.get(), code));
   return Requete(connexion_.get(), std::move(r));
+}
+
+Res<Requete> Connexion::preparer_une_fois(std::string_view sql) {
+  auto it = preparees_.find(std::string(sql));
+  if (it == preparees_.end()) {
+    sqlite3_stmt* stmt = nullptr;
+    const int code = sqlite3_prepare_v3(connexion_.get(), sql.data(), static_cast<int>(sql.size()),
+                                        SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    PtrRequete r(stmt);
+    if (code != SQLITE_OK) return std::unexpected(erreur_de(connexion_.get(), code));
+    it = preparees_.emplace(std::string(sql), std::move(r)).first;
+  }
+  return Requete(connexion_.get(), it->second.get(), Requete::Pret{});
 }
 
 Res<void> Connexion::executer(std::string_view sql) {

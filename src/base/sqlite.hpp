@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,10 +39,14 @@ using PtrRequete = std::unique_ptr<sqlite3_stmt, FinaliseRequete>;
 
 class Connexion;
 
-// One prepared statement. Parameters are numbered from 1 as in SQLite.
+// One prepared statement. Parameters are numbered from 1 as in SQLite. A statement lent by the
+// connection's cache is reset and unbound when the Requete ends, and stays with the connection.
 class Requete {
  public:
   Requete(sqlite3* connexion, PtrRequete stmt) : connexion_(connexion), stmt_(std::move(stmt)) {}
+  Requete(Requete&& autre) noexcept = default;
+  Requete& operator=(Requete&&) = delete;
+  ~Requete();
 
   Requete& lier(int index, std::string_view texte);
   Requete& lier(int index, std::int64_t entier);
@@ -61,9 +66,14 @@ class Requete {
   bool est_nul(int colonne) const;
 
  private:
+  friend class Connexion;
+  struct Pret {};
+  Requete(sqlite3* connexion, sqlite3_stmt* pretee, Pret) : connexion_(connexion), stmt_(pretee), pretee_(true) {}
+
   ErreurSqlite erreur(int code) const;
   sqlite3* connexion_;
   PtrRequete stmt_;
+  bool pretee_ = false;
   Res<void> lien(int code);
 };
 
@@ -73,6 +83,9 @@ class Connexion {
   static Res<Connexion> ouvrir(const std::filesystem::path& chemin, int drapeaux);
 
   Res<Requete> preparer(std::string_view sql);
+  // The same statement prepared once per connection and lent again on each call, for the
+  // statements run on every sale; keyed by its text. One lent statement per text at a time.
+  Res<Requete> preparer_une_fois(std::string_view sql);
   // Runs one or more statements without parameters.
   Res<void> executer(std::string_view sql);
   // First column of the first row as text ("" when there is no row).
@@ -86,6 +99,8 @@ class Connexion {
  private:
   explicit Connexion(PtrConnexion c) : connexion_(std::move(c)) {}
   PtrConnexion connexion_;
+  // Declared after the connection, so finalised before it is closed.
+  std::unordered_map<std::string, PtrRequete> preparees_;
 };
 
 // Deferred transaction; rolls back on destruction unless committed.

@@ -64,6 +64,7 @@ const std::vector<Commande>& table_des_commandes() {
       {"file_historique", {{"portee", &portee}, {"limite", &entier_u32}}, Fil::Async, file_historique},
       {"file_compter_par_espace", {{"userId", &chaine}}, Fil::Async, file_compter_par_espace},
       {"file_lire", {{"portee", &portee}}, Fil::Async, file_lire},
+      {"file_apercu", {{"portee", &portee}, {"limite", &entier_u32}}, Fil::Async, file_apercu},
       {"instantane_enregistrer", {{"userId", &chaine}, {"cle", &chaine}, {"contenu", &quelconque}}, Fil::Async,
        instantane_enregistrer},
       {"instantane_lire", {{"userId", &chaine}, {"cle", &chaine}}, Fil::Async, instantane_lire},

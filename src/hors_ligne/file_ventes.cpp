@@ -31,7 +31,7 @@ const std::string* membre_chaine(const Json& objet, const char* cle) {
 // Runs one statement whose parameters are all texts, numbered from 1; answers the rows changed.
 Resultat<std::int64_t> executer(sqlite::Connexion& c, std::string_view sql,
                                 std::initializer_list<std::string_view> parametres) {
-  auto requete = c.preparer(sql);
+  auto requete = c.preparer_une_fois(sql);
   if (!requete) return echec(message_sqlite(requete.error()));
   int index = 1;
   for (std::string_view p : parametres) requete->lier(index++, p);
@@ -139,7 +139,7 @@ Reponse file_remettre_en_attente(Contexte& contexte, const Arguments& arguments)
     if (!portee) return std::unexpected(portee.error());
     const std::string& reference = arguments.chaine("reference");
     if (auto r = verifier_reference(reference); !r) return std::unexpected(r.error());
-    auto lecture = c.preparer(
+    auto lecture = c.preparer_une_fois(
         "SELECT vente_json FROM ventes WHERE reference = ?1 AND user_id = ?2 AND espace = ?3 "
         "AND statut = 'refusee'");
     if (!lecture) return echec(message_sqlite(lecture.error()));
@@ -227,6 +227,48 @@ Reponse file_historique(Contexte& contexte, const Arguments& arguments) {
       element["majLe"] = requete->texte(3);
       historique.push_back(std::move(element));
     }
+  });
+}
+
+// What the page shows on every refresh, without reading the whole backlog: the counts of this
+// scope's waiting and refused sales from the index, and the oldest `limite` (at most 200) of each,
+// refused ones first, oldest first within each.
+Reponse file_apercu(Contexte& contexte, const Arguments& arguments) {
+  return avec_base(contexte.base, [&](sqlite::Connexion& c) -> Reponse {
+    auto portee = portee_verifiee(arguments);
+    if (!portee) return std::unexpected(portee.error());
+    const std::int64_t limite = std::min(arguments.entier_u32("limite"), LIMITE_MAX_APERCU);
+    auto comptes = c.preparer_une_fois(
+        "SELECT statut, count(*) FROM ventes WHERE user_id = ?1 AND espace = ?2 "
+        "AND statut IN ('en_attente', 'refusee') GROUP BY statut");
+    if (!comptes) return echec(message_sqlite(comptes.error()));
+    comptes->lier(1, portee->user_id).lier(2, portee->espace);
+    Json apercu = {{"enAttente", 0}, {"refusees", 0}, {"ventes", Json::array()}};
+    for (;;) {
+      auto ligne = comptes->pas();
+      if (!ligne) return echec(message_sqlite(ligne.error()));
+      if (!*ligne) break;
+      apercu[comptes->texte(0) == "refusee" ? "refusees" : "enAttente"] = comptes->entier(1);
+    }
+    Json& ventes = apercu["ventes"];
+    // One statement per state, each lent once: the oldest first from the index.
+    for (const char* sql : {"SELECT vente_json FROM ventes WHERE user_id = ?1 AND espace = ?2 AND statut = 'refusee' "
+                            "ORDER BY cree_le ASC, enregistree_le ASC LIMIT ?3",
+                            "SELECT vente_json FROM ventes WHERE user_id = ?1 AND espace = ?2 AND statut = 'en_attente' "
+                            "ORDER BY cree_le ASC, enregistree_le ASC LIMIT ?3"}) {
+      auto requete = c.preparer_une_fois(sql);
+      if (!requete) return echec(message_sqlite(requete.error()));
+      requete->lier(1, portee->user_id).lier(2, portee->espace).lier(3, limite);
+      for (;;) {
+        auto ligne = requete->pas();
+        if (!ligne) return echec(message_sqlite(ligne.error()));
+        if (!*ligne) break;
+        auto vente = lire_texte_json(requete->texte(0));
+        if (!vente) return std::unexpected(vente.error());
+        ventes.push_back(std::move(*vente));
+      }
+    }
+    return apercu;
   });
 }
 

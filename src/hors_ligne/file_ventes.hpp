@@ -43,6 +43,7 @@ inline constexpr std::size_t TAILLE_MAX_REFERENCE = 100;      // bytes
 inline constexpr std::size_t TAILLE_MAX_CREE_LE = 40;         // bytes
 inline constexpr std::size_t TAILLE_MAX_NUMERO_DEFINITIF = 64;  // bytes
 inline constexpr std::uint32_t LIMITE_MAX_HISTORIQUE = 200;
+inline constexpr std::uint32_t LIMITE_MAX_APERCU = 200;
 
 inline constexpr const char* MSG_VENTE_OBJET = "Vente invalide : objet attendu.";
 inline constexpr const char* MSG_VENTE_REFERENCE_ABSENTE = "Vente invalide : référence absente.";
@@ -83,5 +84,8 @@ Reponse file_retirer(Contexte& contexte, const Arguments& arguments);
 Reponse file_lire(Contexte& contexte, const Arguments& arguments);
 Reponse file_historique(Contexte& contexte, const Arguments& arguments);
 Reponse file_compter_par_espace(Contexte& contexte, const Arguments& arguments);
+// {"enAttente": n, "refusees": n, "ventes": [...]}: the scope's counts and the oldest `limite`
+// (at most 200) refused sales, then the oldest `limite` waiting ones.
+Reponse file_apercu(Contexte& contexte, const Arguments& arguments);
 
 }  // namespace poste

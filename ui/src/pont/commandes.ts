@@ -66,6 +66,7 @@ export interface Commandes {
   instantane_lire: Commande<{ userId: string; cle: string }, Json | null>;
   impression_reglages_lire: Commande<SansArgument, Json>;
   file_lire: Commande<{ portee: Portee }, Json[]>;
+  file_apercu: Commande<{ portee: Portee; limite: number }, { enAttente: number; refusees: number; ventes: Json[] }>;
   impression_reglages_enregistrer: Commande<{ reglages: Json }, null>;
   imprimantes_lister: Commande<SansArgument, Json[]>;
   imprimer: Commande<{ document: Json }, null>;

@@ -182,6 +182,15 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
       return null;
     },
     file_lire: (a) => e.file[portee(a)] ?? [],
+    file_apercu: (a) => {
+      const f = e.file[portee(a)] ?? [];
+      const limite = Math.min(Number(a.limite) || 0, 200);
+      const de = (statut: string) =>
+        f.filter((x) => x.statut === statut).sort((x, y) => (String(x.creeLe) < String(y.creeLe) ? -1 : String(x.creeLe) > String(y.creeLe) ? 1 : 0));
+      const refusees = de('refusee');
+      const enAttente = de('en_attente');
+      return { enAttente: enAttente.length, refusees: refusees.length, ventes: [...refusees.slice(0, limite), ...enAttente.slice(0, limite)] };
+    },
     file_synchronisee: (a) => sortir(a, 'synchronisee', texte(a, 'numeroDefinitif')),
     file_retirer: (a) => sortir(a, 'retiree', null),
     file_consigner: (a) => {

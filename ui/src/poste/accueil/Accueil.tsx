@@ -1,7 +1,7 @@
 // The home screen: tiles grouped by family in family order, and the layout editor.
 
 import { FAMILLES, noteTuilesFermees, synchroEnAlerte, tailleDe, tuile, tuilesParFamille } from '../../regles/accueil/accueil';
-import { refusees } from '../fenetres/synchro/modele';
+import { nombreRefusees } from '../fenetres/synchro/modele';
 import { FENETRES } from '../fenetres/registre';
 import { contexteLu, disposition, reglagesEspace } from '../racine/contexte';
 import { espaceCourant } from '../racine/etat';
@@ -82,7 +82,7 @@ function Editeur() {
 
 export function Accueil() {
   const familles = tuilesParFamille(disposition.value, disponibleIci);
-  const alerteSynchro = synchroEnAlerte(enLigne.value, refusees.value.length);
+  const alerteSynchro = synchroEnAlerte(enLigne.value, nombreRefusees.value);
   return (
     <div class="accueil">
       <header class="accueil-tete">

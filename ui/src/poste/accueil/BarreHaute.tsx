@@ -12,7 +12,7 @@ import { panneauProfilOuvert } from '../profil/modele';
 import { Photo } from '../profil/Photo';
 import { BoutonDeconnexion } from '../profil/Deconnexion';
 import { FENETRES } from '../fenetres/registre';
-import { enAttente, refusees, synchronisation } from '../fenetres/synchro/modele';
+import { nombreEnAttente, nombreRefusees, synchronisation } from '../fenetres/synchro/modele';
 import { ouvrirFenetre } from './fenetres';
 import { versionDisponible } from './miseAJour';
 import { mot } from '../donnees/systeme';
@@ -23,8 +23,8 @@ function libelleTheme(choix: 'systeme' | 'clair' | 'sombre'): string {
 
 function BoutonReseau() {
   const texte = enLigne.value ? 'En ligne' : 'Hors ligne';
-  const attente = enAttente.value.length;
-  const refus = refusees.value.length;
+  const attente = nombreEnAttente.value;
+  const refus = nombreRefusees.value;
   const classe = `etat-reseau ${enLigne.value ? 'en-ligne' : 'hors-ligne'}${refus > 0 ? ' avec-refus' : ''}`;
   return (
     <button type="button" class={classe} title="Ventes hors ligne" onClick={() => ouvrirFenetre('synchro')}>

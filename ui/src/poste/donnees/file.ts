@@ -49,6 +49,32 @@ export async function lireFile(portee: Portee): Promise<VenteEnFile[]> {
   return (await invoke('file_lire', { portee })).filter(estVente);
 }
 
+/** What a refresh shows: the scope's counts and its oldest sales, at most `limite` of each state. */
+export interface ApercuFile {
+  enAttente: number;
+  refusees: number;
+  /** Refused ones first, then waiting ones, each oldest first. */
+  ventes: VenteEnFile[];
+}
+
+/** The counts and the first sales of this scope's queue, without reading the whole backlog. */
+export async function apercuFile(portee: Portee, limite: number): Promise<ApercuFile> {
+  if (!dansCoquille()) {
+    const f = file(portee);
+    const premieres = (statut: VenteEnFile['statut']) =>
+      f.filter((v) => v.statut === statut).sort((a, b) => (a.creeLe < b.creeLe ? -1 : a.creeLe > b.creeLe ? 1 : 0));
+    const refusees = premieres('refusee');
+    const enAttente = premieres('en_attente');
+    return {
+      enAttente: enAttente.length,
+      refusees: refusees.length,
+      ventes: structuredClone([...refusees.slice(0, limite), ...enAttente.slice(0, limite)]),
+    };
+  }
+  const a = await invoke('file_apercu', { portee, limite });
+  return { enAttente: a.enAttente, refusees: a.refusees, ventes: a.ventes.filter(estVente) };
+}
+
 export async function marquerSynchronisee(portee: Portee, reference: string, numeroDefinitif: string): Promise<void> {
   if (dansCoquille()) {
     await invoke('file_synchronisee', { portee, reference, numeroDefinitif });

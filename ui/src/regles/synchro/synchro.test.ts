@@ -7,6 +7,7 @@ import {
   injoignableApres,
   ligneAutresEspaces,
   ligneEtatSynchro,
+  ligneSuiteDeListe,
   notificationRefus,
   notificationReseau,
   notificationSeuil,
@@ -189,5 +190,16 @@ describe('synchronisation window', () => {
     expect(compterAutresEspaces([['org-1', 2], ['personnel', 3], ['org-2', 1]], 'org-1')).toBe(4);
     expect(ligneAutresEspaces(1)).toBe('1 autre vente attend dans un autre espace : rouvrez cet espace pour la synchroniser.');
     expect(ligneAutresEspaces(0)).toBeNull();
+  });
+
+  it('says how many sales a long queue has beyond the oldest shown', () => {
+    for (const [total, montrees, ligne] of [
+      [100, 100, null],
+      [0, 0, null],
+      [101, 100, 'Et 1 vente plus récente.'],
+      [10000, 100, 'Et 9\u202f900 ventes plus récentes.'],
+    ] as const) {
+      expect(ligneSuiteDeListe(total, montrees)).toBe(ligne);
+    }
   });
 });

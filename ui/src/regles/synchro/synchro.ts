@@ -238,6 +238,14 @@ export function ligneAutresEspaces(n: number): string | null {
     : `${n} autres ventes attendent dans un autre espace : rouvrez cet espace pour les synchroniser.`;
 }
 
+/** Below a list that shows only the oldest sales of a long queue: how many more there are; null
+ *  when the list shows them all. */
+export function ligneSuiteDeListe(total: number, montrees: number): string | null {
+  const reste = total - montrees;
+  if (reste <= 0) return null;
+  return reste === 1 ? 'Et 1 vente plus récente.' : `Et ${reste.toLocaleString('fr-FR')} ventes plus récentes.`;
+}
+
 /** `autresEspaces`: the counts of the other workspaces added up. */
 export function compterAutresEspaces(comptes: ReadonlyArray<readonly [string, number]>, espaceCourant: string): number {
   return comptes.reduce((s, [espace, n]) => (espace === espaceCourant ? s : s + n), 0);

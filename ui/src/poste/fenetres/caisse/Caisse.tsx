@@ -13,7 +13,7 @@ import { imprimerParDialogue } from '../../impression/impression';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { reglagesEspace } from '../../racine/contexte';
 import { enLigne } from '../../racine/reseau';
-import { enAttente, rafraichir, refusees, synchronisation } from '../synchro/modele';
+import { nombreEnAttente, nombreRefusees, rafraichir, synchronisation } from '../synchro/modele';
 import {
   chargerRapport, clotureEnCours, clotureInterdite, cloturer, compteSaisi, confirmation, devise, ecart, erreurCloture, fiche, note,
   rapport, session, synchroniserPuisRecalculer, terminer,
@@ -48,7 +48,7 @@ function RapportZ() {
 }
 
 function AlerteFile() {
-  const n = enAttente.value.length;
+  const n = nombreEnAttente.value;
   const attente = alerteVentesEnAttente(n);
   if (attente) {
     const horsLigne = !enLigne.value;
@@ -61,7 +61,7 @@ function AlerteFile() {
       </div>
     );
   }
-  const refus = alerteVentesRefusees(refusees.value.length);
+  const refus = alerteVentesRefusees(nombreRefusees.value);
   return refus ? <p class="fen-attention caisse-alerte" role="status">{refus}</p> : null;
 }
 

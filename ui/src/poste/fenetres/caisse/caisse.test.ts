@@ -7,8 +7,7 @@ import { definirHote } from '../../hote/client';
 import { sessionCaisse } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
 import { serviceJoignable } from '../../racine/reseau';
-import { ventes } from '../synchro/modele';
-import type { VenteEnFile } from '../../../regles/vente/vente';
+import { nombreEnAttente, nombreRefusees } from '../synchro/modele';
 import { chargerRapport, clotureInterdite, cloturer, compteSaisi, ecart, erreurCloture, fiche, note, rapport } from './modele';
 
 type Reponse = { data: unknown; error: { message: string } | null; status: number };
@@ -59,7 +58,8 @@ beforeEach(() => {
   espaceCourant.value = { kind: 'org', organizationId: 'org', role: 'manager', nom: 'Maquis' };
   utilisateur.value = { id: 'u1', email: 'g@x' } as User;
   sessionCaisse.value = { ...session };
-  ventes.value = [];
+  nombreEnAttente.value = 0;
+  nombreRefusees.value = 0;
   compteSaisi.value = '';
   note.value = '';
   fiche.value = null;
@@ -104,11 +104,12 @@ describe('clôture', () => {
   });
 
   it('does not close while a sale of the scope waits', async () => {
-    ventes.value = [{ reference: 'r1', statut: 'en_attente' } as VenteEnFile];
+    nombreEnAttente.value = 1;
     expect(clotureInterdite.value).toBe(true);
     await cloturer();
     expect(appels.some((a) => a.fn === 'close_cash_session')).toBe(false);
-    ventes.value = [{ reference: 'r1', statut: 'refusee' } as VenteEnFile];
+    nombreEnAttente.value = 0;
+    nombreRefusees.value = 1;
     expect(clotureInterdite.value).toBe(false);
   });
 });

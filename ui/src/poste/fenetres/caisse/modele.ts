@@ -11,7 +11,7 @@ import { lireSessionCaisse, lireSessionOuverte, type SessionCaisse } from '../..
 import { utilisateur } from '../../connexion/session';
 import { enregistrerContexte, reglagesEspace, sessionCaisse } from '../../racine/contexte';
 import { courses, espaceCourant } from '../../racine/etat';
-import { enAttente, synchroniser } from '../synchro/modele';
+import { nombreEnAttente, synchroniser } from '../synchro/modele';
 
 export type EtatRapport = { phase: 'chargement' } | { phase: 'pret'; rapport: RapportZ } | { phase: 'indisponible' };
 
@@ -28,7 +28,7 @@ export const fiche = signal<FicheCloture | null>(null);
 
 export const attendu = computed(() => (rapport.value.phase === 'pret' ? rapport.value.rapport.attenduEnCaisse : null));
 export const ecart = computed(() => ecartCaisse(attendu.value, compteSaisi.value));
-export const clotureInterdite = computed(() => !clotureAutorisee(enAttente.value.length));
+export const clotureInterdite = computed(() => !clotureAutorisee(nombreEnAttente.value));
 
 const lectures = courses();
 

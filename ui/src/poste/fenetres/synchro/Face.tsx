@@ -2,13 +2,13 @@
 
 import { faceSynchro } from '../../../regles/accueil/accueil';
 import { enLigne } from '../../racine/reseau';
-import { enAttente, refusees } from './modele';
+import { nombreEnAttente, nombreRefusees } from './modele';
 
 export function FaceSynchro() {
   return (
     <>
       <span class="tuile-detail">Synchro</span>
-      <span class="tuile-grand-moyen">{faceSynchro(enLigne.value, enAttente.value.length, refusees.value.length)}</span>
+      <span class="tuile-grand-moyen">{faceSynchro(enLigne.value, nombreEnAttente.value, nombreRefusees.value)}</span>
     </>
   );
 }

@@ -2,7 +2,7 @@
 // the latest that left the queue.
 
 import { useEffect, useState } from 'preact/hooks';
-import { ligneAutresEspaces, ligneEtatSynchro } from '../../../regles/synchro/synchro';
+import { ligneAutresEspaces, ligneEtatSynchro, ligneSuiteDeListe } from '../../../regles/synchro/synchro';
 import { dateHeureCourte } from '../../../regles/commun/dates';
 import { formaterMontant } from '../../../regles/commun/montants';
 import type { VenteEnFile } from '../../../regles/vente/vente';
@@ -17,6 +17,8 @@ import {
   erreurAction,
   historique,
   lireHistorique,
+  nombreEnAttente,
+  nombreRefusees,
   reessayer,
   refusees,
   retirerVente,
@@ -60,18 +62,22 @@ export function Synchro() {
   const attente = enAttente.value;
   const refus = refusees.value;
   const autres = ligneAutresEspaces(autresEspaces.value);
-  const rien = attente.length === 0 && refus.length === 0 && historique.value.length === 0 && !base.value.incident;
+  const nAttente = nombreEnAttente.value;
+  const nRefus = nombreRefusees.value;
+  const suiteRefus = ligneSuiteDeListe(nRefus, refus.length);
+  const suiteAttente = ligneSuiteDeListe(nAttente, attente.length);
+  const rien = nAttente === 0 && nRefus === 0 && historique.value.length === 0 && !base.value.incident;
   return (
     <div class="fenetre-contenu synchro">
       <header class="pile">
         <h1>Synchronisation</h1>
-        <p class="ligne-etat">{ligneEtatSynchro(enLigne.value, attente.length, refus.length)}</p>
+        <p class="ligne-etat">{ligneEtatSynchro(enLigne.value, nAttente, nRefus)}</p>
       </header>
       <div class="rangee">
         <button
           type="button"
           class="principal"
-          disabled={!enLigne.value || synchronisation.value || attente.length === 0}
+          disabled={!enLigne.value || synchronisation.value || nAttente === 0}
           onClick={() => void synchroniser()}
         >
           {synchronisation.value ? 'Synchronisation…' : 'Synchroniser maintenant'}
@@ -87,6 +93,7 @@ export function Synchro() {
           <ul class="liste-file">
             {refus.map((v) => <VenteRefusee key={v.reference} v={v} surRetirer={() => setARetirer(v)} />)}
           </ul>
+          {suiteRefus && <p class="discret">{suiteRefus}</p>}
         </section>
       )}
       {attente.length > 0 && (
@@ -102,6 +109,7 @@ export function Synchro() {
               </li>
             ))}
           </ul>
+          {suiteAttente && <p class="discret">{suiteAttente}</p>}
         </section>
       )}
       {historique.value.length > 0 && (

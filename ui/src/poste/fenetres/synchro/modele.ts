@@ -3,7 +3,7 @@
 // stopping at the network, going on after a refusal), when replays happen, and what they announce.
 // The service's reachability is the one flag of `donnees/joignable.ts`.
 
-import { computed, effect, signal, untracked } from '@preact/signals';
+import { batch, computed, effect, signal, untracked } from '@preact/signals';
 import { journaliser, type EtatBase, type Portee } from '../../../pont/pont';
 import {
   avisRejeu,
@@ -14,6 +14,7 @@ import {
   notificationSeuil,
   rejeuAuTic,
   rejouer,
+  type BilanRejeu,
   type OperationsRejeu,
 } from '../../../regles/synchro/synchro';
 import type { VenteEnFile } from '../../../regles/vente/vente';
@@ -29,6 +30,9 @@ import { enLigne, navigateurEnLigne, serviceJoignable } from '../../racine/resea
 
 export const INTERVALLE_REJEU_MS = 30_000;
 export const LIMITE_HISTORIQUE = 20;
+/** Sales of each state read on a refresh, and sales read at a time by a replay: a backlog of
+ *  thousands is counted by the station, never carried whole to the page. */
+export const LIMITE_APERCU = 100;
 const SOURCE = 'file';
 
 export const ventes = signal<readonly VenteEnFile[]>([]);
@@ -37,8 +41,12 @@ export const autresEspaces = signal(0);
 export const base = signal<EtatBase>({ durable: true, incident: null });
 export const historique = signal<readonly file.EntreeHistorique[]>([]);
 export const erreurAction = signal<string | null>(null);
+/** The first waiting and refused sales (at most `LIMITE_APERCU` of each), as shown in the window. */
 export const enAttente = computed(() => ventes.value.filter((v) => v.statut === 'en_attente'));
 export const refusees = computed(() => ventes.value.filter((v) => v.statut === 'refusee'));
+/** How many sales of this scope wait or are refused, all of them. */
+export const nombreEnAttente = signal(0);
+export const nombreRefusees = signal(0);
 
 export function porteeCourante(): Portee | null {
   const espace = espaceCourant.value;
@@ -46,15 +54,39 @@ export function porteeCourante(): Portee | null {
   return espace && user ? { userId: user.id, espace: cleInstantane(espace) } : null;
 }
 
-/** Reads the queue and the other workspaces' counts together; a failed read keeps what was shown. */
+/** Reads the queue's counts and first sales and the other workspaces' counts together; a failed
+ *  read keeps what was shown. */
 export async function rafraichir(): Promise<void> {
   const portee = porteeCourante();
   if (!portee) return;
-  const [lues, comptes] = await Promise.allSettled([file.lireFile(portee), file.compterParEspace(portee.userId)]);
-  if (lues.status === 'fulfilled') ventes.value = lues.value;
+  const [lues, comptes] = await Promise.allSettled([file.apercuFile(portee, LIMITE_APERCU), file.compterParEspace(portee.userId)]);
+  if (lues.status === 'fulfilled') {
+    batch(() => {
+      ventes.value = lues.value.ventes;
+      nombreEnAttente.value = lues.value.enAttente;
+      nombreRefusees.value = lues.value.refusees;
+    });
+  }
   autresEspaces.value = comptes.status === 'fulfilled' ? compterAutresEspaces(comptes.value, portee.espace) : 0;
-  const seuil = notificationSeuil(enAttente.value.length);
+  const seuil = notificationSeuil(nombreEnAttente.value);
   if (seuil) publier(SOURCE, [seuil]);
+}
+
+/** Replays the waiting sales a batch at a time, oldest first, until none is left, the network
+ *  fails, or a batch brings only sales already tried in this replay. */
+async function rejouerParLots(portee: Portee): Promise<BilanRejeu> {
+  const bilan: BilanRejeu = { synchronisees: [], refusees: [], reseauIndisponible: false };
+  const essayees = new Set<string>();
+  for (;;) {
+    const { ventes: lues } = await file.apercuFile(portee, LIMITE_APERCU);
+    const lot = lues.filter((v) => v.statut === 'en_attente' && !essayees.has(v.reference));
+    if (lot.length === 0) return bilan;
+    for (const v of lot) essayees.add(v.reference);
+    const b = await rejouer(lot, operations(portee));
+    bilan.synchronisees.push(...b.synchronisees);
+    bilan.refusees.push(...b.refusees);
+    if (b.reseauIndisponible) return { ...bilan, reseauIndisponible: true };
+  }
 }
 
 export async function lireHistorique(): Promise<void> {
@@ -84,7 +116,7 @@ export async function synchroniser(): Promise<void> {
   if (!portee || synchronisation.value) return;
   synchronisation.value = true;
   try {
-    const bilan = await rejouer(await file.lireFile(portee), operations(portee));
+    const bilan = await rejouerParLots(portee);
     noter(!(await injoignableApres(bilan, sonder)));
     for (const s of bilan.synchronisees) journaliser.info(`vente ${s.vente.reference} synchronisée : ticket ${s.numero || '?'}`);
     for (const r of bilan.refusees) journaliser.alerte(`vente ${r.reference} refusée au rejeu : ${r.motif ?? 'motif inconnu'}`);
@@ -134,6 +166,8 @@ export function suivreFile(): void {
     if (etat.value.nom !== 'poste' || !espaceCourant.value || !utilisateur.value) return;
     untracked(() => {
       ventes.value = [];
+      nombreEnAttente.value = 0;
+      nombreRefusees.value = 0;
       historique.value = [];
       autresEspaces.value = 0;
     });
@@ -145,7 +179,7 @@ export function suivreFile(): void {
     const auRetour = () => void synchroniser();
     window.addEventListener('online', auRetour);
     const tic = setInterval(() => {
-      if (rejeuAuTic(navigateurEnLigne.peek(), !serviceJoignable.peek(), enAttente.peek().length)) void synchroniser();
+      if (rejeuAuTic(navigateurEnLigne.peek(), !serviceJoignable.peek(), nombreEnAttente.peek())) void synchroniser();
     }, INTERVALLE_REJEU_MS);
     return () => {
       window.removeEventListener('online', auRetour);
@@ -163,7 +197,7 @@ export function suivreFile(): void {
   effect(() => {
     const en = enLigne.value;
     if (precedent !== null && en !== precedent && porteeCourante()) {
-      publier(SOURCE, [notificationReseau(en, new Date(), enAttente.peek().length)]);
+      publier(SOURCE, [notificationReseau(en, new Date(), nombreEnAttente.peek())]);
     }
     precedent = en;
   });

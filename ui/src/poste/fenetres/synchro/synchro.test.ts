@@ -10,7 +10,7 @@ import { noter } from '../../donnees/joignable';
 import { ajouterALaFile, lireFile } from '../../donnees/file';
 import { avisAffiches } from '../../composants/avis';
 import { centre, effacerCentre, suivreCentre } from '../../notifications/centre';
-import { enAttente, rafraichir, reessayer, refusees, synchroniser } from './modele';
+import { enAttente, LIMITE_APERCU, nombreEnAttente, nombreRefusees, rafraichir, reessayer, refusees, synchroniser } from './modele';
 
 type Reponse = { numero: string } | { refus: string } | 'reseau';
 
@@ -110,6 +110,27 @@ describe('queue replay', () => {
       ['c', 'en_attente', 0],
     ]);
     expect(serviceJoignable.value).toBe(false);
+  });
+
+  it('a backlog longer than what a refresh reads: counted whole, shown by its oldest, replayed to the end in order', async () => {
+    const n = 2 * LIMITE_APERCU + 50;
+    const refs = Array.from({ length: n }, (_, i) => `v${String(i).padStart(4, '0')}`);
+    // Queued newest first: the order comes from creeLe, not from the queue.
+    for (const [i, r] of [...refs.entries()].reverse()) {
+      await ajouterALaFile(portee(), vente(r, `2026-12-14T08:${String(Math.floor(i / 60)).padStart(2, '0')}:${String(i % 60).padStart(2, '0')}.000Z`));
+    }
+    await rafraichir();
+    expect([nombreEnAttente.value, nombreRefusees.value]).toEqual([n, 0]);
+    expect(enAttente.value.map((v) => v.reference)).toEqual(refs.slice(0, LIMITE_APERCU));
+
+    // Everything accepted but one refusal in the second batch and the network lost near the end.
+    for (const r of refs.slice(0, n - 20)) reponses.set(r, [{ numero: `T-${r}` }]);
+    reponses.set(refs[LIMITE_APERCU + 5]!, [{ refus: 'Article supprimé' }]);
+    await synchroniser();
+    expect(envoyees).toEqual(refs.slice(0, n - 19));
+    expect([nombreEnAttente.value, nombreRefusees.value]).toEqual([20, 1]);
+    expect(refusees.value.map((v) => v.reference)).toEqual([refs[LIMITE_APERCU + 5]]);
+    expect(enAttente.value.map((v) => v.reference)).toEqual(refs.slice(n - 20));
   });
 
   it('with nothing to send, asks the health probe', async () => {
