@@ -9,7 +9,7 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { ChildProcess } from 'node:child_process';
 import { demarrerServiceEssai, DEMO } from '../service-essai/src/index.ts';
-import { attendreMessage, construireCaisse, lancerCaisse, RACINE, type Caissier } from './rejeu/bundle.ts';
+import { attendreMessage, construireCaisse, lancerCaisse, RACINE, type Caissier } from '../tests/rejeu/bundle.ts';
 
 const CAISSES = Number(process.argv[2] ?? 12);
 const VENTES = Number(process.argv[3] ?? 1000);

@@ -134,9 +134,11 @@ export class ServiceEssai {
 
   /** Recorded sales with their lines, oldest first (every workspace). */
   ventes(reference?: string | null): Ligne[] {
-    return this.base.filtrer('pos_sales', (v) => !reference || v.client_reference === reference)
-      .sort((a, b) => String(a.recorded_at).localeCompare(String(b.recorded_at)))
-      .map((v) => ({ ...v, items: this.base.filtrer('pos_sale_items', (i) => i.sale_id === v.id) }));
+    const ventes = this.base.filtrer('pos_sales', (v) => !reference || v.client_reference === reference)
+      .sort((a, b) => String(a.recorded_at).localeCompare(String(b.recorded_at)));
+    const lignes = new Map<unknown, Ligne[]>(ventes.map((v) => [v.id, []]));
+    for (const i of this.base.lignes('pos_sale_items')) lignes.get(i.sale_id)?.push(i);
+    return ventes.map((v) => ({ ...v, items: lignes.get(v.id)! }));
   }
 
   ajouterProduits(nombre: number, organisation = DEMO.organisation) {

@@ -5,8 +5,10 @@
 //
 //   parent → { genre: 'preparer', n }   sign in, open the cash session, queue n counter sales
 //   child  → { genre: 'pret', references }
-//   parent → { genre: 'rejouer' }       replay until nothing waits (the 30-second tick, without its wait)
-//   child  → { genre: 'fini', debut, fin, synchronisees, relances }
+//   parent → { genre: 'rejouer' }       sign in if needed, replay until nothing waits (the 30-second
+//                                       tick, without its wait)
+//   child  → { genre: 'rejeu' }         the replay starts
+//   child  → { genre: 'fini', debut, fin, restantes, relances }
 //
 // With QUILLMARK_POSTE_COMMANDE set, the queue is the station's own (a `poste-commande --flux`
 // process on the data folder of XDG_DATA_HOME), reached through the bridge as in the shell;
@@ -16,6 +18,8 @@ import { installerNavigateurFactice } from '../../ui/src/essai/navigateurFactice
 import { brancherStation } from './station';
 
 installerNavigateurFactice();
+// The till's window: shown and focused.
+(globalThis as unknown as { document: unknown }).document = { visibilityState: 'visible', hasFocus: () => true, addEventListener() {}, removeEventListener() {} };
 // The page's WebSocket (Node 20 has none; the hosted client builds its realtime client at once).
 (globalThis as unknown as { WebSocket: unknown }).WebSocket ??= (await import('ws')).WebSocket;
 const station = process.env.QUILLMARK_POSTE_COMMANDE ? brancherStation(process.env.QUILLMARK_POSTE_COMMANDE) : null;
@@ -33,7 +37,14 @@ const { construireVenteEnFile } = await import('../../ui/src/regles/vente/vente'
 
 type Message = { genre: 'preparer'; n: number } | { genre: 'rejouer' } | { genre: 'arreter' };
 
-const envoyer = (m: unknown) => process.send?.(m);
+const envoyer = (m: unknown) => {
+  if (process.connected) process.send?.(m);
+};
+// The parent gone, the till goes too.
+process.on('disconnect', () => {
+  station?.fermer();
+  process.exit(0);
+});
 
 async function connecter() {
   const email = process.env.CAISSE_EMAIL!;
@@ -83,6 +94,7 @@ async function mettreEnFile(n: number): Promise<string[]> {
 /** Replays until nothing waits, as the page's tick would, without waiting for it. */
 async function rejouer() {
   const debut = Date.now();
+  envoyer({ genre: 'rejeu' });
   let relances = 0;
   await synchroniser();
   while (enAttente.value.length > 0) {

@@ -52,6 +52,7 @@ export function lancerCaisse(fichier: string, c: Caissier, station?: { posteComm
 export type MessageCaisse =
   | { genre: 'demarre' }
   | { genre: 'pret'; references: string[] }
+  | { genre: 'rejeu' }
   | { genre: 'fini'; debut: number; fin: number; restantes: number; relances: number }
   | { genre: 'erreur'; message: string };
 
