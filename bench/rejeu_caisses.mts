@@ -39,12 +39,15 @@ const caissiers: Caissier[] = Array.from({ length: CAISSES }, (_, i) => {
 });
 const caisse = await construireCaisse(service.url, service.reglages.clePublique);
 
-const moments = new Map<string, number[]>();
-b.ecouter((c) => {
-  if (c.table !== 'pos_sales' || c.type !== 'INSERT') return;
-  const ref = String(c.record?.client_reference);
-  moments.set(ref, [...(moments.get(ref) ?? []), Date.now()]);
-});
+/** When the service recorded each sale, by client reference (one entry per recorded row). */
+function moments(): Map<string, number[]> {
+  const m = new Map<string, number[]>();
+  for (const v of b.lignes('pos_sales')) {
+    const ref = String(v.client_reference);
+    m.set(ref, [...(m.get(ref) ?? []), Date.parse(String(v.recorded_at))]);
+  }
+  return m;
+}
 
 function lancer(i: number, nom: string): ChildProcess {
   const station = avecStation ? { posteCommande, donnees: join(dossier, `${nom}-${i}`) } : undefined;
@@ -69,6 +72,7 @@ console.log(`file des caisses : ${avecStation ? `station (${posteCommande} --flu
 const tills = Array.from({ length: CAISSES }, (_, i) => lancer(i, 'caisse'));
 const references = await preparer(tills, VENTES);
 const toutes = references.flat();
+const cpuService = process.cpuUsage();
 const fins = await Promise.all(tills.map(async (p) => {
   const fini = attendreMessage(p, 'fini');
   p.send({ genre: 'rejouer' });
@@ -76,16 +80,20 @@ const fins = await Promise.all(tills.map(async (p) => {
 }));
 arreter(tills);
 const premier = Math.min(...fins.map((f) => f.debut));
-const tenues = toutes.filter((r) => moments.has(r));
-const doubles = toutes.filter((r) => (moments.get(r)?.length ?? 0) > 1).length;
+const tenuesLe = moments();
+const tenues = toutes.filter((r) => tenuesLe.has(r));
+const doubles = toutes.filter((r) => (tenuesLe.get(r)?.length ?? 0) > 1).length;
 const perdues = toutes.length - tenues.length;
-const instants = tenues.map((r) => moments.get(r)![0]!);
+const instants = tenues.map((r) => tenuesLe.get(r)![0]!);
 const dernier = Math.max(...instants);
 const duree = (dernier - premier) / 1000;
 console.log(`${CAISSES} caisses × ${VENTES} ventes : toutes tenues en ${duree.toFixed(1)} s depuis le premier rejeu (cible ≤ ${CIBLE_S} s) ; `
   + `tenues ${tenues.length}/${toutes.length}, en double ${doubles} (cible 0), perdues ${perdues} (cible 0), `
   + `encore en file ${fins.reduce((s, f) => s + f.restantes, 0)}`);
-console.log(`service d'essai : ${(tenues.length / duree).toFixed(0)} ventes/s`);
+const { user, system } = process.cpuUsage(cpuService);
+const cpuCaisses = fins.reduce((s, f) => s + f.cpuMs, 0);
+console.log(`service d'essai : ${(tenues.length / duree).toFixed(0)} ventes/s ; processeur par vente : service ${((user + system) / 1000 / tenues.length).toFixed(2)} ms, `
+  + `caisse ${(cpuCaisses / toutes.length).toFixed(2)} ms (hors station)`);
 console.log(`par caisse (ventes/s) : ${fins.map((f) => (VENTES / ((f.fin - f.debut) / 1000)).toFixed(1)).join(', ')}`
   + ` ; relances ${fins.reduce((s, f) => s + f.relances, 0)}`);
 

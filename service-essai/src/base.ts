@@ -44,7 +44,8 @@ export class Base {
   readonly fichiers = new Map<string, Fichier>();
   readonly sessions = new Map<string, SessionAuth>();
   readonly jetons = new Map<string, JetonRafraichissement>();
-  private readonly abonnes = new Set<(c: Changement) => void>();
+  // Each listener, with whether it listens at the moment (realtime: while a page holds a channel).
+  private readonly abonnes = new Map<(c: Changement) => void, () => boolean>();
   private annulations: (() => void)[] | null = null;
   private enAttente: Changement[] = [];
   // Rows by the values of a column set (the key, each unique set, any set looked up by
@@ -123,8 +124,8 @@ export class Base {
     return t;
   }
 
-  ecouter(f: (c: Changement) => void): () => void {
-    this.abonnes.add(f);
+  ecouter(f: (c: Changement) => void, actif: () => boolean = () => true): () => void {
+    this.abonnes.set(f, actif);
     return () => this.abonnes.delete(f);
   }
 
@@ -137,7 +138,7 @@ export class Base {
       this.annulations = null;
       const changements = this.enAttente;
       this.enAttente = [];
-      for (const c of changements) for (const f of this.abonnes) f(c);
+      for (const c of changements) for (const f of this.abonnes.keys()) f(c);
       return r;
     } catch (e) {
       const annulations = this.annulations!;
@@ -245,6 +246,8 @@ export class Base {
   }
 
   private signaler(table: string, type: Changement['type'], record: Ligne | null, old: Ligne | null) {
+    // A change nobody listens to is not copied (most writes, while no page holds a channel).
+    if (![...this.abonnes.values()].some((actif) => actif())) return;
     this.enAttente.push({
       table, type,
       record: record && structuredClone(record),

@@ -53,7 +53,7 @@ export type MessageCaisse =
   | { genre: 'demarre' }
   | { genre: 'pret'; references: string[] }
   | { genre: 'rejeu' }
-  | { genre: 'fini'; debut: number; fin: number; restantes: number; relances: number }
+  | { genre: 'fini'; debut: number; fin: number; restantes: number; relances: number; cpuMs: number }
   | { genre: 'erreur'; message: string };
 
 /** The next message of this kind from the till (an error message or its exit rejects). */

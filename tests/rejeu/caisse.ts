@@ -8,7 +8,7 @@
 //   parent → { genre: 'rejouer' }       sign in if needed, replay until nothing waits (the 30-second
 //                                       tick, without its wait)
 //   child  → { genre: 'rejeu' }         the replay starts
-//   child  → { genre: 'fini', debut, fin, restantes, relances }
+//   child  → { genre: 'fini', debut, fin, restantes, relances, cpuMs }
 //
 // With QUILLMARK_POSTE_COMMANDE set, the queue is the station's own (a `poste-commande --flux`
 // process on the data folder of XDG_DATA_HOME), reached through the bridge as in the shell;
@@ -94,6 +94,7 @@ async function mettreEnFile(n: number): Promise<string[]> {
 /** Replays until nothing waits, as the page's tick would, without waiting for it. */
 async function rejouer() {
   const debut = Date.now();
+  const cpu = process.cpuUsage();
   envoyer({ genre: 'rejeu' });
   let relances = 0;
   await synchroniser();
@@ -103,8 +104,9 @@ async function rejouer() {
     await synchroniser();
   }
   const fin = Date.now();
+  const { user, system } = process.cpuUsage(cpu);
   const restantes = (await lireFile(porteeCourante()!)).length;
-  envoyer({ genre: 'fini', debut, fin, restantes, relances });
+  envoyer({ genre: 'fini', debut, fin, restantes, relances, cpuMs: (user + system) / 1000 });
 }
 
 process.on('message', (m: Message) => {
