@@ -20,7 +20,7 @@ import { demarrerServiceEssai, DEMO, COMPTES } from '../../service-essai/src/ind
 import { attendreMessage, construireCaisse, lancerCaisse, RACINE, type MessageCaisse } from './bundle.ts';
 
 const ARRETS = Number(process.env.QUILLMARK_CAMPAGNE_ARRETS ?? 8);
-const VENTES_PAR_CYCLE = Number(process.env.QUILLMARK_CAMPAGNE_VENTES ?? 120);
+const VENTES_PAR_CYCLE = Number(process.env.QUILLMARK_CAMPAGNE_VENTES ?? 200);
 // Longest wait before the kill, from the start of the replay: a few dozen sales.
 const FENETRE_MS = 2500;
 // One round in five runs without a kill, so that cut answers reach the till's time limit too.
@@ -93,8 +93,9 @@ async function tour(tuerCeTour: boolean): Promise<MessageCaisse & { genre: 'fini
     await fin(p);
     throw e;
   }
-  const coupure = Math.random() < 0.3 ? couperPlusTard(hasard(FENETRE_MS)) : null;
   const delai = tuerCeTour ? hasard(FENETRE_MS) : null;
+  // Half the rounds cut one answer, before the kill when there is one.
+  const coupure = Math.random() < 0.5 ? couperPlusTard(hasard(delai ?? FENETRE_MS)) : null;
   const resultat = await Promise.race([
     fini.then((f) => f),
     delai === null ? new Promise<never>(() => {}) : attendre(delai).then(() => null),
