@@ -142,6 +142,7 @@ try {
       const r = await tour(tuerCeTour);
       if (r && r.restantes === 0) break;
     }
+    console.log(`… ${bilan.arrets} arrêts, ${coupures} réponses coupées, ${bilan.tours} ouvertures, ${bilan.encaissees} ventes encaissées, file vide`);
   }
 } catch (e) {
   erreur = e instanceof Error ? e.message : String(e);
