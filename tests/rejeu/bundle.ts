@@ -46,7 +46,8 @@ export function lancerCaisse(fichier: string, c: Caissier, station?: { posteComm
     env.QUILLMARK_POSTE_SANS_TROUSSEAU = '1';
   }
   // Its own process group: a kill takes the till and its station together.
-  return fork(fichier, [], { env, detached: true, stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
+  // Plain Node (not the loader this process may run under).
+  return fork(fichier, [], { env, detached: true, execArgv: [], stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
 }
 
 export type MessageCaisse =

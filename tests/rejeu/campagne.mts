@@ -11,7 +11,7 @@
 //
 // QUILLMARK_POSTE_COMMANDE names poste-commande (default build/poste-commande). The report line
 // starts with "campagne de rejeu :"; the exit status is 1 when a sale is lost, doubled, wrongly
-// marked or still waiting.
+// marked or still waiting, or a till hung.
 import { execFileSync, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -26,6 +26,8 @@ const FENETRE_MS = 2500;
 // One round in five runs without a kill, so that cut answers reach the till's time limit too.
 const SANS_ARRET = 5;
 const TOURS_MAX = ARRETS * 3 + 40;
+// Longer than a replay of a cycle with a cut answer (the till's 15-second limit) on a busy machine.
+const BLOCAGE_MS = 180_000;
 
 const posteCommande = process.env.QUILLMARK_POSTE_COMMANDE ?? join(RACINE, 'build/poste-commande');
 if (!existsSync(posteCommande)) {
@@ -74,7 +76,7 @@ function tuer(p: ChildProcess) {
 
 const fin = (p: ChildProcess) => new Promise<void>((r) => (p.exitCode !== null || p.signalCode !== null ? r() : p.once('exit', () => r())));
 
-const bilan = { arrets: 0, arretsPendantRejeu: 0, tours: 0, encaissees: 0 };
+const bilan = { arrets: 0, blocages: 0, tours: 0, encaissees: 0 };
 const encaissees: string[] = [];
 
 /** One opening of the till: replay, maybe killed, maybe with an answer cut. */
@@ -96,16 +98,18 @@ async function tour(tuerCeTour: boolean): Promise<MessageCaisse & { genre: 'fini
   const delai = tuerCeTour ? hasard(FENETRE_MS) : null;
   // Half the rounds cut one answer, before the kill when there is one.
   const coupure = Math.random() < 0.5 ? couperPlusTard(hasard(delai ?? FENETRE_MS)) : null;
+  // A till that neither finishes nor answers is a finding too: stopped after BLOCAGE_MS and counted.
+  let bloquee = false;
   const resultat = await Promise.race([
     fini.then((f) => f),
-    delai === null ? new Promise<never>(() => {}) : attendre(delai).then(() => null),
+    delai === null ? attendre(BLOCAGE_MS).then(() => ((bloquee = true), null)) : attendre(delai).then(() => null),
   ]).catch(() => null);
+  if (bloquee) bilan.blocages++;
   if (coupure) clearTimeout(coupure);
   finirCoupure();
   if (resultat === null) {
     tuer(p);
-    bilan.arrets++;
-    bilan.arretsPendantRejeu++;
+    if (!bloquee) bilan.arrets++;
   } else {
     p.send({ genre: 'arreter' });
   }
@@ -173,7 +177,7 @@ for (const r of encaissees) {
     details.push(`vente ${r} marquée ${l.numero_definitif}, tenue sous ${recus[0] ?? 'rien'}`);
   }
 }
-console.log(`campagne de rejeu : ${bilan.arrets} arrêts pendant un rejeu, ${coupures} réponses coupées, ${bilan.tours} ouvertures ; `
+console.log(`campagne de rejeu : ${bilan.arrets} arrêts pendant un rejeu, ${coupures} réponses coupées, ${bilan.tours} ouvertures, ${bilan.blocages} caisses bloquées ; `
   + `ventes encaissées ${bilan.encaissees}, tenues par le service ${tenuesParLeService}, en double ${doubles}, perdues ${perdues}, `
   + `refusées ${refusees}, encore en attente ${enAttente}, marques fausses ${marquesFausses}`);
 for (const d of details.slice(0, 20)) console.log(`  ${d}`);
@@ -181,4 +185,4 @@ if (erreur) console.log(`campagne interrompue : ${erreur}`);
 
 await service.arreter();
 rmSync(dossier, { recursive: true, force: true });
-process.exit(erreur || doubles + perdues + enAttente + marquesFausses > 0 ? 1 : 0);
+process.exit(erreur || doubles + perdues + enAttente + marquesFausses + bilan.blocages > 0 ? 1 : 0);
