@@ -46,15 +46,20 @@ process.on('disconnect', () => {
   process.exit(0);
 });
 
+/** The session kept by the station when there is one (a till opened again), else a sign-in. */
 async function connecter() {
   const email = process.env.CAISSE_EMAIL!;
-  const { data, error } = await hote().auth.signInWithPassword({ email, password: process.env.CAISSE_MOT_DE_PASSE! });
-  if (error || !data.user) throw new Error(`connexion de ${email} : ${error?.message ?? 'sans utilisateur'}`);
-  utilisateur.value = data.user;
+  let user = (await hote().auth.getSession()).data.session?.user ?? null;
+  if (!user) {
+    const { data, error } = await hote().auth.signInWithPassword({ email, password: process.env.CAISSE_MOT_DE_PASSE! });
+    if (error || !data.user) throw new Error(`connexion de ${email} : ${error?.message ?? 'sans utilisateur'}`);
+    user = data.user;
+  }
+  utilisateur.value = user;
   const org = process.env.CAISSE_ORG!;
   espaceCourant.value = { kind: 'org', organizationId: org, role: 'cashier', nom: 'Maquis' };
   const espace = espaceCourant.value;
-  if (!(await lireSessionOuverte(espace, data.user.id))) await ouvrirSessionCaisse(espace, 0);
+  if (!(await lireSessionOuverte(espace, user.id))) await ouvrirSessionCaisse(espace, 0);
   return espace;
 }
 

@@ -23,8 +23,8 @@ const ARRETS = Number(process.env.QUILLMARK_CAMPAGNE_ARRETS ?? 8);
 const VENTES_PAR_CYCLE = Number(process.env.QUILLMARK_CAMPAGNE_VENTES ?? 200);
 // Longest wait before the kill, from the start of the replay: a few dozen sales.
 const FENETRE_MS = 2500;
-// One round in five runs without a kill, so that cut answers reach the till's time limit too.
-const SANS_ARRET = 5;
+// One round in eight runs without a kill, so that cut answers reach the till's time limit too.
+const SANS_ARRET = 8;
 const TOURS_MAX = ARRETS * 3 + 40;
 // Longer than a replay of a cycle with a cut answer (the till's 15-second limit) on a busy machine.
 const BLOCAGE_MS = 180_000;
