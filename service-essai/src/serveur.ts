@@ -123,6 +123,7 @@ export class ServiceEssai {
     if ('posteRevoque' in p) a.posteRevoque = p.posteRevoque ? { motif: p.posteRevoque.motif ?? null, poste: p.posteRevoque.poste ?? null } : null;
     if ('versionMinimale' in p) a.versionMinimale = p.versionMinimale || null;
     if ('silenceApresVente' in p) a.silenceApresVente = p.silenceApresVente === true;
+    if ('silenceProchaineVente' in p) a.silenceProchaineVente = p.silenceProchaineVente === true;
     if ('modulesDesactives' in p) a.modulesDesactives = Array.isArray(p.modulesDesactives) ? p.modulesDesactives.map(String) : [];
     return a;
   }
@@ -234,7 +235,10 @@ export class ServiceEssai {
       }
       const resultat = appeler({ base: this.base, qui: this.qui(req), pannes: this.pannes, postes: this.postes }, nom, args, req.method === 'POST');
       // The sale is recorded; the answer is lost, as when the network drops after the commit.
-      if (nom === 'record_pos_sale_offline' && this.pannes.silenceApresVente) return;
+      if (nom === 'record_pos_sale_offline' && (this.pannes.silenceApresVente || this.pannes.silenceProchaineVente)) {
+        this.pannes.silenceProchaineVente = false;
+        return;
+      }
       if (resultat === undefined) return envoyer(res, 204, undefined, entetes);
       const corps = veutObjet(req) && Array.isArray(resultat) ? unSeul(resultat) : resultat;
       envoyer(res, 200, corps, entetes, req.method === 'HEAD');

@@ -46,24 +46,22 @@ const station = { posteCommande, donnees };
 const hasard = (n: number) => Math.floor(Math.random() * n);
 const attendre = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
-// A cut: the next sale recorded gets no answer; the fault ends once the service has answered nothing.
-let coupe = false;
+// A cut: the service's next answer to a sale is dropped (the sale recorded or recognised, then
+// nothing); counted when it happened.
 let coupures = 0;
-service.base.ecouter((c) => {
-  if (!coupe || c.table !== 'pos_sales' || c.type !== 'INSERT') return;
-  coupe = false;
-  coupures++;
-  setImmediate(() => service.changerPannes({ silenceApresVente: false }));
-});
-function couperPlusTard(ms: number): NodeJS.Timeout {
-  return setTimeout(() => {
-    coupe = true;
-    service.changerPannes({ silenceApresVente: true });
+function couperPlusTard(ms: number): { fin(): void } {
+  let armee = false;
+  const minuteur = setTimeout(() => {
+    armee = true;
+    service.changerPannes({ silenceProchaineVente: true });
   }, ms);
-}
-function finirCoupure() {
-  coupe = false;
-  service.changerPannes({ silenceApresVente: false });
+  return {
+    fin() {
+      clearTimeout(minuteur);
+      if (armee && !service.pannes.silenceProchaineVente) coupures++;
+      service.changerPannes({ silenceProchaineVente: false });
+    },
+  };
 }
 
 function tuer(p: ChildProcess) {
@@ -105,8 +103,7 @@ async function tour(tuerCeTour: boolean): Promise<MessageCaisse & { genre: 'fini
     delai === null ? attendre(BLOCAGE_MS).then(() => ((bloquee = true), null)) : attendre(delai).then(() => null),
   ]).catch(() => null);
   if (bloquee) bilan.blocages++;
-  if (coupure) clearTimeout(coupure);
-  finirCoupure();
+  coupure?.fin();
   if (resultat === null) {
     tuer(p);
     if (!bloquee) bilan.arrets++;
