@@ -368,6 +368,21 @@ TEST(FileEtats, TransitionsEtGardes) {
   }
 }
 
+// A mark is committed without its own flush; the sales queued after it must still be flushed.
+TEST(FileEtats, UneMarqueLaisseLesVentesSuivantesVideesSurLeDisque) {
+  essai::PosteEssai p;
+  attendre_nul(p.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente_en_file("M-1")}}));
+  attendre_nul(p.appeler("file_synchronisee", {{"portee", portee()}, {"reference", "M-1"}, {"numeroDefinitif", "T-1"}}));
+  auto niveau = poste::avec_base(p.base(), [](poste::sqlite::Connexion& c) -> poste::Resultat<std::int64_t> {
+    auto n = c.entier_scalaire("PRAGMA synchronous");
+    if (!n) return poste::echec(n.error().texte);
+    return *n;
+  });
+  ASSERT_TRUE(niveau) << niveau.error();
+  EXPECT_EQ(*niveau, 2) << "FULL";
+  EXPECT_EQ(ligne(p, "M-1")["numeroDefinitif"], "T-1");
+}
+
 TEST(FileEtats, ConsignerSansLigneNInserePas) {
   essai::PosteEssai p;
   attendre_nul(p.appeler("file_consigner", {{"portee", portee()}, {"vente", vente_en_file("X-1", "refusee")}}));

@@ -44,12 +44,72 @@ export class Base {
   readonly fichiers = new Map<string, Fichier>();
   readonly sessions = new Map<string, SessionAuth>();
   readonly jetons = new Map<string, JetonRafraichissement>();
-  private readonly abonnes = new Set<(c: Changement) => void>();
+  // Each listener, with whether it listens at the moment (realtime: while a page holds a channel).
+  private readonly abonnes = new Map<(c: Changement) => void, () => boolean>();
   private annulations: (() => void)[] | null = null;
   private enAttente: Changement[] = [];
+  // Rows by the values of a column set (the key, each unique set, any set looked up by
+  // `trouverPar`), per table: what a database's index gives, so that a write or a lookup does not
+  // read the whole table as it grows. Built on first use, kept by every write and its undo.
+  private readonly index = new Map<string, Map<string, Map<string, Ligne>>>();
+  // The indexes (table|columns) that met two rows with the same values (a data file's).
+  private readonly doublons = new Set<string>();
 
   constructor() {
     for (const nom of TABLES.keys()) this.tables.set(nom, []);
+  }
+
+  private static cleIndex(ligne: Ligne, cols: readonly string[]): string | null {
+    if (cols.some((c) => ligne[c] === null || ligne[c] === undefined)) return null;
+    return cols.length === 1 ? JSON.stringify(ligne[cols[0]!]) : JSON.stringify(cols.map((c) => ligne[c]));
+  }
+
+  private indexDe(table: string, cols: readonly string[]): Map<string, Ligne> {
+    let parTable = this.index.get(table);
+    if (!parTable) this.index.set(table, (parTable = new Map()));
+    const nom = cols.join(',');
+    let i = parTable.get(nom);
+    if (!i) {
+      parTable.set(nom, (i = new Map()));
+      for (const l of this.lignes(table)) {
+        const k = Base.cleIndex(l, cols);
+        if (k === null) continue;
+        if (i.has(k)) this.doublons.add(`${table}|${nom}`);
+        else i.set(k, l);
+      }
+    }
+    return i;
+  }
+
+  private indexer(table: string, ligne: Ligne) {
+    for (const [nom, i] of this.index.get(table) ?? []) {
+      const k = Base.cleIndex(ligne, nom.split(','));
+      if (k === null) continue;
+      const deja = i.get(k);
+      if (deja === undefined) i.set(k, ligne);
+      else if (deja !== ligne) this.doublons.add(`${table}|${nom}`);
+    }
+  }
+
+  private desindexer(table: string, ligne: Ligne) {
+    for (const [nom, i] of this.index.get(table) ?? []) {
+      const cols = nom.split(',');
+      const k = Base.cleIndex(ligne, cols);
+      if (k === null || i.get(k) !== ligne) continue;
+      i.delete(k);
+      // Another row with the same values (kept from a data file) takes its place.
+      if (!this.doublons.has(`${table}|${nom}`)) continue;
+      const autre = this.lignes(table).find((l) => l !== ligne && Base.cleIndex(l, cols) === k);
+      if (autre) i.set(k, autre);
+    }
+  }
+
+  /** The row whose `cols` hold `valeurs` (converted by the columns' types), found by an index. */
+  trouverPar(table: string, cols: readonly string[], valeurs: readonly unknown[]): Ligne | undefined {
+    const t = this.table(table);
+    const converties = valeursConverties(t, Object.fromEntries(cols.map((c, k) => [c, valeurs[k]])));
+    const k = Base.cleIndex(converties, cols);
+    return k === null ? undefined : this.indexDe(table, cols).get(k);
   }
 
   lignes(table: string): Ligne[] {
@@ -64,8 +124,8 @@ export class Base {
     return t;
   }
 
-  ecouter(f: (c: Changement) => void): () => void {
-    this.abonnes.add(f);
+  ecouter(f: (c: Changement) => void, actif: () => boolean = () => true): () => void {
+    this.abonnes.set(f, actif);
     return () => this.abonnes.delete(f);
   }
 
@@ -78,7 +138,7 @@ export class Base {
       this.annulations = null;
       const changements = this.enAttente;
       this.enAttente = [];
-      for (const c of changements) for (const f of this.abonnes) f(c);
+      for (const c of changements) for (const f of this.abonnes.keys()) f(c);
       return r;
     } catch (e) {
       const annulations = this.annulations!;
@@ -97,7 +157,11 @@ export class Base {
       verifierReferences(t, ligne, this.existe);
       const lignes = this.lignes(table);
       lignes.push(ligne);
-      this.annulations!.push(() => lignes.splice(lignes.indexOf(ligne), 1));
+      this.indexer(table, ligne);
+      this.annulations!.push(() => {
+        this.desindexer(table, ligne);
+        lignes.splice(lignes.lastIndexOf(ligne), 1);
+      });
       this.signaler(table, 'INSERT', ligne, null);
       return ligne;
     });
@@ -111,10 +175,14 @@ export class Base {
       const apres = { ...ligne, ...changements };
       this.verifierUnicite(t, apres, ligne);
       verifierReferences(t, apres, this.existe, Object.keys(changements));
+      this.desindexer(table, ligne);
       Object.assign(ligne, changements);
+      this.indexer(table, ligne);
       this.annulations!.push(() => {
+        this.desindexer(table, ligne);
         for (const k of Object.keys(ligne)) delete ligne[k];
         Object.assign(ligne, avant);
+        this.indexer(table, ligne);
       });
       this.signaler(table, 'UPDATE', ligne, avant);
       return ligne;
@@ -126,14 +194,21 @@ export class Base {
       const lignes = this.lignes(table);
       const i = lignes.indexOf(ligne);
       if (i < 0) return;
+      this.desindexer(table, ligne);
       lignes.splice(i, 1);
-      this.annulations!.push(() => lignes.splice(i, 0, ligne));
+      this.annulations!.push(() => {
+        lignes.splice(i, 0, ligne);
+        this.indexer(table, ligne);
+      });
       this.signaler(table, 'DELETE', null, ligne);
     });
   }
 
   /** Whether `table` holds a row with this id (row security does not apply to key checks). */
-  private readonly existe = (table: string, id: unknown) => this.lignes(table).some((l) => l.id === id);
+  private readonly existe = (table: string, id: unknown) => {
+    const k = Base.cleIndex({ id }, ['id']);
+    return k !== null && this.indexDe(table, ['id']).has(k);
+  };
 
   trouver(table: string, predicat: (l: Ligne) => boolean): Ligne | undefined {
     return this.lignes(table).find(predicat);
@@ -155,10 +230,13 @@ export class Base {
 
   private verifierUnicite(t: Table, ligne: Ligne, remplacee: Ligne | null) {
     for (const cols of [t.cle, ...t.uniques]) {
-      if (cols.some((c) => ligne[c] === null || ligne[c] === undefined)) continue;
-      const doublon = this.lignes(t.nom).find(
-        (l) => l !== remplacee && cols.every((c) => l[c] === ligne[c]),
-      );
+      const k = Base.cleIndex(ligne, cols);
+      if (k === null) continue;
+      const trouve = this.indexDe(t.nom, cols).get(k);
+      // The index keeps one row per value; a second one (from a data file) may stand behind it.
+      const doublon = trouve !== remplacee ? trouve : this.doublons.has(`${t.nom}|${cols.join(',')}`)
+        ? this.lignes(t.nom).find((l) => l !== remplacee && cols.every((c) => l[c] === ligne[c]))
+        : undefined;
       if (doublon) {
         const nom = cols === t.cle ? `${t.nom}_pkey` : `${t.nom}_${cols.join('_')}_key`;
         throw new ErreurService('23505', `duplicate key value violates unique constraint "${nom}"`, 409,
@@ -168,6 +246,8 @@ export class Base {
   }
 
   private signaler(table: string, type: Changement['type'], record: Ligne | null, old: Ligne | null) {
+    // A change nobody listens to is not copied (most writes, while no page holds a channel).
+    if (![...this.abonnes.values()].some((actif) => actif())) return;
     this.enAttente.push({
       table, type,
       record: record && structuredClone(record),
@@ -189,6 +269,8 @@ export class Base {
   }
 
   charger(i: Instantane) {
+    this.index.clear();
+    this.doublons.clear();
     for (const [nom, t] of TABLES) {
       const connues = (l: Ligne) => Object.fromEntries(Object.entries(l).filter(([c]) => t.colonnes.has(c)));
       this.tables.set(nom, (i.tables[nom] ?? []).map((l) => ligneComplete(t, valeursConverties(t, connues(l)))));

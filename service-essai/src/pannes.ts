@@ -22,11 +22,14 @@ export interface Pannes {
   modulesDesactives: string[];
   /** record_pos_sale_offline records the sale, then never answers (the till's time limit decides). */
   silenceApresVente: boolean;
+  /** The same for the next call only, whether it records the sale or finds it already recorded. */
+  silenceProchaineVente: boolean;
 }
 
 export const pannesVides = (): Pannes => ({
   lenteur: null, refusProchaineVente: null, maintenance: null, annonce: null,
   posteRevoque: null, versionMinimale: null, modulesDesactives: [], silenceApresVente: false,
+  silenceProchaineVente: false,
 });
 
 /** Compares dotted versions numerically ("0.10.0" > "0.9.3"); an empty version is the oldest. */

@@ -24,7 +24,7 @@ export class Realtime {
   private readonly clients = new Set<Client>();
 
   constructor(private readonly base: Base, private readonly auth: Authentification, private readonly cle: string) {
-    base.ecouter((c) => this.diffuser(c));
+    base.ecouter((c) => this.diffuser(c), () => this.clients.size > 0);
   }
 
   /** Takes the upgrade when the path and key are right; otherwise answers like the gateway. */

@@ -123,6 +123,7 @@ export class ServiceEssai {
     if ('posteRevoque' in p) a.posteRevoque = p.posteRevoque ? { motif: p.posteRevoque.motif ?? null, poste: p.posteRevoque.poste ?? null } : null;
     if ('versionMinimale' in p) a.versionMinimale = p.versionMinimale || null;
     if ('silenceApresVente' in p) a.silenceApresVente = p.silenceApresVente === true;
+    if ('silenceProchaineVente' in p) a.silenceProchaineVente = p.silenceProchaineVente === true;
     if ('modulesDesactives' in p) a.modulesDesactives = Array.isArray(p.modulesDesactives) ? p.modulesDesactives.map(String) : [];
     return a;
   }
@@ -134,9 +135,11 @@ export class ServiceEssai {
 
   /** Recorded sales with their lines, oldest first (every workspace). */
   ventes(reference?: string | null): Ligne[] {
-    return this.base.filtrer('pos_sales', (v) => !reference || v.client_reference === reference)
-      .sort((a, b) => String(a.recorded_at).localeCompare(String(b.recorded_at)))
-      .map((v) => ({ ...v, items: this.base.filtrer('pos_sale_items', (i) => i.sale_id === v.id) }));
+    const ventes = this.base.filtrer('pos_sales', (v) => !reference || v.client_reference === reference)
+      .sort((a, b) => String(a.recorded_at).localeCompare(String(b.recorded_at)));
+    const lignes = new Map<unknown, Ligne[]>(ventes.map((v) => [v.id, []]));
+    for (const i of this.base.lignes('pos_sale_items')) lignes.get(i.sale_id)?.push(i);
+    return ventes.map((v) => ({ ...v, items: lignes.get(v.id)! }));
   }
 
   ajouterProduits(nombre: number, organisation = DEMO.organisation) {
@@ -232,7 +235,10 @@ export class ServiceEssai {
       }
       const resultat = appeler({ base: this.base, qui: this.qui(req), pannes: this.pannes, postes: this.postes }, nom, args, req.method === 'POST');
       // The sale is recorded; the answer is lost, as when the network drops after the commit.
-      if (nom === 'record_pos_sale_offline' && this.pannes.silenceApresVente) return;
+      if (nom === 'record_pos_sale_offline' && (this.pannes.silenceApresVente || this.pannes.silenceProchaineVente)) {
+        this.pannes.silenceProchaineVente = false;
+        return;
+      }
       if (resultat === undefined) return envoyer(res, 204, undefined, entetes);
       const corps = veutObjet(req) && Array.isArray(resultat) ? unSeul(resultat) : resultat;
       envoyer(res, 200, corps, entetes, req.method === 'HEAD');

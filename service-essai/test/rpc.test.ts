@@ -96,6 +96,17 @@ describe('record_pos_sale_offline', () => {
     assert.equal(service.ventes(reference).length, 1);
   });
 
+  test('panne « la prochaine vente sans réponse » : une seule réponse coupée, même pour une vente déjà tenue', async () => {
+    const reference = randomUUID();
+    assert.equal((await caisse.rpc('record_pos_sale_offline', vente(reference))).error, null);
+    service.changerPannes({ silenceProchaineVente: true });
+    const coupee = await caisse.rpc('record_pos_sale_offline', vente(reference)).abortSignal(AbortSignal.timeout(500));
+    assert.equal(coupee.status, 0);
+    const suivante = await caisse.rpc('record_pos_sale_offline', vente(reference)).abortSignal(AbortSignal.timeout(5000));
+    assert.equal(suivante.data?.rejoue, true);
+    assert.equal(service.ventes(reference).length, 1);
+  });
+
   test('sans caisse ouverte : refus', async () => {
     const junior = await connecte(service, caissier);
     const { error } = await junior.rpc('record_pos_sale_offline', vente(randomUUID()));

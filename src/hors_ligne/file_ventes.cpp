@@ -1,6 +1,7 @@
 #include "hors_ligne/file_ventes.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 
 #include <fmt/format.h>
@@ -51,6 +52,17 @@ std::string vente_illisible(std::string_view detail) { return fmt::format("Vente
 Reponse nul_ou_echec(const Resultat<std::int64_t>& r) {
   if (!r) return std::unexpected(r.error());
   return nullptr;
+}
+
+// A mark is committed without a flush of its own (the base's other writes flush on every commit):
+// a process killed right after keeps it, and if the power takes it away the sale is simply sent
+// again, answered as already recorded, and marked again with its first number. A flush costs
+// several milliseconds on a modest disk, paid once per replayed sale.
+Reponse sans_vidage(sqlite::Connexion& c, const std::function<Reponse()>& ecriture) {
+  if (auto r = c.executer("PRAGMA synchronous = NORMAL"); !r) return echec(message_sqlite(r.error()));
+  auto reponse = ecriture();
+  if (auto r = c.executer("PRAGMA synchronous = FULL"); !r) return echec(message_sqlite(r.error()));
+  return reponse;
 }
 
 }  // namespace
@@ -124,11 +136,13 @@ Reponse file_synchronisee(Contexte& contexte, const Arguments& arguments) {
     if (auto r = verifier_reference(reference); !r) return std::unexpected(r.error());
     const std::string& numero = arguments.chaine("numeroDefinitif");
     if (numero.empty() || numero.size() > TAILLE_MAX_NUMERO_DEFINITIF) return echec(MSG_NUMERO_DEFINITIF);
-    return nul_ou_echec(executer(
-        c,
-        "UPDATE ventes SET statut = 'synchronisee', numero_definitif = ?1, maj_le = " MAINTENANT
-        " WHERE reference = ?2 AND user_id = ?3 AND espace = ?4 AND statut IN ('en_attente', 'refusee')",
-        {numero, reference, portee->user_id, portee->espace}));
+    return sans_vidage(c, [&] {
+      return nul_ou_echec(executer(
+          c,
+          "UPDATE ventes SET statut = 'synchronisee', numero_definitif = ?1, maj_le = " MAINTENANT
+          " WHERE reference = ?2 AND user_id = ?3 AND espace = ?4 AND statut IN ('en_attente', 'refusee')",
+          {numero, reference, portee->user_id, portee->espace}));
+    });
   });
 }
 

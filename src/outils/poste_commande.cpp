@@ -3,10 +3,16 @@
 // support.
 //
 //   poste-commande [--fenetre LABEL] [--journal] COMMANDE [ARGUMENTS_JSON | -]
+//   poste-commande [--fenetre LABEL] [--journal] --flux
 //
 // Prints the JSON answer on standard output and exits 0, or the failure text alone on standard
 // error and exits 1. Usage errors exit 2. "-" reads the arguments from standard input. --journal
 // shows the station's log lines on standard error too.
+//
+// --flux keeps one station open and runs one command per line of standard input,
+// {"commande": NAME, "arguments": {...}}, answering each with one line, {"ok": VALUE} or
+// {"erreur": TEXT}, in order, until the input ends: a page's bridge for a till driven outside its
+// window (the replay benchmark and crash campaign), with the station's start-up done once.
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -21,11 +27,34 @@
 
 namespace {
 
-constexpr const char* USAGE = "usage : poste-commande [--fenetre LIBELLE] [--journal] COMMANDE [ARGUMENTS_JSON | -]\n";
+constexpr const char* USAGE =
+    "usage : poste-commande [--fenetre LIBELLE] [--journal] COMMANDE [ARGUMENTS_JSON | -]\n"
+    "        poste-commande [--fenetre LIBELLE] [--journal] --flux\n";
 
 int erreur_usage(const std::string& texte) {
   std::cerr << texte << '\n' << USAGE;
   return 2;
+}
+
+// One answer line per request line; a line that is not a request answers its error and the
+// stream goes on.
+int flux(poste::Repartiteur& repartiteur, const std::string& fenetre) {
+  for (std::string ligne; std::getline(std::cin, ligne);) {
+    if (ligne.empty()) continue;
+    poste::Json reponse;
+    auto requete = poste::lire_message(ligne);
+    if (!requete) {
+      reponse = {{"erreur", requete.error()}};
+    } else if (!requete->is_object() || !requete->contains("commande") || !(*requete)["commande"].is_string()) {
+      reponse = {{"erreur", "Requête refusée : objet {\"commande\", \"arguments\"} attendu."}};
+    } else {
+      poste::Json arguments = requete->value("arguments", poste::Json::object());
+      auto r = repartiteur.appeler_et_attendre(fenetre, (*requete)["commande"].get<std::string>(), std::move(arguments));
+      reponse = r ? poste::Json{{"ok", std::move(*r)}} : poste::Json{{"erreur", r.error()}};
+    }
+    std::cout << reponse.dump() << std::endl;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -49,13 +78,15 @@ int main(int argc, char** argv) {
     }
   }
   if (i >= args.size()) return erreur_usage("commande manquante.");
+  const bool en_flux = args[i] == "--flux";
+  if (en_flux && i + 1 < args.size()) return erreur_usage("--flux ne prend pas d'argument.");
   const std::string commande = args[i++];
   std::string texte = "{}";
   if (i < args.size()) texte = args[i++];
   if (i < args.size()) return erreur_usage("trop d'arguments.");
   if (texte == "-") texte.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
 
-  auto arguments = poste::lire_message(texte);
+  auto arguments = poste::lire_message(en_flux ? "{}" : texte);
   if (!arguments && arguments.error() == poste::MSG_MESSAGE_ILLISIBLE) {
     return erreur_usage("ARGUMENTS_JSON n'est pas un JSON valide.");
   }
@@ -78,6 +109,7 @@ int main(int argc, char** argv) {
                            preparation->dossier_local, nullptr};
   poste::Executeurs executeurs([](poste::Executeurs::Tache t) { t(); }, 2, 2);
   poste::Repartiteur repartiteur(contexte, executeurs);
+  if (en_flux) return flux(repartiteur, fenetre);
 
   auto reponse = repartiteur.appeler_et_attendre(fenetre, commande, std::move(*arguments));
   if (!reponse) {

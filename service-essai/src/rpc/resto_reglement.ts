@@ -65,7 +65,7 @@ export const settle_resto_order: Fonction = {
     const b = ctx.base;
     const reference = texte(a.p_client_reference);
     if (!reference) throw refus('Référence de règlement absente.');
-    const deja = b.trouver('pos_sales', (v) => v.client_reference === reference);
+    const deja = b.trouverPar('pos_sales', ['client_reference'], [reference]);
     if (deja) {
       if (!dansEspace(e)(deja)) throw refus('Cette référence de vente appartient à un autre espace.');
       return resultat(b, deja, commande, true);

@@ -110,6 +110,56 @@ describe('rejouer', () => {
     expect(journal).toEqual(['envoyer r', 'consigner r refusee 2 Refus sans motif.']);
   });
 
+  it('marks each sale while the next is sent, one mark at a time, all done before it answers', async () => {
+    const journal: string[] = [];
+    const marques: Array<() => void> = [];
+    const ops = {
+      envoyer: async (v: VenteEnFile) => {
+        journal.push(`envoyer ${v.reference}`);
+        return v.reference === 'b' ? { ok: false as const, issue: 'refus' as const, message: 'Non' } : { ok: true as const, numero: `N-${v.reference}` };
+      },
+      marquerSynchronisee: (reference: string) => {
+        journal.push(`marque ${reference} commencée`);
+        return new Promise<void>((fin) => marques.push(() => {
+          journal.push(`marque ${reference} finie`);
+          fin();
+        }));
+      },
+      consigner: async (v: VenteEnFile) => {
+        journal.push(`consigner ${v.reference}`);
+      },
+    };
+    let fini = false;
+    const replay = rejouer([...ventes, vente('d', '2026-12-14T10:04:00Z')], ops).then((b) => ((fini = true), b));
+    const laisser = async () => {
+      for (let i = 0; i < 10; i++) await Promise.resolve();
+    };
+    await laisser();
+    expect(journal).toEqual(['envoyer a', 'marque a commencée', 'envoyer b']);
+    marques.shift()!();
+    await laisser();
+    // The refusal is recorded once the mark before it is done; c is sent while its mark is pending.
+    expect(journal.slice(3)).toEqual(['marque a finie', 'consigner b', 'envoyer c', 'marque c commencée', 'envoyer d']);
+    marques.shift()!();
+    await laisser();
+    expect(journal.slice(8)).toEqual(['marque c finie', 'marque d commencée']);
+    expect(fini).toBe(false);
+    marques.shift()!();
+    const bilan = await replay;
+    expect(bilan.synchronisees.map((s) => s.vente.reference)).toEqual(['a', 'c', 'd']);
+  });
+
+  it('a mark that fails interrupts the replay', async () => {
+    const { ops, journal } = file({});
+    ops.marquerSynchronisee = async (reference: string) => {
+      journal.push(`synchronisee ${reference}`);
+      if (reference === 'a') throw new Error('Base locale injoignable.');
+    };
+    await expect(rejouer(ventes, ops)).rejects.toThrow('Base locale injoignable.');
+    // b was on its way while a's mark failed: the service recognises it when it is sent again.
+    expect(journal).toEqual(['envoyer a', 'synchronisee a', 'envoyer b']);
+  });
+
   it('asks the health probe only when nothing happened', async () => {
     const vide = { synchronisees: [], refusees: [], reseauIndisponible: false };
     expect(await injoignableApres(vide, async () => false)).toBe(true);

@@ -94,13 +94,23 @@ export function venteRefusee(vente: VenteEnFile, message: string): VenteEnFile {
   return { ...vente, tentatives: vente.tentatives + 1, motif: message.trim() === '' ? 'Refus sans motif.' : message, statut: 'refusee' };
 }
 
-/** Sends the waiting sales one by one; stops at the first network failure. */
+/**
+ * Sends the waiting sales one by one; stops at the first network failure. A sale's mark runs while
+ * the next sale is sent (one mark at a time, in order, all done before the replay answers): the
+ * mark is a write at the station, the send a round trip to the service, and neither has to wait
+ * for the other. A mark that never happens leaves the sale waiting; sent again, the service
+ * answers that it already has it.
+ */
 export async function rejouer(ventes: readonly VenteEnFile[], ops: OperationsRejeu): Promise<BilanRejeu> {
   const bilan: BilanRejeu = { synchronisees: [], refusees: [], reseauIndisponible: false };
+  let marque: Promise<void> = Promise.resolve();
   for (const vente of ventesARejouer(ventes)) {
     const r = await ops.envoyer(vente);
+    await marque;
     if (r.ok) {
-      await ops.marquerSynchronisee(vente.reference, r.numero);
+      marque = ops.marquerSynchronisee(vente.reference, r.numero);
+      // Its failure is seen at the next wait, not reported as unheard meanwhile.
+      marque.catch(() => {});
       bilan.synchronisees.push({ vente, numero: r.numero });
     } else if (r.issue === 'reseau') {
       bilan.reseauIndisponible = true;
@@ -111,6 +121,7 @@ export async function rejouer(ventes: readonly VenteEnFile[], ops: OperationsRej
       bilan.refusees.push(refusee);
     }
   }
+  await marque;
   return bilan;
 }
 

@@ -1,0 +1,112 @@
+// Twelve tills of one shop replaying against one stand-in after an outage: twelve queues of 1 000
+// counter sales, each replayed by the till page's own queue controller under its own cashier, all
+// started together; then one till alone replaying 200. Each till's queue is its own station's
+// (`poste-commande --flux` on its own data folder) when build/poste-commande exists, else the
+// page's memory queue.
+//   service-essai/node_modules/.bin/tsx bench/rejeu_caisses.mts [tills] [sales per till]
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { ChildProcess } from 'node:child_process';
+import { demarrerServiceEssai, DEMO } from '../service-essai/src/index.ts';
+import { attendreMessage, construireCaisse, lancerCaisse, RACINE, type Caissier } from '../tests/rejeu/bundle.ts';
+
+const CAISSES = Number(process.argv[2] ?? 12);
+const VENTES = Number(process.argv[3] ?? 1000);
+const SEUL = 200;
+const CIBLE_S = 60;
+const CIBLE_SEUL = 40;
+
+const posteCommande = process.env.QUILLMARK_POSTE_COMMANDE ?? join(RACINE, 'build/poste-commande');
+const avecStation = existsSync(posteCommande);
+const dossier = mkdtempSync(join(tmpdir(), 'quillmark-rejeu-'));
+
+process.on('unhandledRejection', (e) => {
+  console.error(`banc interrompu : ${e instanceof Error ? e.message : String(e)}`);
+  process.exit(1);
+});
+const service = await demarrerServiceEssai();
+const org = DEMO.organisation;
+// A shop that sells past its counted stock (the stock is not the subject here), and its cashiers.
+const b = service.base;
+b.modifier('inventory_settings', b.trouver('inventory_settings', (l) => l.organization_id === org)!, { allow_negative_stock: true });
+const caissiers: Caissier[] = Array.from({ length: CAISSES }, (_, i) => {
+  const email = `caisse-${i + 1}@maquis-essai.cm`;
+  const u = service.auth.creerUtilisateur(email, `Baobab-Banc-${i + 1}`, `Caisse ${i + 1}`);
+  b.inserer('profiles', { id: u.id, full_name: `Caisse ${i + 1}` });
+  b.inserer('organization_members', { organization_id: org, user_id: u.id, role: 'cashier' });
+  return { email, motDePasse: `Baobab-Banc-${i + 1}`, org };
+});
+const caisse = await construireCaisse(service.url, service.reglages.clePublique);
+
+/** When the service recorded each sale, by client reference (one entry per recorded row). */
+function moments(): Map<string, number[]> {
+  const m = new Map<string, number[]>();
+  for (const v of b.lignes('pos_sales')) {
+    const ref = String(v.client_reference);
+    m.set(ref, [...(m.get(ref) ?? []), Date.parse(String(v.recorded_at))]);
+  }
+  return m;
+}
+
+function lancer(i: number, nom: string): ChildProcess {
+  const station = avecStation ? { posteCommande, donnees: join(dossier, `${nom}-${i}`) } : undefined;
+  return lancerCaisse(caisse, caissiers[i]!, station);
+}
+
+async function preparer(tills: ChildProcess[], n: number): Promise<string[][]> {
+  return Promise.all(tills.map(async (p) => {
+    p.send({ genre: 'preparer', n });
+    return (await attendreMessage(p, 'pret')).references;
+  }));
+}
+
+function arreter(tills: ChildProcess[]) {
+  for (const p of tills) p.send({ genre: 'arreter' });
+}
+
+const charge = () => loadavg().map((x) => x.toFixed(2)).join(', ');
+console.log(`file des caisses : ${avecStation ? `station (${posteCommande} --flux, une base par caisse)` : 'mémoire de la page'} ; charge ${charge()}`);
+
+// Twelve tills together.
+const tills = Array.from({ length: CAISSES }, (_, i) => lancer(i, 'caisse'));
+const references = await preparer(tills, VENTES);
+const toutes = references.flat();
+const cpuService = process.cpuUsage();
+const fins = await Promise.all(tills.map(async (p) => {
+  const fini = attendreMessage(p, 'fini');
+  p.send({ genre: 'rejouer' });
+  return fini;
+}));
+arreter(tills);
+const premier = Math.min(...fins.map((f) => f.debut));
+const tenuesLe = moments();
+const tenues = toutes.filter((r) => tenuesLe.has(r));
+const doubles = toutes.filter((r) => (tenuesLe.get(r)?.length ?? 0) > 1).length;
+const perdues = toutes.length - tenues.length;
+const instants = tenues.map((r) => tenuesLe.get(r)![0]!);
+const dernier = Math.max(...instants);
+const duree = (dernier - premier) / 1000;
+console.log(`${CAISSES} caisses × ${VENTES} ventes : toutes tenues en ${duree.toFixed(1)} s depuis le premier rejeu (cible ≤ ${CIBLE_S} s) ; `
+  + `tenues ${tenues.length}/${toutes.length}, en double ${doubles} (cible 0), perdues ${perdues} (cible 0), `
+  + `encore en file ${fins.reduce((s, f) => s + f.restantes, 0)}`);
+const { user, system } = process.cpuUsage(cpuService);
+const cpuCaisses = fins.reduce((s, f) => s + f.cpuMs, 0);
+console.log(`service d'essai : ${(tenues.length / duree).toFixed(0)} ventes/s ; processeur par vente : service ${((user + system) / 1000 / tenues.length).toFixed(2)} ms, `
+  + `caisse ${(cpuCaisses / toutes.length).toFixed(2)} ms (hors station)`);
+console.log(`par caisse (ventes/s) : ${fins.map((f) => (VENTES / ((f.fin - f.debut) / 1000)).toFixed(1)).join(', ')}`
+  + ` ; relances ${fins.reduce((s, f) => s + f.relances, 0)}`);
+
+// One till alone, 200 sales.
+const seul = lancer(0, 'seul');
+await preparer([seul], SEUL);
+const fini = attendreMessage(seul, 'fini');
+seul.send({ genre: 'rejouer' });
+const f = await fini;
+arreter([seul]);
+console.log(`une caisse, ${SEUL} ventes : ${(SEUL / ((f.fin - f.debut) / 1000)).toFixed(1)} ventes/s (cible ≥ ${CIBLE_SEUL}), `
+  + `encore en file ${f.restantes} ; charge ${charge()}`);
+
+await service.arreter();
+rmSync(dossier, { recursive: true, force: true });
+process.exit(0);
