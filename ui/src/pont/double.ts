@@ -266,7 +266,18 @@ export function installerCoquilleDouble(
     afficheur_ouvert: () => e.afficheurOuvert,
     imprimantes_lister: () => options.imprimantes ?? [],
     // Printing and the drawer: the call itself (kept in `appels`) is what tests look at.
-    impression_reglages_lire: () => e.reglagesImpression ?? options.impression ?? {},
+    // The station answers its defaults, with no printer chosen, until settings are saved.
+    impression_reglages_lire: (): ReglagesImpression =>
+      e.reglagesImpression ?? {
+        imprimante: null,
+        largeur: 80,
+        couper: true,
+        impressionAuto: false,
+        tiroirEspeces: true,
+        bonsAuto: false,
+        routesBons: [],
+        ...options.impression,
+      },
     impression_reglages_enregistrer: (a) => {
       const r = a.reglages as ReglagesImpression;
       if (r.largeur !== 58 && r.largeur !== 80) throw 'Largeur de rouleau inconnue : 58 ou 80 mm.';
