@@ -1,7 +1,7 @@
 // The station's queue of sales waiting for the network, one per cashier and workspace (`Portee`).
 // Outside the shell there is no station: the page keeps the same queues in memory, with the
-// station's rules (`creerFileMemoire`), for as long as it lives; it shows no history there, so the
-// counter and the replay work the same way and nothing suggests the sales survive a reload.
+// station's rules (`creerFileMemoire`), for as long as it lives, so the counter and the replay work
+// the same way; the history stays empty there.
 
 import { signal } from '@preact/signals';
 import { creerFileMemoire, etatFileVide } from '../../pont/fileMemoire';
