@@ -1,9 +1,12 @@
 // The offline sales queue through the real command table and dispatcher, on a real SQLite file in a
 // temporary folder: the checks and their order, the state machine and its Portee guard, the reads,
-// unreadable stored rows, and poste-commande carrying a sale at the size limit.
+// unreadable stored rows, poste-commande carrying a sale at the size limit, and the table of cases
+// shared with the interface's in-memory queue and shell double (tests/donnees/file_cas.json).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "base/base.hpp"
@@ -659,6 +662,82 @@ TEST(FilePosteCommande, UneVenteALaLimiteParLEntreeStandard) {
   auto lecture = essai::lancer_poste_commande(racine.chemin(), {"file_lire", Json{{"portee", portee()}}.dump()});
   EXPECT_EQ(lecture.code, 0) << lecture.erreur;
   EXPECT_EQ(lecture.sortie, Json::array({juste}).dump() + "\n");
+}
+
+// The table of cases shared with the interface: each case on a fresh station, each step through
+// the real command table, its answer or its sentence as the table says. Objects with a "$vente"
+// member stand for the table's model sale; history time stamps are checked for their form only.
+class TableDeCas {
+ public:
+  TableDeCas()
+      : doc_(Json::parse(essai::lire_fichier(std::filesystem::path(POSTE_SOURCES) / "tests/donnees/file_cas.json"))) {}
+  const Json& cas() const { return doc_.at("cas"); }
+
+  Json developper(const Json& v) const {
+    if (v.is_array()) {
+      Json a = Json::array();
+      for (const auto& x : v) a.push_back(developper(x));
+      return a;
+    }
+    if (!v.is_object()) return v;
+    if (!v.contains("$vente")) {
+      Json o = Json::object();
+      for (const auto& [k, x] : v.items()) o[k] = developper(x);
+      return o;
+    }
+    Json vente = doc_.at("vente");
+    vente["reference"] = v.at("$vente");
+    for (const auto& [k, x] : v.items()) {
+      if (k == "$vente") continue;
+      if (x == "$absent") vente.erase(k);
+      else vente[k] = developper(x);
+    }
+    return vente;
+  }
+
+  Json arguments(const Json& etape) const {
+    Json a = developper(etape.at("arguments"));
+    if (a.contains("portee") && a["portee"].is_string()) a["portee"] = doc_.at("portees").at(a["portee"].get<std::string>());
+    return a;
+  }
+
+ private:
+  Json doc_;
+};
+
+// Compared without member order; each history entry's majLe checked, then left out.
+nlohmann::json comparable(const Json& reponse) {
+  auto r = nlohmann::json::parse(reponse.dump());
+  if (!r.is_array()) return r;
+  static const std::regex horodatage(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
+  for (auto& x : r) {
+    if (!x.is_object() || !x.contains("majLe")) continue;
+    EXPECT_TRUE(x["majLe"].is_string() && std::regex_match(x["majLe"].get<std::string>(), horodatage)) << x;
+    x.erase("majLe");
+  }
+  return r;
+}
+
+TEST(FileTableDeCas, LaStationDonneChaqueReponseDeLaTable) {
+  const TableDeCas table;
+  ASSERT_FALSE(table.cas().empty());
+  for (const auto& c : table.cas()) {
+    SCOPED_TRACE(c.at("quoi").get<std::string>());
+    essai::PosteEssai p;
+    int n = 0;
+    for (const auto& etape : c.at("etapes")) {
+      SCOPED_TRACE("étape " + std::to_string(++n) + " : " + etape.at("commande").get<std::string>() + " " +
+                   etape.at("arguments").dump());
+      auto r = p.appeler(etape.at("commande").get<std::string>(), table.arguments(etape));
+      if (etape.contains("echec")) {
+        ASSERT_FALSE(r) << r->dump();
+        EXPECT_EQ(r.error(), etape.at("echec").get<std::string>());
+      } else {
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_EQ(comparable(*r), comparable(table.developper(etape.at("reponse"))));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -52,12 +52,12 @@ const std::vector<Commande>& table_des_commandes() {
       {"base_etat", {}, Fil::Principal, base_etat},
 
       // Offline sales queue, snapshots
-      {"file_ajouter", {{"portee", &portee}, {"vente", &quelconque}}, Fil::Async, file_ajouter},
+      {"file_ajouter", {{"portee", &portee}, {"vente", &vente_en_file}}, Fil::Async, file_ajouter},
       {"file_synchronisee",
        {{"portee", &portee}, {"reference", &chaine}, {"numeroDefinitif", &chaine}},
        Fil::Async,
        file_synchronisee},
-      {"file_consigner", {{"portee", &portee}, {"vente", &quelconque}}, Fil::Async, file_consigner},
+      {"file_consigner", {{"portee", &portee}, {"vente", &vente_en_file}}, Fil::Async, file_consigner},
       {"file_remettre_en_attente", {{"portee", &portee}, {"reference", &chaine}}, Fil::Async,
        file_remettre_en_attente},
       {"file_retirer", {{"portee", &portee}, {"reference", &chaine}}, Fil::Async, file_retirer},

@@ -67,6 +67,10 @@ Reponse sans_vidage(sqlite::Connexion& c, const std::function<Reponse()>& ecritu
 
 }  // namespace
 
+namespace types {
+const TypeArgument vente_en_file{"VenteEnFile", [](const Json&) -> Resultat<void> { return {}; }};
+}  // namespace types
+
 Resultat<void> verifier_reference(std::string_view reference) {
   if (reference.empty() || reference.size() > TAILLE_MAX_REFERENCE ||
       !std::ranges::all_of(reference, caractere_de_reference)) {

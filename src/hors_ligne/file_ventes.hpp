@@ -1,6 +1,8 @@
-// The offline sales queue: every sale the till takes is stored here first, durably, then sent to
-// the hosted service by the interface, which reports the outcome back through these commands. The
-// queue never talks to the network itself.
+// The offline sales queue: the sales the hosted service could not be reached for. The counter sends
+// a sale to the service at once when it is online; only a sale taken offline, or whose call failed
+// for the network, is stored here, durably, before the cashier is told it is cashed. The interface
+// later replays it and reports the outcome back through these commands; the queue never talks to
+// the network itself.
 //
 // Data owned: the rows of the table `ventes` (schema in base.hpp). One row per sale reference,
 // station-wide; `user_id` and `espace` are the Portee the sale was queued under, `vente_json` the
@@ -74,6 +76,12 @@ struct VenteVerifiee {
 // states; lignes a non-empty array; compact text at most 262144 bytes. Writing the text out also
 // refuses nesting deeper than 512 levels ("Vente invalide : imbrication trop profonde.").
 [[nodiscard]] Resultat<VenteVerifiee> verifier_vente(const Json& vente);
+
+namespace types {
+// The sale argument of file_ajouter and file_consigner: any value reaches the body, whose checks
+// answer the French sentences above; the name is the interface's record (VenteEnFile).
+extern const TypeArgument vente_en_file;
+}  // namespace types
 
 // Command bodies (arguments as declared in the command table).
 Reponse file_ajouter(Contexte& contexte, const Arguments& arguments);

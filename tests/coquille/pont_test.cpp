@@ -95,8 +95,8 @@ TEST(Pont, ContratDesCommandesAvecLInterface) {
   // The interface's spelling of each argument type of the table.
   const std::map<std::string_view, std::string_view> type_ts = {
       {"string", "string"},        {"string or null", "string | null"}, {"u32", "number"},
-      {"Portee", "Portee"},        {"any value", "Json"},               {"Document", "Json"},
-      {"ReglagesImpression", "Json"},
+      {"Portee", "Portee"},        {"any value", "Json"},               {"Document", "Document"},
+      {"ReglagesImpression", "ReglagesImpression"},                   {"VenteEnFile", "VenteEnFile"},
   };
   using Signature = std::map<std::string, std::string>;  // argument → type
   std::map<std::string, Signature> station;

@@ -1,6 +1,15 @@
 // The station's commands as the interface sees them: one map from each command name to its named
 // arguments and its JSON result. `invoke` in pont.ts is typed from this map, so a misspelt command,
-// a missing argument or a misread result is a type error rather than a refusal at run time.
+// a missing argument or a misread result is a type error rather than a refusal at run time. The
+// records that cross the bridge (the queued sale, the ticket document, the print settings) are the
+// rules' own types, so the commands, the page and the shell double share one shape; the station's
+// table names the same types (checked by the bridge test against src/commandes/table.cpp).
+
+import type { Document } from '../regles/impression/document';
+import type { ReglagesImpression } from '../regles/impression/impression';
+import type { VenteEnFile } from '../regles/vente/vente';
+
+export type { Document, ReglagesImpression, VenteEnFile };
 
 export interface Portee {
   userId: string;
@@ -48,29 +57,45 @@ export type ProgressionMaj =
 
 export const EVENEMENT_PROGRESSION_MAJ = 'maj://progression';
 
+/** One sale that left the queue (`file_historique`), newest first. */
+export interface HistoriqueVente {
+  vente: VenteEnFile;
+  statut: 'synchronisee' | 'retiree';
+  numeroDefinitif: string | null;
+  majLe: string;
+}
+
 /** Values whose shape belongs to another module of the interface stay open here. */
 type Json = unknown;
 
 type Commande<A, R> = { args: A; resultat: R };
 type SansArgument = Record<never, never>;
 
+/** What the page reads of a scope's queue on each refresh: the counts by state and the oldest
+ * sales of each state, at most `limite` of each (the station never answers more than 200). */
+export interface ApercuFile {
+  enAttente: number;
+  refusees: number;
+  ventes: VenteEnFile[];
+}
+
 export interface Commandes {
-  file_ajouter: Commande<{ portee: Portee; vente: Json }, null>;
+  file_ajouter: Commande<{ portee: Portee; vente: VenteEnFile }, null>;
   file_synchronisee: Commande<{ portee: Portee; reference: string; numeroDefinitif: string }, null>;
-  file_consigner: Commande<{ portee: Portee; vente: Json }, null>;
+  file_consigner: Commande<{ portee: Portee; vente: VenteEnFile }, null>;
   file_remettre_en_attente: Commande<{ portee: Portee; reference: string }, null>;
   file_retirer: Commande<{ portee: Portee; reference: string }, null>;
-  file_historique: Commande<{ portee: Portee; limite: number }, Json[]>;
+  file_historique: Commande<{ portee: Portee; limite: number }, HistoriqueVente[]>;
   file_compter_par_espace: Commande<{ userId: string }, [string, number][]>;
   instantane_enregistrer: Commande<{ userId: string; cle: string; contenu: Json }, null>;
   instantane_lire: Commande<{ userId: string; cle: string }, Json | null>;
-  impression_reglages_lire: Commande<SansArgument, Json>;
-  file_lire: Commande<{ portee: Portee }, Json[]>;
-  file_apercu: Commande<{ portee: Portee; limite: number }, { enAttente: number; refusees: number; ventes: Json[] }>;
-  impression_reglages_enregistrer: Commande<{ reglages: Json }, null>;
+  impression_reglages_lire: Commande<SansArgument, ReglagesImpression>;
+  file_lire: Commande<{ portee: Portee }, VenteEnFile[]>;
+  file_apercu: Commande<{ portee: Portee; limite: number }, ApercuFile>;
+  impression_reglages_enregistrer: Commande<{ reglages: ReglagesImpression }, null>;
   imprimantes_lister: Commande<SansArgument, Json[]>;
-  imprimer: Commande<{ document: Json }, null>;
-  imprimer_bon: Commande<{ document: Json; zoneId: string }, null>;
+  imprimer: Commande<{ document: Document }, null>;
+  imprimer_bon: Commande<{ document: Document; zoneId: string }, null>;
   tiroir_ouvrir: Commande<SansArgument, null>;
   coffre_lire: Commande<{ cle: string }, string | null>;
   coffre_ecrire: Commande<{ cle: string; valeur: string }, null>;

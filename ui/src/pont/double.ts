@@ -1,8 +1,12 @@
 // A stand-in for the station's shell, behind the same contract as `window.__QUILLMARK__`: it keeps a
 // roster with PINs, a vault and snapshots in memory, and records every command, event, log line and
-// opened address. Unit tests install it in their fake window; browser tests pass the function to the
-// page as an init script, so its body refers to nothing outside itself. Its state survives a page
-// reload (session storage), as the station's does.
+// opened address. Its offline queue is the in-memory model of the station's (`creerFileMemoire`).
+// Unit tests install it in their fake window; browser tests hand both functions to the page as the
+// text of an init script (`scriptDouble`), so neither body refers to anything outside itself. Its
+// state survives a page reload (session storage), as the station's does.
+
+import { creerFileMemoire, etatFileVide, type EtatFile, type FileMemoire } from './fileMemoire';
+import type { ReglagesImpression } from './commandes';
 
 export interface CaissierDouble {
   userId: string;
@@ -29,7 +33,7 @@ export interface OptionsDouble {
   /** Printers listed by `imprimantes_lister`. */
   imprimantes?: { nom: string; parDefaut: boolean; empechement: string | null; pilote: string; nature: string }[];
   /** The print settings the station answers (its defaults when absent). */
-  impression?: Record<string, unknown>;
+  impression?: Partial<ReglagesImpression>;
   /** What the updater finds (null: nothing newer), and how an installation goes: the chunks it
    *  reports after announcing `total` bytes (0: unknown), or the text it fails with. */
   maj?: { version: string; notes: string; date: string } | null;
@@ -49,10 +53,9 @@ export interface EtatDouble {
   fichiers: Record<string, string>;
   copies: { nom: string; octets: number }[];
   afficheurOuvert: boolean;
-  reglagesImpression: Record<string, unknown> | null;
-  /** The offline queue by scope ("userId|espace"), and what left it, newest last. */
-  file: Record<string, Array<Record<string, unknown>>>;
-  historique: Record<string, Array<Record<string, unknown>>>;
+  reglagesImpression: ReglagesImpression | null;
+  /** The offline queue, every scope and state together, as the station's table holds it. */
+  file: EtatFile;
   /** Restarts asked by the page (the page itself is not reloaded). */
   redemarrages: number;
 }
@@ -69,7 +72,15 @@ declare global {
   }
 }
 
-export function installerCoquilleDouble(options: OptionsDouble): void {
+/**
+ * Installs the double in this window. `fabriqueFile` is the queue model; browser pages receive it
+ * as an argument, since the init script carries no imports.
+ */
+export function installerCoquilleDouble(
+  options: OptionsDouble,
+  fabriqueFile: typeof creerFileMemoire = creerFileMemoire,
+  fileVide: typeof etatFileVide = etatFileVide,
+): void {
   const CLE = '__quillmark_double__';
   let etat: EtatDouble | null = null;
   try {
@@ -91,11 +102,11 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     copies: [...(options.copies ?? [])],
     afficheurOuvert: options.afficheurOuvert ?? false,
     reglagesImpression: null,
-    file: {},
-    historique: {},
+    file: fileVide(),
     redemarrages: 0,
   });
   let e: EtatDouble = etat ? { ...neuf(), ...etat } : neuf();
+  const file: FileMemoire = fabriqueFile(() => e.file);
   const sauver = () => {
     try {
       sessionStorage.setItem(CLE, JSON.stringify(e));
@@ -110,18 +121,6 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     return v;
   };
   const trouver = (userId: string) => e.caissiers.find((c) => c.userId === userId);
-  const portee = (a: Record<string, unknown>) => {
-    const p = (a.portee ?? {}) as { userId?: string; espace?: string };
-    return `${p.userId}|${p.espace}`;
-  };
-  const sortir = (a: Record<string, unknown>, statut: string, numeroDefinitif: string | null) => {
-    const f = e.file[portee(a)] ?? [];
-    const v = f.find((x) => x.reference === texte(a, 'reference'));
-    if (!v) throw 'Vente introuvable dans la file.';
-    e.file[portee(a)] = f.filter((x) => x !== v);
-    (e.historique[portee(a)] ??= []).push({ vente: v, statut, numeroDefinitif, majLe: new Date().toISOString() });
-    return null;
-  };
   const corps: Record<string, (a: Record<string, unknown>) => unknown> = {
     caissiers_lister: () => e.caissiers.map((c) => ({ userId: c.userId, nom: c.nom, aUnPin: c.pin !== null, bloque: c.essais >= 5 })),
     caissier_connecte: (a) => {
@@ -174,44 +173,16 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     instantane_lire: (a) => e.instantanes[`${texte(a, 'userId')}|${texte(a, 'cle')}`] ?? null,
     poste_identite: () => options.identite ?? { id: '7d0c5a1e-3f2b-4c59-9a51-2f1e8d6b4c10', nom: 'Poste essai', systeme: 'linux' },
     demarrage_termine: () => null,
-    // The queue, as the station keeps it per scope, with its history.
-    file_ajouter: (a) => {
-      const f = (e.file[portee(a)] ??= []);
-      const v = a.vente as Record<string, unknown>;
-      if (!f.some((x) => x.reference === v.reference)) f.push(v);
-      return null;
-    },
-    file_lire: (a) => e.file[portee(a)] ?? [],
-    file_apercu: (a) => {
-      const f = e.file[portee(a)] ?? [];
-      const limite = Math.min(Number(a.limite) || 0, 200);
-      const de = (statut: string) =>
-        f.filter((x) => x.statut === statut).sort((x, y) => (String(x.creeLe) < String(y.creeLe) ? -1 : String(x.creeLe) > String(y.creeLe) ? 1 : 0));
-      const refusees = de('refusee');
-      const enAttente = de('en_attente');
-      return { enAttente: enAttente.length, refusees: refusees.length, ventes: [...refusees.slice(0, limite), ...enAttente.slice(0, limite)] };
-    },
-    file_synchronisee: (a) => sortir(a, 'synchronisee', texte(a, 'numeroDefinitif')),
-    file_retirer: (a) => sortir(a, 'retiree', null),
-    file_consigner: (a) => {
-      const v = a.vente as Record<string, unknown>;
-      const f = e.file[portee(a)] ?? [];
-      const i = f.findIndex((x) => x.reference === v.reference);
-      if (i < 0) throw 'Vente introuvable dans la file.';
-      f[i] = v;
-      return null;
-    },
-    file_remettre_en_attente: (a) => {
-      const v = (e.file[portee(a)] ?? []).find((x) => x.reference === texte(a, 'reference'));
-      if (!v) throw 'Vente introuvable dans la file.';
-      Object.assign(v, { statut: 'en_attente', motif: null });
-      return null;
-    },
-    file_historique: (a) => (e.historique[portee(a)] ?? []).slice().reverse().slice(0, Number(a.limite) || 50),
-    file_compter_par_espace: (a) =>
-      Object.entries(e.file)
-        .filter(([k, f]) => k.startsWith(`${texte(a, 'userId')}|`) && f.length > 0)
-        .map(([k, f]) => [k.slice(k.indexOf('|') + 1), f.length]),
+    // The queue, as the station keeps it.
+    file_ajouter: (a) => file.file_ajouter(a as never),
+    file_lire: (a) => file.file_lire(a as never),
+    file_apercu: (a) => file.file_apercu(a as never),
+    file_synchronisee: (a) => file.file_synchronisee(a as never),
+    file_retirer: (a) => file.file_retirer(a as never),
+    file_consigner: (a) => file.file_consigner(a as never),
+    file_remettre_en_attente: (a) => file.file_remettre_en_attente(a as never),
+    file_historique: (a) => file.file_historique(a as never),
+    file_compter_par_espace: (a) => file.file_compter_par_espace(a as never),
     base_etat: () => ({ durable: true, incident: null }),
     // The backup folder: the writer's name rules and its numbering of an existing name.
     fichier_sauvegarde_ecrire: (a) => {
@@ -237,10 +208,7 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     poste_sauvegarde_exporter: () => {
       const t = new Date().toISOString().replace(/[-:]/g, '');
       const chemin = `/home/caisse/Téléchargements/quillmark-poste-${t.slice(0, 8)}-${t.slice(9, 15)}.json`;
-      const ventes = Object.entries(e.file).flatMap(([cle, f]) => {
-        const [userId, espace] = cle.split('|');
-        return f.filter((v) => v.statut === 'en_attente' || v.statut === 'refusee').map((vente) => ({ espace, statut: vente.statut, userId, vente }));
-      });
+      const ventes = file.enAttente().map((l) => ({ espace: l.espace, statut: l.statut, userId: l.userId, vente: l.vente }));
       const reglages = e.reglagesImpression ? { impression: e.reglagesImpression } : {};
       e.fichiers[chemin] = JSON.stringify({ exporteLe: t.slice(0, 15), format: 'quillmark-poste', poste: '0.1.15', reglages, ventes, version: 1 }, null, 2);
       return chemin;
@@ -262,20 +230,26 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
         if (typeof x?.userId !== 'string' || typeof x.espace !== 'string' || typeof x.vente?.reference !== 'string') {
           throw `Vente n°${i + 1} du fichier illisible : import annulé.`;
         }
-        return { cle: `${x.userId}|${x.espace}`, vente: { ...x.vente, statut: 'en_attente' } as Record<string, unknown> };
+        return { portee: { userId: x.userId, espace: x.espace }, vente: { ...x.vente, statut: 'en_attente' } };
       });
       let ajoutees = 0;
       let connues = 0;
-      for (const { cle, vente } of lues) {
-        if (Object.values(e.file).some((f) => f.some((v) => v.reference === vente.reference))) connues += 1;
+      const avant = JSON.stringify(e.file);
+      lues.forEach(({ portee, vente }, i) => {
+        if (file.connue(vente.reference as string)) connues += 1;
         else {
-          (e.file[cle] ??= []).push(vente);
+          try {
+            file.file_ajouter({ portee, vente } as never);
+          } catch (raison) {
+            e.file = JSON.parse(avant) as EtatFile;
+            throw `Vente n°${i + 1} du fichier illisible : import annulé. (${(raison as Error).message})`;
+          }
           ajoutees += 1;
         }
-      }
+      });
       const impression = d.reglages?.impression;
       const repris = impression !== undefined && e.reglagesImpression === null;
-      if (repris) e.reglagesImpression = impression as Record<string, unknown>;
+      if (repris) e.reglagesImpression = impression as ReglagesImpression;
       return { ventesAjoutees: ajoutees, ventesDejaConnues: connues, reglagesRepris: repris, reglagesIgnores: impression !== undefined && !repris };
     },
     ecrans_lister: () => options.ecrans ?? [],
@@ -293,9 +267,20 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
     afficheur_ouvert: () => e.afficheurOuvert,
     imprimantes_lister: () => options.imprimantes ?? [],
     // Printing and the drawer: the call itself (kept in `appels`) is what tests look at.
-    impression_reglages_lire: () => e.reglagesImpression ?? options.impression ?? {},
+    // The station answers its defaults, with no printer chosen, until settings are saved.
+    impression_reglages_lire: (): ReglagesImpression =>
+      e.reglagesImpression ?? {
+        imprimante: null,
+        largeur: 80,
+        couper: true,
+        impressionAuto: false,
+        tiroirEspeces: true,
+        bonsAuto: false,
+        routesBons: [],
+        ...options.impression,
+      },
     impression_reglages_enregistrer: (a) => {
-      const r = a.reglages as Record<string, unknown>;
+      const r = a.reglages as ReglagesImpression;
       if (r.largeur !== 58 && r.largeur !== 80) throw 'Largeur de rouleau inconnue : 58 ou 80 mm.';
       e.reglagesImpression = r;
       return null;
@@ -382,4 +367,9 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
       }
     },
   };
+}
+
+/** The text of an init script that installs the double in a browser page, queue model included. */
+export function scriptDouble(options: OptionsDouble): string {
+  return `(${installerCoquilleDouble.toString()})(${JSON.stringify(options)}, ${creerFileMemoire.toString()}, ${etatFileVide.toString()});`;
 }

@@ -16,7 +16,21 @@
 import type { CoquilleQuillmark } from './coquille';
 import type { ArgumentsDe, NomCommande, ResultatDe } from './commandes';
 
-export type { CaissierConnu, VerdictPin, IdentitePoste, EtatBase, Portee, Commandes, MiseAJourTrouvee, ProgressionMaj } from './commandes';
+export type {
+  CaissierConnu,
+  VerdictPin,
+  IdentitePoste,
+  EtatBase,
+  Portee,
+  Commandes,
+  MiseAJourTrouvee,
+  ProgressionMaj,
+  HistoriqueVente,
+  ApercuFile,
+  VenteEnFile,
+  Document,
+  ReglagesImpression,
+} from './commandes';
 export { EVENEMENT_PROGRESSION_MAJ } from './commandes';
 
 export const HORS_COQUILLE = "Cette fonction n'existe que dans l'application du poste.";

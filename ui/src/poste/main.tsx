@@ -1,9 +1,8 @@
-// The till page's entry: theme, the hosted client, the bridge to the opening window, the start-up,
+// The till page's entry: theme, the sign-in flows, the bridge to the opening window, the start-up,
 // and the models that follow the current workspace (its context, notification centre, windows).
 
 import { render } from 'preact';
 import { App } from './App';
-import { hote } from './hote/client';
 import { demarrer } from './racine/demarrage';
 import { suivreContexte } from './racine/contexte';
 import { espaceCourant } from './racine/etat';
@@ -27,7 +26,7 @@ refuserMenuContextuel();
 initialiserTheme();
 signalerEtape('interface');
 ecouterOuverture();
-initialiserConnexion(hote());
+initialiserConnexion();
 void lireSystemeDuPoste();
 render(<App />, document.getElementById('app')!);
 demarrer();

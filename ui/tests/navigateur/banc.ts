@@ -10,7 +10,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import type { AddressInfo } from 'node:net';
 import { build } from 'vite';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { installerCoquilleDouble, type OptionsDouble, type EtatDouble } from '../../src/pont/double';
+import { scriptDouble, type OptionsDouble, type EtatDouble } from '../../src/pont/double';
 
 const ui = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const dossierService = process.env.SERVICE_ESSAI_DIR ?? resolve(ui, '../service-essai');
@@ -109,7 +109,7 @@ export async function monterBanc(): Promise<Banc> {
 export async function ouvrirContexte(banc: Banc, double?: OptionsDouble): Promise<BrowserContext> {
   const contexte = await banc.navigateur.newContext({ locale: 'fr-FR' });
   contexte.setDefaultTimeout(30_000);
-  if (double) await contexte.addInitScript(installerCoquilleDouble, double);
+  if (double) await contexte.addInitScript({ content: scriptDouble(double) });
   return contexte;
 }
 

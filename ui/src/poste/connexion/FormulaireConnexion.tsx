@@ -3,7 +3,6 @@
 import { useState } from 'preact/hooks';
 import { ouvrir } from '../../pont/pont';
 import { pageDuSite } from '../hote/config';
-import { hote } from '../hote/client';
 import { connecterParMotDePasse, connexionGoogle } from './actions';
 import { Logo } from '../../theme/Logo';
 
@@ -19,7 +18,7 @@ export function FormulaireConnexion({ surRetour, emailInitial }: { surRetour?: (
     e.preventDefault();
     setOccupe(true);
     setErreur(null);
-    const message = await connecterParMotDePasse(hote(), email, motDePasse);
+    const message = await connecterParMotDePasse(email, motDePasse);
     setOccupe(false);
     if (message) setErreur(message);
   };

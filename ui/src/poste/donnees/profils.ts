@@ -35,6 +35,16 @@ export async function enregistrerPhoto(userId: string, fichier: Blob): Promise<s
   return adresse;
 }
 
+/** The photo at `adresse` (the bucket's public address), or null when it cannot be read. */
+export async function lirePhoto(adresse: string): Promise<Blob | null> {
+  try {
+    const r = await fetch(adresse);
+    return r.ok ? await r.blob() : null;
+  } catch {
+    return null;
+  }
+}
+
 export async function retirerPhoto(userId: string): Promise<void> {
   const { error } = await hote().storage.from('avatars').remove([objetPhoto(userId)]);
   if (error) throw new Error(error.message);

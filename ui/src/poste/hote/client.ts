@@ -23,7 +23,7 @@ export function creerClient(config: Configuration = configuration): SupabaseClie
 
 let unique: SupabaseClient | null = null;
 
-/** The page's one client of the hosted service; only `donnees/` and the sign-in flows use it. */
+/** The page's one client of the hosted service; only `donnees/` calls it. */
 export function hote(): SupabaseClient {
   unique ??= creerClient();
   return unique;

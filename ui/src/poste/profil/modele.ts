@@ -4,7 +4,7 @@
 import { signal } from '@preact/signals';
 import { initiales, photoAutorisee, verifierNomComplet } from '../../regles/accueil/initiales';
 import { configuration } from '../hote/config';
-import { enregistrerNomComplet, enregistrerPhoto, lireProfil, retirerPhoto } from '../donnees/profils';
+import { enregistrerNomComplet, enregistrerPhoto, lirePhoto, lireProfil, retirerPhoto } from '../donnees/profils';
 import { messageDe } from '../donnees/joignable';
 import { nomAffiche, nomProfil, utilisateur } from '../connexion/session';
 import { annoncer } from '../composants/avis';
@@ -25,12 +25,9 @@ async function copierPhoto(adresse: string | null): Promise<void> {
   if (photoLocale.value) URL.revokeObjectURL(photoLocale.value);
   photoLocale.value = null;
   if (!adresse || !photoAutorisee(adresse, configuration.serviceUrl)) return;
-  try {
-    const r = await fetch(adresse);
-    if (r.ok) photoLocale.value = URL.createObjectURL(await r.blob());
-  } catch {
-    // The initials stay.
-  }
+  const photo = await lirePhoto(adresse);
+  // Without it the initials stay.
+  if (photo) photoLocale.value = URL.createObjectURL(photo);
 }
 
 /** Reads the profile again (panel opened, photo changed). */

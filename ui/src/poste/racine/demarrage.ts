@@ -4,11 +4,11 @@
 // results of an older one.
 
 import { effect } from '@preact/signals';
-import { isAuthRetryableFetchError, type Session } from '@supabase/supabase-js';
+import type { Session } from '@supabase/supabase-js';
 import { journaliser, type CaissierConnu } from '../../pont/pont';
 import { effacerSession, lireLocal, lireSession } from '../../commun/stockage';
-import { hote } from '../hote/client';
 import { lireSessionStockee } from '../hote/coffre';
+import { lireSessionDuService, sessionCourante, suivreConnexions } from '../donnees/authentification';
 import { lireEspaces } from '../donnees/espaces';
 import { messageDe, noter, sonder } from '../donnees/joignable';
 import { enregistrerCaissier, idMinuscule, lireCaissiers, lireNomProfil, nomProfil, sessionDepuisTexte, utilisateur } from '../connexion/session';
@@ -44,13 +44,8 @@ async function lireSessionDeDemarrage(): Promise<Session | null> {
   // is away: ask the service's health first, and go on with the stored session when it is away.
   const stockee = await lireSessionStockeeSansErreur();
   if (stockee && expireBientot(stockee) && !(await sonder())) return stockee;
-  try {
-    const { data, error } = await hote().auth.getSession();
-    if (!error) return data.session;
-    if (!isAuthRetryableFetchError(error)) return null;
-  } catch (e) {
-    if (!isAuthRetryableFetchError(e)) return null;
-  }
+  const lecture = await lireSessionDuService();
+  if (!('injoignable' in lecture)) return lecture.session;
   // The service cannot be reached: the stored session is used as it is.
   noter(false);
   return lireSessionStockeeSansErreur();
@@ -123,8 +118,7 @@ export function demarrer(): void {
   void (async () => {
     const session = await lireSessionDeDemarrage();
     let applique = session?.user.id ?? null;
-    hote().auth.onAuthStateChange((evenement, s) => {
-      if (evenement !== 'SIGNED_IN' && evenement !== 'SIGNED_OUT') return;
+    suivreConnexions((evenement, s) => {
       const id = s?.user.id ?? null;
       // A recovered or refreshed session of the same user is not a new sign-in.
       if (evenement === 'SIGNED_IN' && id === applique) return;
@@ -146,8 +140,8 @@ export function demarrer(): void {
 
 /** What every sign-in does once the session exists (password or Google). */
 export async function apresConnexion(): Promise<void> {
-  const { data } = await hote().auth.getSession();
+  const session = await sessionCourante();
   modeVerrou.value = 'ouvert';
-  if (data.session) await enregistrerCaissier(data.session.user);
+  if (session) await enregistrerCaissier(session.user);
   await lireRoster();
 }

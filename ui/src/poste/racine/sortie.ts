@@ -3,8 +3,7 @@
 
 import { dansCoquille, invoke } from '../../pont/pont';
 import { effacerLocal } from '../../commun/stockage';
-import { hote } from '../hote/client';
-import { CLE_SESSION, stockageSession } from '../hote/coffre';
+import { deconnecterDuService } from '../donnees/authentification';
 import { cleCopie, idMinuscule, utilisateur } from '../connexion/session';
 import { modeVerrou } from '../verrou/verrou';
 import { CLE_ESPACE } from './espace';
@@ -17,18 +16,8 @@ export async function deconnecter(): Promise<void> {
     await invoke('caissier_oublier', { userId: idMinuscule(user) }).catch(() => {});
     await invoke('coffre_effacer', { cle: cleCopie(user.id) }).catch(() => {});
   }
-  let refus: unknown = null;
-  try {
-    refus = (await hote().auth.signOut()).error;
-  } catch (e) {
-    refus = e;
-  }
-  // The client keeps its session when the service cannot be told (offline): the stored session is
-  // removed here. Either way the page starts again, with nothing of the old session in memory.
-  if (refus) {
-    hote().auth.stopAutoRefresh();
-    await stockageSession().removeItem(CLE_SESSION).catch(() => {});
-  }
+  await deconnecterDuService();
+  // The page starts again, with nothing of the old session in memory.
   modeVerrou.value = 'ouvert';
   window.location.reload();
 }

@@ -1,7 +1,7 @@
 // Locking the till and unlocking it by PIN (the lock screen's actions).
 
 import { invoke, dansCoquille, journaliser } from '../../pont/pont';
-import { hote } from '../hote/client';
+import { arreterRafraichissement } from '../donnees/authentification';
 import { relireRoster } from '../racine/demarrage';
 import { nomAffiche, nomProfil, utilisateur, idMinuscule } from '../connexion/session';
 import { changerDeCaissier, issueVerdict, modeVerrou, verifierPin, type IssuePin } from './verrou';
@@ -40,7 +40,7 @@ export async function deverrouiller(cible: string, pin: string): Promise<IssuePi
   } else if (issue.type === 'changer') {
     try {
       await changerDeCaissier(cible, courant, {
-        arreterRafraichissement: () => hote().auth.stopAutoRefresh(),
+        arreterRafraichissement,
         recharger: () => window.location.reload(),
       });
     } catch (e) {

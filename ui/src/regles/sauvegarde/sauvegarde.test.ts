@@ -127,9 +127,11 @@ describe('tailles, points et copie sur le PC', () => {
     expect(resumePoint({ ...p, origin: 'manual', counts: { products: 1500 } })).toBe('Manuelle · 1\u202f500 lignes · 2 Ko');
   });
 
-  it('nomme la copie par la date UTC du point et l’indente de deux espaces', () => {
-    expect(nomCopie('2026-03-01T23:30:00-02:00')).toBe('quillmark-sauvegarde-2026-03-02.json');
-    expect(nomCopie('2026-03-01T00:10:00+01:00')).toBe('quillmark-sauvegarde-2026-02-28.json');
+  it('nomme la copie par la date UTC du point, à défaut par le jour donné, et l’indente de deux espaces', () => {
+    const maintenant = new Date('2026-12-14T23:59:00Z');
+    expect(nomCopie('2026-03-01T23:30:00-02:00', maintenant)).toBe('quillmark-sauvegarde-2026-03-02.json');
+    expect(nomCopie('2026-03-01T00:10:00+01:00', maintenant)).toBe('quillmark-sauvegarde-2026-02-28.json');
+    expect(nomCopie('hier soir', maintenant)).toBe('quillmark-sauvegarde-2026-12-14.json');
     expect(contenuCopie({ a: [1] })).toBe('{\n  "a": [\n    1\n  ]\n}');
   });
 });

@@ -197,10 +197,10 @@ export function resumePoint(p: Point): string {
   return `${libelleOrigine(p.origin)} · ${totalLignes(p.counts).toLocaleString('fr-FR')} lignes · ${taille(p.sizeBytes)}`;
 }
 
-/** The name of a point's copy on the PC: its UTC creation date. */
-export function nomCopie(createdAt: string): string {
+/** The name of a point's copy on the PC: its UTC creation date, else the day of `maintenant`. */
+export function nomCopie(createdAt: string, maintenant: Date): string {
   const d = new Date(createdAt);
-  const jour = Number.isNaN(d.getTime()) ? new Date().toISOString().slice(0, 10) : d.toISOString().slice(0, 10);
+  const jour = (Number.isNaN(d.getTime()) ? maintenant : d).toISOString().slice(0, 10);
   return `quillmark-sauvegarde-${jour}.json`;
 }
 

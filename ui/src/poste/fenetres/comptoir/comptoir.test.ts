@@ -81,8 +81,8 @@ beforeEach(() => {
   lecturesEnEchec = false;
   autresAppels.length = 0;
   serviceJoignable.value = true;
-  espaceCourant.value = { kind: 'org', organizationId: 'org', role: 'cashier', nom: 'Maquis' };
-  utilisateur.value = { id: 'u1', email: 'c@x' } as User;
+  espaceCourant.value = { kind: 'org', organizationId: '16fd2706-8baf-433b-82eb-8c7fada847da', role: 'cashier', nom: 'Maquis' };
+  utilisateur.value = { id: '0f8fad5b-d9cb-469f-a165-70867728950e', email: 'c@x' } as User;
   sessionCaisse.value = { id: 's1', code: 'C0001', warehouseId: 'w', warehouseName: null, openingFloat: 0, saleCount: 0, openedAt: '' };
   produits.value = catalogue;
   tarifs.value = normaliserTarifs([{ id: 'hh', code: 'hh', name: 'Happy hour', percent_delta: -20 }]);
@@ -246,7 +246,7 @@ describe('chargement', () => {
       { produits: catalogue, tarifs: [], fuseau: null, reglages: normaliserReglagesCaisse({ ticket_prefix: 'BB-' }), clients: [], nomCommerce: 'Maquis' },
       new Date('2026-12-13T18:30:00Z'),
     );
-    installerCoquilleDouble({ instantanes: { 'u1|comptoir:org': sauve } });
+    installerCoquilleDouble({ instantanes: { '0f8fad5b-d9cb-469f-a165-70867728950e|comptoir:16fd2706-8baf-433b-82eb-8c7fada847da': sauve } });
     lecturesEnEchec = true;
     produits.value = [];
     await chargerComptoir();
@@ -265,7 +265,7 @@ describe('chargement', () => {
       { produits: catalogue, tarifs: toujours, fuseau: 'UTC', reglages: normaliserReglagesCaisse({}), clients: [], nomCommerce: 'Maquis' },
       new Date('2026-12-13T18:30:00Z'),
     );
-    installerCoquilleDouble({ instantanes: { 'u1|comptoir:org': sauve } });
+    installerCoquilleDouble({ instantanes: { '0f8fad5b-d9cb-469f-a165-70867728950e|comptoir:16fd2706-8baf-433b-82eb-8c7fada847da': sauve } });
     lecturesEnEchec = true;
     await chargerComptoir();
     expect(tarif.value?.id).toBe('hh');

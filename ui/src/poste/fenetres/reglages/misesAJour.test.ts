@@ -7,12 +7,15 @@ import { etat } from '../../racine/etat';
 import { confirmation, demanderInstallation, echecInstallation, installerMaintenant, lireVersionPoste, progression } from './misesAJour';
 
 const MAJ = { version: '0.2.0', notes: 'Plus rapide', date: '2026-12-14T09:00:00Z' };
+const CAISSIER = '0f8fad5b-d9cb-469f-a165-70867728950e';
+const ORGANISATION = '16fd2706-8baf-433b-82eb-8c7fada847da';
 
 async function preparer(options: OptionsDouble, ventes: Record<string, number>) {
   installerCoquilleDouble({ maj: MAJ, version: '0.1.15', ...options });
   for (const [espace, n] of Object.entries(ventes)) {
     for (let i = 0; i < n; i++) {
-      await window.__QUILLMARK__!.invoke('file_ajouter', { portee: { userId: 'u1', espace }, vente: { reference: `${espace}-${i}`, statut: 'en_attente' } });
+      const vente = { reference: `V-${espace.slice(0, 8)}-${i}`, creeLe: '2026-12-14T08:00:00.000Z', statut: 'en_attente', lignes: [{}] };
+      await window.__QUILLMARK__!.invoke('file_ajouter', { portee: { userId: CAISSIER, espace }, vente });
     }
   }
   await lireVersionPoste();
@@ -26,12 +29,12 @@ beforeEach(() => {
   echecInstallation.value = null;
   progression.value = null;
   etat.value = { nom: 'poste' };
-  utilisateur.value = { id: 'u1' } as typeof utilisateur.value;
+  utilisateur.value = { id: CAISSIER } as typeof utilisateur.value;
 });
 
 describe('section Mises à jour', () => {
   it('compte les ventes en attente de tous les espaces dans la confirmation', async () => {
-    await preparer({}, { 'org:o1': 2, personnel: 1 });
+    await preparer({}, { [ORGANISATION]: 2, personnel: 1 });
     await demanderInstallation();
     expect(confirmation.value).toEqual({
       version: '0.2.0',

@@ -7,7 +7,7 @@ import { utilisateur } from '../../connexion/session';
 import { espaceCourant } from '../../racine/etat';
 import { serviceJoignable } from '../../racine/reseau';
 import { noter } from '../../donnees/joignable';
-import { ajouterALaFile, lireFile } from '../../donnees/file';
+import { ajouterALaFile, lireFile, viderFileMemoire } from '../../donnees/file';
 import { avisAffiches } from '../../composants/avis';
 import { centre, effacerCentre, suivreCentre } from '../../notifications/centre';
 import { enAttente, LIMITE_APERCU, nombreEnAttente, nombreRefusees, rafraichir, reessayer, refusees, synchroniser } from './modele';
@@ -15,6 +15,8 @@ import { enAttente, LIMITE_APERCU, nombreEnAttente, nombreRefusees, rafraichir, 
 type Reponse = { numero: string } | { refus: string } | 'reseau';
 
 let espaceNo = 0;
+// Each test works in a workspace of its own, since the page's queue outlives a test.
+const espaceNeuf = () => `00000000-0000-4000-8000-${String(++espaceNo).padStart(12, '0')}`;
 const vente = (reference: string, creeLe: string): VenteEnFile => ({
   reference,
   creeLe,
@@ -65,16 +67,17 @@ describe('queue replay', () => {
     };
     definirHote({ rpc } as never);
     noter(true);
-    utilisateur.value = { id: 'u1', email: 'a@b.c' } as User;
-    // A fresh workspace per test: the memory queue lives as long as the module.
-    espaceCourant.value = { kind: 'org', organizationId: `o${++espaceNo}`, role: 'cashier', nom: 'Maquis' };
+    utilisateur.value = { id: '0f8fad5b-d9cb-469f-a165-70867728950e', email: 'a@b.c' } as User;
+    // A fresh page per test: the memory queue lives as long as the module.
+    viderFileMemoire();
+    espaceCourant.value = { kind: 'org', organizationId: espaceNeuf(), role: 'cashier', nom: 'Maquis' };
     avisAffiches.value = [];
     suivreCentre();
     effacerCentre();
   });
   afterEach(() => vi.unstubAllGlobals());
 
-  const portee = () => ({ userId: 'u1', espace: (espaceCourant.value as { organizationId: string }).organizationId });
+  const portee = () => ({ userId: '0f8fad5b-d9cb-469f-a165-70867728950e', espace: (espaceCourant.value as { organizationId: string }).organizationId });
   async function mettreEnFile(...refs: string[]) {
     for (const [i, r] of refs.entries()) await ajouterALaFile(portee(), vente(r, `2026-12-14T08:0${i}:00.000Z`));
   }

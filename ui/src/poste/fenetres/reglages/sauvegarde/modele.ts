@@ -166,7 +166,7 @@ export async function copierSurCePc(p: Point): Promise<void> {
   const ok = await tenter(`copie:${p.id}`, async () => {
     if (!dansCoquille()) throw new Error(FICHIER_HORS_POSTE);
     const document = await lireDocument(p.id);
-    chemin = await invoke('fichier_sauvegarde_ecrire', { nom: nomCopie(p.createdAt), contenu: contenuCopie(document) });
+    chemin = await invoke('fichier_sauvegarde_ecrire', { nom: nomCopie(p.createdAt, new Date()), contenu: contenuCopie(document) });
   }, 'Copie impossible');
   if (ok) annoncer({ ton: 'succes', titre: 'Copie écrite sur ce PC', detail: chemin });
 }
