@@ -3,7 +3,7 @@
 // settlement's idempotency key, renewed after each success.
 
 import { useState } from 'preact/hooks';
-import { formaterMontant, formaterQuantite, lireMontant } from '../../../regles/commun/montants';
+import { formaterQuantite, lireMontant } from '../../../regles/commun/montants';
 import { ticketDeCaisse } from '../../../regles/impression/tickets';
 import { LIBELLES_MOYENS, type MoyenPaiement } from '../../../regles/vente/catalogue';
 import { monnaie } from '../../../regles/vente/totaux';
@@ -15,9 +15,7 @@ import { fermer, Modale } from './Modale';
 import { reimprimerTicket } from '../../impression/apresVente';
 import { reglerEtImprimer, texteTicketIllisible, type IssueReglement } from './reglement';
 import { clientsSalle, detail, reglagesCaisse, totaux } from './modele';
-import { devise, miseEnPage } from '../../racine/contexte';
-
-const m = (x: number) => formaterMontant(x, devise.value);
+import { miseEnPage, montant as m } from '../../racine/contexte';
 
 function Resultat({ issue }: { issue: IssueReglement }) {
   const r = issue.resultat;
