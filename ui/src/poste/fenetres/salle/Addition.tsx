@@ -19,6 +19,8 @@ import {
   catalogue, commande, detail, dialogue, envoiEnCours, erreurCatalogue, ouverte, plan, produitOptions, recherche, reserves, sessionSalle, tarifAddition, tarifs, totaux,
 } from './modele';
 import { montant as m } from '../../racine/contexte';
+import { demanderRetrait } from './retrait';
+import { demanderReglement } from './reglement';
 
 function TuileMenu({ produit }: { produit: ProduitCatalogue }) {
   const enCommande = commande.value.filter((l) => l.productId === produit.id).reduce((s, l) => s + l.quantity, 0);
@@ -99,7 +101,7 @@ function Ligne({ ligne }: { ligne: LigneCommande }) {
       </span>
       <span class="montant">{m(ligne.totalValue)}</span>
       {retirable ? (
-        <button type="button" class="addition-retirer" aria-label={`Retirer ${nom} de l'addition`} title={`Retirer ${nom} de l'addition`} onClick={() => (dialogue.value = { nom: 'retrait', ligneId: ligne.id })}>✕</button>
+        <button type="button" class="addition-retirer" aria-label={`Retirer ${nom} de l'addition`} title={`Retirer ${nom} de l'addition`} onClick={() => void demanderRetrait(ligne.id)}>✕</button>
       ) : d.order.status === 'ouverte' ? <span /> : null}
     </li>
   );
@@ -143,7 +145,7 @@ function Encaissement() {
     );
   }
   return (
-    <button type="button" class="principal encaisser" disabled={totaux.value.payables.length === 0} onClick={() => (dialogue.value = { nom: 'reglement' })}>
+    <button type="button" class="principal encaisser" disabled={totaux.value.payables.length === 0} onClick={demanderReglement}>
       Encaisser
     </button>
   );
