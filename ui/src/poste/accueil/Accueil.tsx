@@ -1,7 +1,7 @@
 // The home screen: tiles grouped by family in family order, and the layout editor.
 
 import { FAMILLES, noteTuilesFermees, synchroEnAlerte, tailleDe, tuile, tuilesParFamille } from '../../regles/accueil/accueil';
-import { refusees } from '../fenetres/synchro/modele';
+import { refusees } from '../racine/synchro';
 import { FENETRES } from '../fenetres/registre';
 import { contexteLu, disposition, fuseau, reglagesEspace } from '../racine/contexte';
 import { espaceCourant } from '../racine/etat';

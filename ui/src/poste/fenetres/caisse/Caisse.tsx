@@ -13,7 +13,7 @@ import { imprimerParDialogue } from '../../impression/impression';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { devise, fuseau, montant as m, session } from '../../racine/contexte';
 import { enLigne } from '../../racine/reseau';
-import { enAttente, rafraichir, refusees, synchronisation } from '../synchro/modele';
+import { enAttente, rafraichir, refusees, synchronisation } from '../../racine/synchro';
 import {
   chargerRapport, clotureEnCours, clotureInterdite, cloturer, compteSaisi, confirmation, ecart, erreurCloture, fiche, note, rapport, synchroniserPuisRecalculer, terminer,
 } from './modele';

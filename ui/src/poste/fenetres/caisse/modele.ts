@@ -9,7 +9,7 @@ import { cloturerSession, lireFicheSession, lireRapportSession } from '../../don
 import { messageDe } from '../../donnees/joignable';
 import { relireSessionCaisse, session } from '../../racine/contexte';
 import { courses } from '../../racine/etat';
-import { enAttente, synchroniser } from '../synchro/modele';
+import { enAttente, synchroniser } from '../../racine/synchro';
 
 export type EtatRapport = { phase: 'chargement' } | { phase: 'pret'; rapport: RapportZ } | { phase: 'indisponible' };
 

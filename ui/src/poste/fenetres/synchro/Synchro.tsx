@@ -22,7 +22,7 @@ import {
   synchronisation,
   synchroniser,
   ventes,
-} from './modele';
+} from '../../racine/synchro';
 
 export const TEXTE_HORS_LIGNE =
   'Vous pouvez continuer à encaisser. Les tickets portent un numéro provisoire ; le numéro définitif sera attribué au retour du réseau. Le stock n\'est pas vérifié hors ligne : une vente sur un article manquant sera refusée à la synchronisation.';
