@@ -7,7 +7,7 @@ import { definirHote } from '../../hote/client';
 import { sessionCaisse } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
 import { serviceJoignable } from '../../racine/reseau';
-import { nombreEnAttente, nombreRefusees } from '../synchro/modele';
+import { nombreEnAttente, nombreRefusees } from '../../racine/synchro';
 import { chargerRapport, clotureInterdite, cloturer, compteSaisi, ecart, erreurCloture, fiche, note, rapport } from './modele';
 
 type Reponse = { data: unknown; error: { message: string } | null; status: number };

@@ -3,20 +3,16 @@
 
 import { computed, signal } from '@preact/signals';
 import { clotureAutorisee, ecartCaisse, type FicheCloture, type RapportZ } from '../../../regles/caisse/caisse';
-import { estDevise, lireMontant, type Devise } from '../../../regles/commun/montants';
+import { lireMontant } from '../../../regles/commun/montants';
 import { annoncer } from '../../composants/avis';
 import { cloturerSession, lireFicheSession, lireRapportSession } from '../../donnees/cloture';
 import { messageDe } from '../../donnees/joignable';
-import { lireSessionCaisse, lireSessionOuverte, type SessionCaisse } from '../../donnees/sessionsCaisse';
-import { utilisateur } from '../../connexion/session';
-import { enregistrerContexte, reglagesEspace, sessionCaisse } from '../../racine/contexte';
-import { courses, espaceCourant } from '../../racine/etat';
-import { nombreEnAttente, synchroniser } from '../synchro/modele';
+import { relireSessionCaisse, session } from '../../racine/contexte';
+import { courses } from '../../racine/etat';
+import { nombreEnAttente, synchroniser } from '../../racine/synchro';
 
 export type EtatRapport = { phase: 'chargement' } | { phase: 'pret'; rapport: RapportZ } | { phase: 'indisponible' };
 
-export const session = computed<SessionCaisse | null>(() => lireSessionCaisse(sessionCaisse.value));
-export const devise = computed<Devise>(() => (estDevise(reglagesEspace.value.currencyCode) ? reglagesEspace.value.currencyCode : 'XAF'));
 export const rapport = signal<EtatRapport>({ phase: 'chargement' });
 export const note = signal('');
 export const compteSaisi = signal('');
@@ -50,20 +46,6 @@ export async function synchroniserPuisRecalculer(): Promise<void> {
 }
 
 /** Reads the cashier's open session again (none after a closing) and keeps it in the context. */
-export async function relireSessionCaisse(apresCloture = false): Promise<void> {
-  const espace = espaceCourant.value;
-  const user = utilisateur.value;
-  if (!espace || !user) return;
-  try {
-    sessionCaisse.value = await lireSessionOuverte(espace, user.id);
-  } catch {
-    // A session just closed must not stay open on this station: the counter then asks for a float.
-    if (!apresCloture) return;
-    sessionCaisse.value = null;
-  }
-  enregistrerContexte();
-}
-
 /** "Clôturer" in the confirmation: the closing, then the sheet; an error stays in the dialog. */
 export async function cloturer(): Promise<void> {
   const s = session.value;

@@ -1,17 +1,20 @@
-// Settling a bill, then the receipt and the drawer: the drawer alone opens at once; the recorded
-// sale is read back to build the receipt, printed with the drawer when both apply. A print or
-// drawer failure never undoes the settlement.
+// Settling a bill ("Encaisser l'addition"): the whole bill or chosen lines and quantities, the
+// payment, the checks, the settlement, then the after-sale step, the recorded sale read back from
+// the service to build the receipt. A print or drawer failure never undoes the settlement. The
+// reference drawn when the dialog opens is the settlement's idempotency key, renewed after each
+// success.
 
-import { invoke, journaliser } from '../../../pont/pont';
-import { decisionApresVente, detailEchecApresVente, titreEchecApresVente } from '../../../regles/impression/impression';
-import { ticketDeCaisse, type DonneesTicket } from '../../../regles/impression/tickets';
+import { computed, signal } from '@preact/signals';
+import { lireMontant } from '../../../regles/commun/montants';
+import type { DonneesTicket } from '../../../regles/impression/tickets';
+import { montantPayeReglement, montantReglement, verifierRecuReglement, verifierReglement, type ChoixReglement } from '../../../regles/salle/salle';
 import { donneesTicketEnregistre } from '../../../regles/vente/vente';
 import type { MoyenPaiement } from '../../../regles/vente/catalogue';
-import { annoncer } from '../../composants/avis';
 import { messageDe } from '../../donnees/joignable';
 import { lireVenteEnregistree, reglerAddition, type Reglement, type ResultatReglement } from '../../donnees/salle';
-import { assurerReglagesImpression, imprimerDocument, ouvrirTiroir, thermiqueDisponible } from '../../impression/impression';
-import { commerce, miseEnPage, reglagesCaisse } from './modele';
+import { apresVente } from '../../impression/apresVente';
+import { chargerAddition, montrerPlan } from './actions';
+import { commerce, detail, dialogue, reglagesCaisse } from './modele';
 
 export interface IssueReglement {
   resultat: ResultatReglement;
@@ -34,35 +37,99 @@ export async function reglerEtImprimer(orderId: string, r: Reglement): Promise<I
 }
 
 export async function apresReglement(resultat: ResultatReglement, moyen: MoyenPaiement): Promise<IssueReglement> {
-  const reglages = await assurerReglagesImpression();
-  const { imprimer, tiroir } = decisionApresVente(thermiqueDisponible(), reglages, moyen);
-  const echec = (e: unknown) => {
-    journaliser.alerte(`ticket ${resultat.receiptNumber} (salle) : papier ou tiroir en échec`);
-    annoncer({ ton: 'erreur', titre: titreEchecApresVente(imprimer), detail: detailEchecApresVente(messageDe(e)) });
-  };
-  if (tiroir && !imprimer) await ouvrirTiroir().catch(echec);
-  let ticket: DonneesTicket | null = null;
-  let erreurTicket: string | null = null;
-  try {
-    if (!resultat.saleId) throw new Error(SANS_VENTE);
-    ticket = donneesTicketEnregistre(await lireVenteEnregistree(resultat.saleId), commerce.value, reglagesCaisse.value);
-  } catch (e) {
-    erreurTicket = messageDe(e);
-  }
-  if (!ticket) {
-    if (imprimer && tiroir) await ouvrirTiroir().catch(echec);
-  } else if (imprimer) {
-    await invoke('imprimer', { document: ticketDeCaisse(ticket, miseEnPage(), tiroir) }).catch(echec);
-  }
+  const { ticket, erreurTicket } = await apresVente({
+    numero: resultat.receiptNumber,
+    moyen,
+    origine: 'salle',
+    ticket: async () => {
+      if (!resultat.saleId) throw new Error(SANS_VENTE);
+      return donneesTicketEnregistre(await lireVenteEnregistree(resultat.saleId), commerce.value, reglagesCaisse.value);
+    },
+  });
   return { resultat, moyen, ticket, erreurTicket };
 }
 
-/** "Imprimer le ticket" after a settlement: a reprint, never with the drawer. */
-export async function reimprimerTicket(ticket: DonneesTicket): Promise<void> {
-  try {
-    const voie = await imprimerDocument(ticketDeCaisse(ticket, miseEnPage(), false), 'ticket');
-    if (voie === 'direct') annoncer({ ton: 'succes', titre: 'Ticket envoyé à l\'imprimante' });
-  } catch (e) {
-    annoncer({ ton: 'erreur', titre: 'Ticket non imprimé', detail: messageDe(e) });
+export const referenceReglement = signal('');
+export const modeReglement = signal<'tout' | 'lignes'>('tout');
+/** Quantity to settle by line id, in "Choisir les articles". */
+export const lignesChoisies = signal<ReadonlyMap<string, number>>(new Map());
+export const moyenReglement = signal<MoyenPaiement>('cash');
+export const recuReglement = signal('');
+export const clientReglement = signal('');
+export const erreurReglement = signal<string | null>(null);
+export const reglementEnCours = signal(false);
+/** The settlement done, shown until "Fermer". */
+export const issueReglement = signal<IssueReglement | null>(null);
+
+export const choixReglement = computed<'tout' | ChoixReglement[]>(() =>
+  modeReglement.value === 'tout' ? 'tout' : [...lignesChoisies.value].map(([ligneId, quantite]) => ({ ligneId, quantite })),
+);
+export const montantARegler = computed(() => montantReglement(choixReglement.value, detail.value?.lines ?? []));
+export const recuNombre = computed(() => (recuReglement.value.trim() === '' ? null : lireMontant(recuReglement.value)));
+export const clientRequis = computed(() => moyenReglement.value === 'credit' && reglagesCaisse.value.requireClientForCredit);
+/** What keeps "Encaisser" off, said under the form; null when it may be touched. */
+export const blocageReglement = computed(
+  () =>
+    (moyenReglement.value === 'cash' ? verifierRecuReglement(recuNombre.value, montantARegler.value) : null) ??
+    (clientRequis.value && !clientReglement.value ? 'Une vente à crédit demande un client.' : null),
+);
+
+/** "Encaisser l'addition": the dialog opens on the whole bill, the first payment method, its client. */
+export function demanderReglement(): void {
+  referenceReglement.value = crypto.randomUUID();
+  modeReglement.value = 'tout';
+  lignesChoisies.value = new Map();
+  moyenReglement.value = reglagesCaisse.value.paymentMethods[0] ?? 'cash';
+  recuReglement.value = '';
+  clientReglement.value = detail.value?.order.clientId ?? '';
+  erreurReglement.value = null;
+  reglementEnCours.value = false;
+  issueReglement.value = null;
+  dialogue.value = { nom: 'reglement' };
+}
+
+/** Ticks a line (its whole quantity), changes its quantity, or unticks it (null). */
+export function choisirLigne(ligneId: string, quantite: number | null): void {
+  const m = new Map(lignesChoisies.value);
+  if (quantite === null) m.delete(ligneId);
+  else m.set(ligneId, quantite);
+  lignesChoisies.value = m;
+}
+
+/** "Encaisser": the checks, the settlement, the receipt; a refusal stays in the dialog. */
+export async function encaisserAddition(): Promise<void> {
+  const d = detail.value;
+  if (!d || reglementEnCours.value) return;
+  const choix = choixReglement.value;
+  const refus = verifierReglement(choix, d.lines);
+  if (refus) {
+    erreurReglement.value = refus;
+    return;
   }
+  reglementEnCours.value = true;
+  erreurReglement.value = null;
+  try {
+    const fin = await reglerEtImprimer(d.order.id, {
+      lignes: choix === 'tout' ? null : choix,
+      moyen: moyenReglement.value,
+      montantPaye: montantPayeReglement(moyenReglement.value, recuNombre.value ?? 0, montantARegler.value),
+      clientId: clientReglement.value || null,
+      reference: referenceReglement.value,
+    });
+    referenceReglement.value = crypto.randomUUID();
+    issueReglement.value = fin;
+  } catch (e) {
+    erreurReglement.value = messageDe(e);
+  } finally {
+    reglementEnCours.value = false;
+  }
+}
+
+/** "Fermer" after the settlement: back to the plan when the bill is settled, else the bill again. */
+export function finirReglement(): void {
+  const issue = issueReglement.value;
+  dialogue.value = null;
+  issueReglement.value = null;
+  if (issue && issue.resultat.orderStatus !== 'ouverte') montrerPlan();
+  else void chargerAddition();
 }

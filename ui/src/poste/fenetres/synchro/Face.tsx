@@ -2,7 +2,7 @@
 
 import { faceSynchro } from '../../../regles/accueil/accueil';
 import { enLigne } from '../../racine/reseau';
-import { nombreEnAttente, nombreRefusees } from './modele';
+import { nombreEnAttente, nombreRefusees } from '../../racine/synchro';
 
 export function FaceSynchro() {
   return (

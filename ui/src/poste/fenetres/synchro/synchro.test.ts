@@ -10,7 +10,7 @@ import { noter } from '../../donnees/joignable';
 import { ajouterALaFile, lireFile, viderFileMemoire } from '../../donnees/file';
 import { avisAffiches } from '../../composants/avis';
 import { centre, effacerCentre, suivreCentre } from '../../notifications/centre';
-import { enAttente, LIMITE_APERCU, nombreEnAttente, nombreRefusees, rafraichir, reessayer, refusees, synchroniser } from './modele';
+import { enAttente, LIMITE_APERCU, nombreEnAttente, nombreRefusees, rafraichir, reessayer, refusees, synchroniser } from '../../racine/synchro';
 
 type Reponse = { numero: string } | { refus: string } | 'reseau';
 
