@@ -16,7 +16,7 @@ import { enLigne } from '../../racine/reseau';
 import { enAttente, rafraichir, refusees, synchronisation } from '../synchro/modele';
 import {
   chargerRapport, clotureEnCours, clotureInterdite, cloturer, compteSaisi, confirmation, devise, ecart, erreurCloture, fiche, note,
-  rapport, session, synchroniserPuisRecalculer, terminer,
+  rapport, session, synchroniserPuisRecalculer, terminer, suivreCaisse,
 } from './modele';
 import './caisse.css';
 
@@ -117,6 +117,7 @@ export function Caisse() {
     if (!visible || !s) return;
     void rafraichir();
     void chargerRapport();
+    return suivreCaisse();
   }, [visible, s?.id]);
   if (fiche.value) return <Fiche />;
   if (!s) {

@@ -7,6 +7,7 @@ import { estDevise, lireMontant, type Devise } from '../../../regles/commun/mont
 import { annoncer } from '../../composants/avis';
 import { cloturerSession, lireFicheSession, lireRapportSession } from '../../donnees/cloture';
 import { messageDe } from '../../donnees/joignable';
+import { suivreChangements } from '../../donnees/changements';
 import { lireSessionCaisse, lireSessionOuverte, type SessionCaisse } from '../../donnees/sessionsCaisse';
 import { utilisateur } from '../../connexion/session';
 import { enregistrerContexte, reglagesEspace, sessionCaisse } from '../../racine/contexte';
@@ -41,6 +42,14 @@ export async function chargerRapport(): Promise<void> {
   const r = await lireRapportSession(s.id);
   if (!encore()) return;
   rapport.value = r ? { phase: 'pret', rapport: r } : { phase: 'indisponible' };
+}
+
+/** While the window shows, sales, settlements and payments made elsewhere read the session and its report again. */
+export function suivreCaisse(): () => void {
+  return suivreChangements(['caisse', 'ventes'], () => {
+    void relireSessionCaisse();
+    void chargerRapport();
+  });
 }
 
 /** "Synchroniser": the queue's waiting sales first, then the report again. */

@@ -13,7 +13,7 @@ import { espaceCourant } from '../../racine/etat';
 import { devise } from '../caisse/modele';
 import {
   annulationPermise, annuler, chargerClients, chargerReglements, choisi, choisir, clientChoisi, clients, enregistrement, enregistrer, lecture,
-  montantSaisi, moyen, noteReglement, oublierClients, quiDoit, recherche, reglements, visibles,
+  montantSaisi, moyen, noteReglement, oublierClients, quiDoit, recherche, reglements, visibles, suivreClients,
 } from './modele';
 import './clients.css';
 
@@ -147,6 +147,7 @@ export function Clients() {
     if (!visible) return;
     void chargerClients();
     if (choisi.value) void chargerReglements();
+    return suivreClients();
   }, [visible, espace]);
   return (
     <div class="clients-fenetre">

@@ -12,7 +12,7 @@ import { fenetreVisible } from '../../accueil/fenetres';
 import { reglagesEspace } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
 import { devise } from '../caisse/modele';
-import { changerMois, chargerEquipe, chargerJour, equipe, equipeVisible, jour, mois, onglet, oublierControle } from './modele';
+import { changerMois, chargerEquipe, chargerJour, equipe, equipeVisible, jour, mois, onglet, oublierControle, suivreControle } from './modele';
 import './controle.css';
 
 const m = (x: number) => formaterMontant(x, devise.value);
@@ -158,8 +158,12 @@ export function Controle() {
   useEffect(() => oublierControle, [espace]);
   useEffect(() => {
     if (!visible || !permis) return;
-    if (onglet.value === 'equipe' && equipeVisible.value) void chargerEquipe();
-    else void chargerJour();
+    if (onglet.value === 'equipe' && equipeVisible.value) {
+      void chargerEquipe();
+      return;
+    }
+    void chargerJour();
+    return suivreControle();
   }, [visible, espace, onglet.value]);
   if (!permis) {
     return (

@@ -16,7 +16,7 @@ import { reglagesEspace } from '../../racine/contexte';
 import { devise, session } from '../caisse/modele';
 import {
   annulerTicket, chargement, chargerJournal, choisi, documentTicket, oublierJournal, peutAnnuler, recherche, reimprimer, ticketChoisi,
-  tickets, totalTickets, visibles,
+  tickets, totalTickets, visibles, suivreJournal,
 } from './modele';
 import './journal.css';
 
@@ -120,7 +120,9 @@ export function Journal() {
     oublierJournal();
   }, [s?.id]);
   useEffect(() => {
-    if (visible && s) void chargerJournal();
+    if (!visible || !s) return;
+    void chargerJournal();
+    return suivreJournal();
   }, [visible, s?.id]);
   if (!s) {
     return (

@@ -14,6 +14,7 @@ import { messageDe } from '../../donnees/joignable';
 import { lireReglagesCaisse } from '../../donnees/reglagesCaisse';
 import { lireNomCommerce } from '../../donnees/reglagesEspace';
 import { annulerVente } from '../../donnees/ventes';
+import { suivreChangements } from '../../donnees/changements';
 import { nomProfil, utilisateur } from '../../connexion/session';
 import { assurerReglagesImpression, imprimerDocument, reglagesImpression } from '../../impression/impression';
 import { nomDuCommerce, reglagesEspace } from '../../racine/contexte';
@@ -69,6 +70,11 @@ export async function chargerJournal(): Promise<void> {
 }
 
 /** The session changed (closed, another one opened): its journal starts empty. */
+/** While the journal shows, a sale or a cancellation made elsewhere reads the tickets again. */
+export function suivreJournal(): () => void {
+  return suivreChangements(['ventes'], () => void chargerJournal());
+}
+
 export function oublierJournal(): void {
   lectures.annuler();
   tickets.value = [];

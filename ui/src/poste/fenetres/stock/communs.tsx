@@ -15,6 +15,7 @@ import {
   relireQuantites,
   sansEntrepot,
   stockLu,
+  suivreQuantites,
 } from '../../donnees/stockContexte';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { reglagesEspace } from '../../racine/contexte';
@@ -36,6 +37,7 @@ export function useStock(id: string): void {
     if (!visible) return;
     if (stockLu.peek()) void relireQuantites();
     else assurerStock();
+    return suivreQuantites();
   }, [visible]);
 }
 
