@@ -3,24 +3,29 @@
 
 import { dansCoquille, invoke } from '../../pont/pont';
 import { imprimanteDisponible } from '../../regles/impression/impression';
-import { assurerReglagesImpression, reglagesImpression } from './reglages';
+import { assurerReglagesImpression, colonnesRouleau, reglagesImpression } from './reglages';
 import type { Document } from '../../regles/impression/document';
 
 export const TIROIR_HORS_POSTE = "Le tiroir ne s'ouvre que depuis l'application du poste.";
 
 export type GenreImpression = 'ticket' | 'note' | 'preparation';
 
-export { assurerReglagesImpression, oublierReglagesImpression, reglagesImpression } from './reglages';
+export { assurerReglagesImpression, colonnesRouleau, oublierReglagesImpression, reglagesImpression } from './reglages';
 
 export function thermiqueDisponible(): boolean {
   return imprimanteDisponible(dansCoquille(), reglagesImpression.value);
+}
+
+/** Sends the document to the receipt printer; rejects with the station's sentence. */
+export async function imprimerSurThermique(doc: Document): Promise<void> {
+  await invoke('imprimer', { document: doc });
 }
 
 /** Prints on the thermal printer when there is one ("direct"), else through the print dialog. */
 export async function imprimerDocument(doc: Document, genre: GenreImpression = 'ticket'): Promise<'direct' | 'dialogue'> {
   await assurerReglagesImpression();
   if (thermiqueDisponible()) {
-    await invoke('imprimer', { document: doc });
+    await imprimerSurThermique(doc);
     return 'direct';
   }
   imprimerParDialogue(doc, genre);
@@ -53,7 +58,7 @@ export function imprimerParDialogue(doc: Document, genre: GenreImpression): void
   document.querySelector('.copie-impression')?.remove();
   const copie = document.createElement('div');
   copie.className = 'copie-impression ticket';
-  const colonnes = reglagesImpression.value.largeur === 58 ? 32 : 48;
+  const colonnes = colonnesRouleau.value;
   copie.style.setProperty('--colonnes', String(colonnes));
   for (const l of lignesAffichees(doc, colonnes)) {
     const ligne = document.createElement('div');

@@ -3,13 +3,16 @@
 // updated only once the station has stored it. Outside the shell the defaults stand and writing is
 // refused.
 
-import { signal } from '@preact/signals';
+import { computed, signal } from '@preact/signals';
 import { dansCoquille, invoke } from '../../pont/pont';
+import { colonnesPour } from '../../regles/impression/document';
 import { lireReglagesImpression, REGLAGES_IMPRESSION_DEFAUT, type ReglagesImpression } from '../../regles/impression/impression';
 
 export const HORS_POSTE = "Réglage impossible hors de l'application du poste.";
 
 export const reglagesImpression = signal<ReglagesImpression>({ ...REGLAGES_IMPRESSION_DEFAUT, routesBons: [] });
+/** The roll's width in characters, for every ticket this station prints or shows. */
+export const colonnesRouleau = computed(() => colonnesPour(reglagesImpression.value.largeur));
 let lecture: Promise<ReglagesImpression> | null = null;
 let lus = false;
 

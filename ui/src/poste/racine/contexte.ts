@@ -3,14 +3,17 @@
 // opens, kept together as snapshot "poste:{}" (version 1), and taken from that snapshot when the
 // service cannot be read; read again from the service when it comes back.
 
-import { effect, signal, untracked } from '@preact/signals';
+import { computed, effect, signal, untracked } from '@preact/signals';
 import { dispositionParDefaut, normaliserDisposition, type Disposition } from '../../regles/accueil/accueil';
 import { lireReglagesEspace, nomCommerce as nomParDefaut, reglagesEspaceParDefaut, type ReglagesEspace } from '../../regles/espace/reglages';
+import { estDevise, formaterMontant, type Devise } from '../../regles/commun/montants';
+import type { Mise } from '../../regles/impression/tickets';
+import { colonnesRouleau, reglagesImpression } from '../impression/reglages';
 import { lireDisposition } from '../donnees/dispositions';
 import { enregistrerInstantane, lireInstantane } from '../donnees/instantanes';
 import { cleInstantane } from '../donnees/portee';
 import { lireNomCommerce, lireReglages } from '../donnees/reglagesEspace';
-import { lireSessionOuverte } from '../donnees/sessionsCaisse';
+import { lireSessionCaisse, lireSessionOuverte, type SessionCaisse } from '../donnees/sessionsCaisse';
 import { nomAffiche, nomProfil, utilisateur } from '../connexion/session';
 import { courses, espaceCourant, etat } from './etat';
 import { enLigne } from './reseau';
@@ -36,6 +39,29 @@ export const depuisInstantane = signal(false);
 export const contexteLu = signal(false);
 /** A layout change not yet saved: a read of the context must not undo it. */
 export const dispositionNonEnregistree = signal(false);
+
+// What every window reads of the workspace, from here only: a window never reaches into another's
+// model for it.
+
+/** The workspace's currency; an unknown code reads as the franc CFA. */
+export const devise = computed<Devise>(() => {
+  const code = reglagesEspace.value.currencyCode;
+  return estDevise(code) ? code : 'XAF';
+});
+
+/** The workspace's time zone, for every time shown or printed. */
+export const fuseau = computed(() => reglagesEspace.value.timezone);
+
+/** An amount in the workspace's currency, as every window writes it. */
+export const montant = (x: number): string => formaterMontant(x, devise.value);
+
+/** The open cash session as the windows read it; null when none is open. */
+export const session = computed<SessionCaisse | null>(() => lireSessionCaisse(sessionCaisse.value));
+
+/** How tickets are laid out on this station's roll. */
+export function miseEnPage(): Mise {
+  return { colonnes: colonnesRouleau.value, devise: devise.value, couper: reglagesImpression.value.couper, fuseau: fuseau.value };
+}
 
 const chargements = courses();
 const charge = { cle: null as string | null };
@@ -111,6 +137,21 @@ export async function chargerContexte(espace: Espace): Promise<void> {
   sessionCaisse.value = instantane?.sessionCaisse ?? null;
   depuisInstantane.value = true;
   contexteLu.value = true;
+}
+
+/** Reads the open cash session again (after a closing, on a window's refresh). */
+export async function relireSessionCaisse(apresCloture = false): Promise<void> {
+  const espace = espaceCourant.value;
+  const user = utilisateur.value;
+  if (!espace || !user) return;
+  try {
+    sessionCaisse.value = await lireSessionOuverte(espace, user.id);
+  } catch {
+    // A session just closed must not stay open on this station: the counter then asks for a float.
+    if (!apresCloture) return;
+    sessionCaisse.value = null;
+  }
+  enregistrerContexte();
 }
 
 /** Loads the context whenever the till opens on a workspace, and again when the service returns. */

@@ -11,12 +11,12 @@ import { PaveMontant } from '../../composants/PaveMontant';
 import { VueTicket } from '../../impression/VueTicket';
 import { imprimerParDialogue } from '../../impression/impression';
 import { fenetreVisible } from '../../accueil/fenetres';
-import { reglagesEspace } from '../../racine/contexte';
+import { devise, reglagesEspace, session } from '../../racine/contexte';
 import { enLigne } from '../../racine/reseau';
 import { enAttente, rafraichir, refusees, synchronisation } from '../synchro/modele';
 import {
-  chargerRapport, clotureEnCours, clotureInterdite, cloturer, compteSaisi, confirmation, devise, ecart, erreurCloture, fiche, note,
-  rapport, session, synchroniserPuisRecalculer, terminer, suivreCaisse,
+  chargerRapport, clotureEnCours, clotureInterdite, cloturer, compteSaisi, confirmation, ecart, erreurCloture, fiche, note, rapport, suivreCaisse,
+  synchroniserPuisRecalculer, terminer,
 } from './modele';
 import './caisse.css';
 

@@ -3,8 +3,7 @@
 
 import { heureMinute } from '../../../regles/commun/dates';
 import { formaterMontant } from '../../../regles/commun/montants';
-import { reglagesEspace } from '../../racine/contexte';
-import { devise, session } from './modele';
+import { devise, reglagesEspace, session } from '../../racine/contexte';
 
 export function FaceCaisse({ taille }: { taille: '1x1' | '2x1' | '2x2' }) {
   const s = session.value;

@@ -3,21 +3,17 @@
 
 import { computed, signal } from '@preact/signals';
 import { clotureAutorisee, ecartCaisse, type FicheCloture, type RapportZ } from '../../../regles/caisse/caisse';
-import { estDevise, lireMontant, type Devise } from '../../../regles/commun/montants';
+import { lireMontant } from '../../../regles/commun/montants';
 import { annoncer } from '../../composants/avis';
 import { cloturerSession, lireFicheSession, lireRapportSession } from '../../donnees/cloture';
 import { messageDe } from '../../donnees/joignable';
 import { suivreChangements } from '../../donnees/changements';
-import { lireSessionCaisse, lireSessionOuverte, type SessionCaisse } from '../../donnees/sessionsCaisse';
-import { utilisateur } from '../../connexion/session';
-import { enregistrerContexte, reglagesEspace, sessionCaisse } from '../../racine/contexte';
-import { courses, espaceCourant } from '../../racine/etat';
+import { relireSessionCaisse, session } from '../../racine/contexte';
+import { courses } from '../../racine/etat';
 import { enAttente, synchroniser } from '../synchro/modele';
 
 export type EtatRapport = { phase: 'chargement' } | { phase: 'pret'; rapport: RapportZ } | { phase: 'indisponible' };
 
-export const session = computed<SessionCaisse | null>(() => lireSessionCaisse(sessionCaisse.value));
-export const devise = computed<Devise>(() => (estDevise(reglagesEspace.value.currencyCode) ? reglagesEspace.value.currencyCode : 'XAF'));
 export const rapport = signal<EtatRapport>({ phase: 'chargement' });
 export const note = signal('');
 export const compteSaisi = signal('');
@@ -44,12 +40,9 @@ export async function chargerRapport(): Promise<void> {
   rapport.value = r ? { phase: 'pret', rapport: r } : { phase: 'indisponible' };
 }
 
-/** While the window shows, sales, settlements and payments made elsewhere read the session and its report again. */
+/** While the window shows, sales, settlements and payments made elsewhere read its report again. */
 export function suivreCaisse(): () => void {
-  return suivreChangements(['caisse', 'ventes'], () => {
-    void relireSessionCaisse();
-    void chargerRapport();
-  });
+  return suivreChangements(['caisse', 'ventes'], () => void chargerRapport());
 }
 
 /** "Synchroniser": the queue's waiting sales first, then the report again. */
@@ -59,20 +52,6 @@ export async function synchroniserPuisRecalculer(): Promise<void> {
 }
 
 /** Reads the cashier's open session again (none after a closing) and keeps it in the context. */
-export async function relireSessionCaisse(apresCloture = false): Promise<void> {
-  const espace = espaceCourant.value;
-  const user = utilisateur.value;
-  if (!espace || !user) return;
-  try {
-    sessionCaisse.value = await lireSessionOuverte(espace, user.id);
-  } catch {
-    // A session just closed must not stay open on this station: the counter then asks for a float.
-    if (!apresCloture) return;
-    sessionCaisse.value = null;
-  }
-  enregistrerContexte();
-}
-
 /** "Clôturer" in the confirmation: the closing, then the sheet; an error stays in the dialog. */
 export async function cloturer(): Promise<void> {
   const s = session.value;

@@ -8,9 +8,8 @@ import { ChampRecherche } from '../../composants/ChampRecherche';
 import { Dialogue } from '../../composants/Dialogue';
 import { PaveMontant } from '../../composants/PaveMontant';
 import { fenetreVisible } from '../../accueil/fenetres';
-import { reglagesEspace } from '../../racine/contexte';
+import { devise, reglagesEspace } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
-import { devise } from '../caisse/modele';
 import {
   annulationPermise, annuler, chargerClients, chargerReglements, choisi, choisir, clientChoisi, clients, enregistrement, enregistrer, lecture,
   montantSaisi, moyen, noteReglement, oublierClients, quiDoit, recherche, reglements, visibles, suivreClients,

@@ -15,16 +15,14 @@ import { ticketDeCaisse } from '../../../regles/impression/tickets';
 import { VueTicket } from '../../impression/VueTicket';
 import { OuvertureCaisse } from '../../composants/OuvertureCaisse';
 import { espaceCourant } from '../../racine/etat';
-import { reglagesEspace } from '../../racine/contexte';
+import { devise, miseEnPage, reglagesEspace, session } from '../../racine/contexte';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { abandonnerChargement, banniereHorsLigne, chargerComptoir, ouvrirCaisse, suivreChangementsComptoir, suivreRetourReseau } from './chargement';
-import { encaisser, miseEnPage, reimprimer } from './encaissement';
+import { encaisser, reimprimer } from './encaissement';
 import { changerQuantiteLigne, choisirTarif, toucherProduit, validerCode } from './panier';
 import { DialogueAnnulation, DialogueClient, DialogueOptions } from './Dialogues';
 import {
-  chargement, clientDeLaVente, changerRemise, demande, devise, encaissementEnCours, erreurPanneau, instantaneDu, lignes, moyen,
-  noteVente, nomLibre, produitOptions, produits, quitterComptoir, recherche, recuSaisi, reglagesCaisse, remiseSaisie, session, tarif, tarifs,
-  totaux, venteFinie,
+  chargement, clientDeLaVente, changerRemise, demande, encaissementEnCours, erreurPanneau, instantaneDu, lignes, moyen, noteVente, nomLibre, produitOptions, produits, quitterComptoir, recherche, recuSaisi, reglagesCaisse, remiseSaisie, tarif, tarifs, totaux, venteFinie,
 } from './modele';
 import './comptoir.css';
 

@@ -10,7 +10,8 @@ import { useFocusInitial } from '../../composants/focusInitial';
 import { messageDe } from '../../donnees/joignable';
 import { annulerTicket } from './encaissement';
 import { ajouterAvecOptions } from './panier';
-import { clientChoisi, clients, devise, produitOptions, tarif, totaux } from './modele';
+import { clientChoisi, clients, produitOptions, tarif, totaux } from './modele';
+import { devise } from '../../racine/contexte';
 
 function Voile({ titre, fermer, children }: { titre: string; fermer(): void; children: preact.ComponentChildren }) {
   const carte = useRef<HTMLDivElement>(null);

@@ -1,8 +1,7 @@
 // The counter tile's face: tickets of the open cash session, and at 2x2 whether the till is open.
 
 import { heureMinute } from '../../../regles/commun/dates';
-import { reglagesEspace } from '../../racine/contexte';
-import { session } from './modele';
+import { reglagesEspace, session } from '../../racine/contexte';
 
 export function FaceComptoir({ taille }: { taille: '1x1' | '2x1' | '2x2' }) {
   const s = session.value;

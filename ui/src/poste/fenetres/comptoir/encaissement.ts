@@ -3,34 +3,24 @@
 // never undoes a sale; a sale that could not be kept anywhere is said not to be cashed.
 
 import { etatEncaissee } from '../../../regles/afficheur/afficheur';
-import { colonnesPour } from '../../../regles/impression/document';
-import { decisionApresVente, detailEchecApresVente, titreEchecApresVente } from '../../../regles/impression/impression';
-import { ticketDeCaisse, type Mise } from '../../../regles/impression/tickets';
 import { lireMontant } from '../../../regles/commun/montants';
 import { verifierPaiement, verifierPanier, verifierRemise } from '../../../regles/vente/totaux';
 import { construireVenteEnFile, donneesTicketVente, type VenteEnFile } from '../../../regles/vente/vente';
-import { invoke, journaliser } from '../../../pont/pont';
+import { journaliser } from '../../../pont/pont';
 import { annoncer } from '../../composants/avis';
 import { ajouterALaFile } from '../../donnees/file';
 import { messageDe, noter } from '../../donnees/joignable';
 import { cleInstantane } from '../../donnees/portee';
 import { annulerVente, enregistrerVente } from '../../donnees/ventes';
 import { utilisateur } from '../../connexion/session';
-import { assurerReglagesImpression, imprimerDocument, ouvrirTiroir, reglagesImpression, thermiqueDisponible } from '../../impression/impression';
-import { reglagesEspace } from '../../racine/contexte';
+import { apresVente as imprimerApresVente, reimprimerTicket } from '../../impression/apresVente';
+import { devise, session } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
 import { enLigne } from '../../racine/reseau';
 import { chargerComptoir } from './chargement';
 import {
-  clientChoisi, clientDeLaVente, commerce, devise, encaissementEnCours, erreurPanneau, lignes, moyen,
-  noteVente, nomLibre, publierAfficheur, recuSaisi, reglagesCaisse, remiseSaisie, session, tarif, totaux, venteFinie, viderVente, type VenteFinie,
+  clientChoisi, clientDeLaVente, commerce, encaissementEnCours, erreurPanneau, lignes, moyen, noteVente, nomLibre, publierAfficheur, recuSaisi, reglagesCaisse, remiseSaisie, tarif, totaux, venteFinie, viderVente, type VenteFinie,
 } from './modele';
-
-/** How tickets are laid out on this station's roll. */
-export function miseEnPage(): Mise {
-  const r = reglagesImpression.value;
-  return { colonnes: colonnesPour(r.largeur), devise: devise.value, couper: r.couper, fuseau: reglagesEspace.value.timezone };
-}
 
 /** The first check that refuses the sale, in the counter's order; null when it may be cashed. */
 export function verifierVente(): string | null {
@@ -144,29 +134,13 @@ export async function encaisser(): Promise<void> {
 
 /** The automatic receipt and drawer after a sale. */
 export async function apresVente(fin: VenteFinie): Promise<void> {
-  const reglages = await assurerReglagesImpression();
-  const { imprimer, tiroir } = decisionApresVente(thermiqueDisponible(), reglages, fin.moyen);
-  if (!imprimer && !tiroir) return;
-  try {
-    if (imprimer) await invoke('imprimer', { document: ticketDeCaisse(fin.donnees, miseEnPage(), tiroir) });
-    else await ouvrirTiroir();
-  } catch (e) {
-    journaliser.alerte(`ticket ${fin.numero} : papier ou tiroir en échec`);
-    annoncer({ ton: 'erreur', titre: titreEchecApresVente(imprimer), detail: detailEchecApresVente(messageDe(e)) });
-  }
+  await imprimerApresVente({ numero: fin.numero, moyen: fin.moyen, ticket: () => fin.donnees });
 }
 
 /** "Imprimer le ticket": a reprint, never with the drawer. */
 export async function reimprimer(): Promise<void> {
   const fin = venteFinie.value;
-  if (!fin) return;
-  try {
-    await assurerReglagesImpression();
-    const voie = await imprimerDocument(ticketDeCaisse(fin.donnees, miseEnPage(), false), 'ticket');
-    if (voie === 'direct') annoncer({ ton: 'succes', titre: 'Ticket envoyé à l\'imprimante' });
-  } catch (e) {
-    annoncer({ ton: 'erreur', titre: 'Ticket non imprimé', detail: messageDe(e) });
-  }
+  if (fin) await reimprimerTicket(fin.donnees);
 }
 
 /** "Annuler le ticket" with its reason; rejects with the service's message. */

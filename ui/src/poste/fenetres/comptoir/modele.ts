@@ -10,10 +10,8 @@ import { demandeStock } from '../../../regles/vente/demande';
 import type { LignePanier } from '../../../regles/vente/panier';
 import { moyenParDefaut, totauxPanier } from '../../../regles/vente/totaux';
 import type { DonneesTicket } from '../../../regles/impression/tickets';
-import { estDevise, type Devise } from '../../../regles/commun/montants';
 import type { ClientVente } from '../../donnees/clients';
-import { lireSessionCaisse, type SessionCaisse } from '../../donnees/sessionsCaisse';
-import { reglagesEspace, sessionCaisse } from '../../racine/contexte';
+import { devise } from '../../racine/contexte';
 
 export type Chargement = { phase: 'chargement' } | { phase: 'pret' } | { phase: 'erreur'; message: string };
 
@@ -58,11 +56,6 @@ export interface VenteFinie {
 }
 export const venteFinie = signal<VenteFinie | null>(null);
 
-export const devise = computed<Devise>(() => {
-  const code = reglagesEspace.value.currencyCode;
-  return estDevise(code) ? code : 'XAF';
-});
-export const session = computed<SessionCaisse | null>(() => lireSessionCaisse(sessionCaisse.value));
 export const totaux = computed(() => totauxPanier(lignes.value, remiseSaisie.value));
 export const demande = computed(() => demandeStock(lignes.value, produitsParId.value));
 export const clientDeLaVente = computed(() => clients.value.find((c) => c.id === clientChoisi.value) ?? null);

@@ -9,9 +9,8 @@ import { heureMinute } from '../../../regles/commun/dates';
 import { formaterMontant, formaterQuantite } from '../../../regles/commun/montants';
 import { aLeDroit } from '../../racine/espace';
 import { fenetreVisible } from '../../accueil/fenetres';
-import { reglagesEspace } from '../../racine/contexte';
+import { devise, reglagesEspace } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
-import { devise } from '../caisse/modele';
 import { changerMois, chargerEquipe, chargerJour, equipe, equipeVisible, jour, mois, onglet, oublierControle, suivreControle } from './modele';
 import './controle.css';
 

@@ -12,8 +12,7 @@ import type { TicketJournal } from '../../donnees/journal';
 import { VueTicket } from '../../impression/VueTicket';
 import { reglagesImpression } from '../../impression/impression';
 import { fenetreVisible } from '../../accueil/fenetres';
-import { reglagesEspace } from '../../racine/contexte';
-import { devise, session } from '../caisse/modele';
+import { devise, reglagesEspace, session } from '../../racine/contexte';
 import {
   annulerTicket, chargement, chargerJournal, choisi, documentTicket, oublierJournal, peutAnnuler, recherche, reimprimer, ticketChoisi,
   tickets, totalTickets, visibles, suivreJournal,

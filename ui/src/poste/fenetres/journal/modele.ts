@@ -4,8 +4,7 @@
 import { computed, signal } from '@preact/signals';
 import { champsTicket } from '../../../regles/caisse/journal';
 import { filtrer } from '../../../regles/commun/recherche';
-import { colonnesPour } from '../../../regles/impression/document';
-import { ticketDeCaisse, type Mise } from '../../../regles/impression/tickets';
+import { ticketDeCaisse } from '../../../regles/impression/tickets';
 import { REGLAGES_CAISSE_DEFAUT, type ReglagesCaisse } from '../../../regles/vente/catalogue';
 import { annulationAuJournal, donneesTicketEnregistre } from '../../../regles/vente/vente';
 import { annoncer } from '../../composants/avis';
@@ -16,10 +15,9 @@ import { lireNomCommerce } from '../../donnees/reglagesEspace';
 import { annulerVente } from '../../donnees/ventes';
 import { suivreChangements } from '../../donnees/changements';
 import { nomProfil, utilisateur } from '../../connexion/session';
-import { assurerReglagesImpression, imprimerDocument, reglagesImpression } from '../../impression/impression';
-import { nomDuCommerce, reglagesEspace } from '../../racine/contexte';
+import { assurerReglagesImpression, imprimerDocument } from '../../impression/impression';
+import { miseEnPage, nomDuCommerce, relireSessionCaisse, session } from '../../racine/contexte';
 import { courses, espaceCourant } from '../../racine/etat';
-import { devise, relireSessionCaisse, session } from '../caisse/modele';
 
 export type Chargement = { phase: 'chargement' } | { phase: 'pret' } | { phase: 'erreur'; message: string };
 
@@ -82,11 +80,6 @@ export function oublierJournal(): void {
   choisi.value = null;
   recherche.value = '';
   chargement.value = { phase: 'chargement' };
-}
-
-function miseEnPage(): Mise {
-  const r = reglagesImpression.value;
-  return { colonnes: colonnesPour(r.largeur), devise: devise.value, couper: r.couper, fuseau: reglagesEspace.value.timezone };
 }
 
 /** The receipt of a ticket as printed. */

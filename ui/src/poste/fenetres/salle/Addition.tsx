@@ -16,9 +16,9 @@ import {
 import { Cuisine } from './Cuisine';
 import { DialoguesAddition } from './DialoguesAddition';
 import {
-  catalogue, commande, detail, devise, dialogue, envoiEnCours, erreurCatalogue, ouverte, plan, produitOptions, recherche, reserves,
-  sessionSalle, tarifAddition, tarifs, totaux,
+  catalogue, commande, detail, dialogue, envoiEnCours, erreurCatalogue, ouverte, plan, produitOptions, recherche, reserves, sessionSalle, tarifAddition, tarifs, totaux,
 } from './modele';
+import { devise } from '../../racine/contexte';
 
 const m = (x: number) => formaterMontant(x, devise.value);
 

@@ -12,8 +12,10 @@ import { messageDe } from '../../donnees/joignable';
 import { VueTicket } from '../../impression/VueTicket';
 import { chargerAddition, montrerPlan } from './actions';
 import { fermer, Modale } from './Modale';
-import { reglerEtImprimer, reimprimerTicket, texteTicketIllisible, type IssueReglement } from './reglement';
-import { clientsSalle, detail, devise, miseEnPage, reglagesCaisse, totaux } from './modele';
+import { reimprimerTicket } from '../../impression/apresVente';
+import { reglerEtImprimer, texteTicketIllisible, type IssueReglement } from './reglement';
+import { clientsSalle, detail, reglagesCaisse, totaux } from './modele';
+import { devise, miseEnPage } from '../../racine/contexte';
 
 const m = (x: number) => formaterMontant(x, devise.value);
 

@@ -10,7 +10,8 @@ import { VueTicket } from '../../impression/VueTicket';
 import { chargerAddition, documentNote, imprimerNote, montrerPlan } from './actions';
 import { DialogueReglement } from './DialogueReglement';
 import { fermer, Modale } from './Modale';
-import { detail, dialogue, membres, miseEnPage, plan, totaux } from './modele';
+import { detail, dialogue, membres, plan, totaux } from './modele';
+import { miseEnPage } from '../../racine/contexte';
 
 export const DELAI_NOTE_AUTO_MS = 80;
 

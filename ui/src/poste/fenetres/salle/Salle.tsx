@@ -12,8 +12,9 @@ import { aLeDroit } from '../../racine/espace';
 import { espaceCourant } from '../../racine/etat';
 import { actualiser, chargerAddition, chargerPlan, montrerAddition, nouvelleAddition, toucherTable } from './actions';
 import { Addition } from './Addition';
-import { devise, directSalle, ecran, etatDetail, etatPlan, horloge, oublierAddition, plan, salleChoisie } from './modele';
+import { directSalle, ecran, etatDetail, etatPlan, horloge, oublierAddition, plan, salleChoisie } from './modele';
 import './salle.css';
+import { devise } from '../../racine/contexte';
 
 export const INTERVALLE_HORLOGE_MS = 30_000;
 export const INTERVALLE_REPLI_SALLE_MS = 20_000;

@@ -24,15 +24,13 @@ import { lireSessionOuverte } from '../../donnees/sessionsCaisse';
 import { lireTarifs } from '../../donnees/tarifs';
 import { nomProfil } from '../../connexion/session';
 import { imprimerDocument } from '../../impression/impression';
-import { nomDuCommerce } from '../../racine/contexte';
+import { miseEnPage, nomDuCommerce } from '../../racine/contexte';
 import { aLeDroit } from '../../racine/espace';
 import { courses, espaceCourant } from '../../racine/etat';
 import type { ProduitCatalogue } from '../../../regles/vente/catalogue';
 import type { TablePlan } from '../../../regles/salle/plan';
 import {
-  catalogue, clientsSalle, commande, commerce, coursesChoisies, detail, dialogue, ecran, envoi, envoiEnCours, erreurCatalogue,
-  erreurEnvoi, etatDetail, etatPlan, membres, miseEnPage, oublierAddition, plan, produitOptions, reglagesCaisse, reserves,
-  retenues, sessionSalle, tarifAddition, tarifs,
+  catalogue, clientsSalle, commande, commerce, coursesChoisies, detail, dialogue, ecran, envoi, envoiEnCours, erreurCatalogue, erreurEnvoi, etatDetail, etatPlan, membres, oublierAddition, plan, produitOptions, reglagesCaisse, reserves, retenues, sessionSalle, tarifAddition, tarifs,
 } from './modele';
 
 const lecturesPlan = courses();

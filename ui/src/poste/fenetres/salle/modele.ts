@@ -2,9 +2,6 @@
 // hosted service, which stays the authority: after each action the screen reloads.
 
 import { computed, signal } from '@preact/signals';
-import { estDevise, type Devise } from '../../../regles/commun/montants';
-import { colonnesPour } from '../../../regles/impression/document';
-import type { Mise } from '../../../regles/impression/tickets';
 import { REGLAGES_CAISSE_DEFAUT, type ListeTarif, type ProduitCatalogue, type ReglagesCaisse } from '../../../regles/vente/catalogue';
 import type { LignePanier } from '../../../regles/vente/panier';
 import type { Course } from '../../../regles/salle/salle';
@@ -12,8 +9,6 @@ import { totauxAddition } from '../../../regles/salle/salle';
 import type { DetailAddition, EtatEnvoi, PlanSalle } from '../../donnees/salle';
 import type { SessionCaisse } from '../../donnees/sessionsCaisse';
 import type { EtatDirect } from '../../donnees/direct';
-import { reglagesImpression } from '../../impression/impression';
-import { reglagesEspace } from '../../racine/contexte';
 
 export type Phase = { phase: 'chargement' } | { phase: 'pret' } | { phase: 'erreur'; message: string };
 
@@ -63,11 +58,6 @@ export type DialogueAddition =
   | { nom: 'reglement' };
 export const dialogue = signal<DialogueAddition | null>(null);
 
-export const devise = computed<Devise>(() => {
-  const code = reglagesEspace.value.currencyCode;
-  return estDevise(code) ? code : 'XAF';
-});
-
 export const tarifAddition = computed<ListeTarif | null>(() => {
   const id = detail.value?.order.priceListId;
   return id ? (tarifs.value.find((l) => l.id === id) ?? null) : null;
@@ -75,12 +65,6 @@ export const tarifAddition = computed<ListeTarif | null>(() => {
 
 export const totaux = computed(() => totauxAddition(detail.value?.lines ?? []));
 export const ouverte = computed(() => detail.value?.order.status === 'ouverte');
-
-/** How tickets are laid out on this station's roll. */
-export function miseEnPage(): Mise {
-  const r = reglagesImpression.value;
-  return { colonnes: colonnesPour(r.largeur), devise: devise.value, couper: r.couper, fuseau: reglagesEspace.value.timezone };
-}
 
 /** Leaving a bill forgets everything about it. */
 export function oublierAddition(): void {
