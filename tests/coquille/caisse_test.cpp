@@ -85,9 +85,9 @@ TEST_F(Caisse, FondTroisVentesAnnulationAuJournalManquantEtFicheDeCloture) {
   const auto especes = vendre(s, "Coca-Cola 33 cl", "Espèces");
   vendre(s, "Fanta orange 33 cl", "Mobile Money");
   vendre(s, "Castel 65 cl", "À crédit", "Hôtel Okoumé");
-  const vendu = reste(s, "Coca-Cola 33 cl");
+  const auto vendu = reste(s, "Coca-Cola 33 cl");
   ASSERT_TRUE(vendu.starts_with("Reste ")) << vendu;
-  const apres_annulation = "Reste " + std::to_string(std::stoi(vendu.substr(6)) + 1);
+  const auto apres_annulation = "Reste " + std::to_string(std::stoi(vendu.substr(6)) + 1);
 
   // The cash sale cancelled from the journal, with its reason.
   tuile(s, "Journal");

@@ -174,13 +174,6 @@ void SessionWebDriver::capturer(const std::filesystem::path& fichier) {
   ecrire_fichier(fichier, png);
 }
 
-void SessionWebDriver::redimensionner(int largeur, int hauteur) {
-  commande("/window/rect", {{"x", 0}, {"y", 0}, {"width", largeur}, {"height", hauteur}});
-  const auto vu = [&] { return executer("return [window.innerWidth, window.innerHeight]"); };
-  if (!attendre([&] { return vu() == poste::Json::array({largeur, hauteur}); }, std::chrono::seconds(10)))
-    throw std::runtime_error("WebDriver : la fenêtre reste en " + vu().dump());
-}
-
 poste::Json SessionWebDriver::executer(const std::string& script, const poste::Json& arguments) {
   return commande("/execute/sync", {{"script", script}, {"args", arguments}});
 }

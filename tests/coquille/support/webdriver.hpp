@@ -73,8 +73,6 @@ class SessionWebDriver {
   void fermer();
   // Writes a PNG of the window's page, to look at what a cashier sees.
   void capturer(const std::filesystem::path& fichier);
-  // Resizes the station's window (a smaller screen), then waits until the page has that viewport.
-  void redimensionner(int largeur, int hauteur);
 
  private:
   std::string element(const std::string& xpath, std::chrono::milliseconds delai);
