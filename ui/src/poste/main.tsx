@@ -16,7 +16,7 @@ import { suivreCentre } from './notifications/centre';
 import { suivreAlertesStock } from './notifications/alertesStock';
 import { suivreNotificationsPasse } from './notifications/passe';
 import { suivreBonsAuto } from './impression/veilleBons';
-import { suivreFile } from './fenetres/synchro/modele';
+import { suivreFile } from './racine/synchro';
 import { fermerAuChangement } from './accueil/fenetres';
 import { suivreAfficheur } from './afficheur/suivi';
 import { initialiserTheme, refuserMenuContextuel } from '../theme/theme';

@@ -1,9 +1,9 @@
 // The home screen: tiles grouped by family in family order, and the layout editor.
 
 import { FAMILLES, noteTuilesFermees, synchroEnAlerte, tailleDe, tuile, tuilesParFamille } from '../../regles/accueil/accueil';
-import { refusees } from '../fenetres/synchro/modele';
+import { refusees } from '../racine/synchro';
 import { FENETRES } from '../fenetres/registre';
-import { contexteLu, disposition, reglagesEspace } from '../racine/contexte';
+import { contexteLu, disposition, fuseau, reglagesEspace } from '../racine/contexte';
 import { espaceCourant } from '../racine/etat';
 import { enLigne } from '../racine/reseau';
 import { tuileDisponible, tuilesFermees } from './disponibilite';
@@ -88,7 +88,7 @@ export function Accueil() {
       <header class="accueil-tete">
         <div class="pile">
           <h1>Accueil</h1>
-          <span class="discret">{dateLongue(new Date(), reglagesEspace.value.timezone)}</span>
+          <span class="discret">{dateLongue(new Date(), fuseau.value)}</span>
         </div>
         {!enPersonnalisation.value && (
           <button type="button" onClick={() => personnaliser(true)}>Personnaliser</button>

@@ -12,7 +12,7 @@ import { panneauProfilOuvert } from '../profil/modele';
 import { Photo } from '../profil/Photo';
 import { BoutonDeconnexion } from '../profil/Deconnexion';
 import { FENETRES } from '../fenetres/registre';
-import { enAttente, refusees, synchronisation } from '../fenetres/synchro/modele';
+import { enAttente, refusees, synchronisation } from '../racine/synchro';
 import { ouvrirFenetre } from './fenetres';
 import { versionDisponible } from './miseAJour';
 

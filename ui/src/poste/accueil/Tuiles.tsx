@@ -4,7 +4,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { tailleDe, tuile as tuileDuCatalogue, type Taille } from '../../regles/accueil/accueil';
 import { FENETRES } from '../fenetres/registre';
-import { disposition, reglagesEspace } from '../racine/contexte';
+import { disposition, fuseau as fuseauEspace } from '../racine/contexte';
 import { toucherTuile } from './actions';
 import { enPersonnalisation, tuileChoisie } from './personnalisation';
 
@@ -22,7 +22,7 @@ function FaceHorloge() {
     const m = setInterval(() => setMaintenant(new Date()), 15_000);
     return () => clearInterval(m);
   }, []);
-  const fuseau = reglagesEspace.value.timezone;
+  const fuseau = fuseauEspace.value;
   return (
     <>
       <span class="tuile-grand">{heure(maintenant, fuseau)}</span>

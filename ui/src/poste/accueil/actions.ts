@@ -1,6 +1,7 @@
 // The three tiles that act without a window: the drawer, the lock, the maker's web site.
 
-import { invoke, ouvrir } from '../../pont/pont';
+import { ouvrir } from '../../pont/pont';
+import { ouvrirTiroir as envoyerAuTiroir } from '../impression/impression';
 import { messageDe } from '../donnees/joignable';
 import { pageDuSite } from '../hote/config';
 import { annoncer } from '../composants/avis';
@@ -10,7 +11,7 @@ import { FENETRES } from '../fenetres/registre';
 
 export async function ouvrirTiroir(): Promise<void> {
   try {
-    await invoke('tiroir_ouvrir');
+    await envoyerAuTiroir();
     annoncer({ ton: 'succes', titre: 'Tiroir ouvert' });
   } catch (e) {
     annoncer({ ton: 'erreur', titre: 'Tiroir non ouvert', detail: `${messageDe(e)} Le tiroir se règle dans la fenêtre Imprimante.` });

@@ -5,7 +5,7 @@
 import { effect, type ReadonlySignal } from '@preact/signals';
 import { dansCoquille } from '../../pont/pont';
 import { etat } from '../racine/etat';
-import { nomDuCommerce, reglagesEspace } from '../racine/contexte';
+import { devise, nomDuCommerce } from '../racine/contexte';
 import { modeVerrou } from '../verrou/verrou';
 import { fenetresOuvertes } from '../accueil/fenetres';
 import { forcerRepos, leverRepos, montrerSurAfficheur, nommerCommerce, suivreEnvoi } from './envoi';
@@ -19,7 +19,7 @@ export function suivreAfficheur(): () => void {
   const arrets = [
     effect(() => forcerRepos(!(etat.value.nom === 'poste' && modeVerrou.value === 'ouvert'))),
     effect(() => {
-      if (etat.value.nom === 'poste') nommerCommerce(nomDuCommerce.value, reglagesEspace.value.currencyCode);
+      if (etat.value.nom === 'poste') nommerCommerce(nomDuCommerce.value, devise.value);
     }),
     suivreFenetreDuPanier(),
     suivreEnvoi(),

@@ -6,8 +6,6 @@ import { imprimanteDisponible } from '../../regles/impression/impression';
 import { assurerReglagesImpression, colonnesRouleau, reglagesImpression } from './reglages';
 import type { Document } from '../../regles/impression/document';
 
-export const TIROIR_HORS_POSTE = "Le tiroir ne s'ouvre que depuis l'application du poste.";
-
 export type GenreImpression = 'ticket' | 'note' | 'preparation';
 
 export { assurerReglagesImpression, colonnesRouleau, oublierReglagesImpression, reglagesImpression } from './reglages';
@@ -32,8 +30,12 @@ export async function imprimerDocument(doc: Document, genre: GenreImpression = '
   return 'dialogue';
 }
 
+/** Sends a preparation ticket to its zone's printer; rejects with the station's sentence. */
+export async function imprimerBonSurZone(doc: Document, zoneId: string): Promise<void> {
+  await invoke('imprimer_bon', { document: doc as never, zoneId });
+}
+
 export async function ouvrirTiroir(): Promise<void> {
-  if (!dansCoquille()) throw new Error(TIROIR_HORS_POSTE);
   await invoke('tiroir_ouvrir');
 }
 

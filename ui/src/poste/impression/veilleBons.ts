@@ -5,10 +5,9 @@
 
 import { computed, effect, untracked } from '@preact/signals';
 import { ecrireLocal, lireLocal } from '../../commun/stockage';
-import { dansCoquille, invoke, journaliser } from '../../pont/pont';
-import { bonDePreparation, titreBon } from '../../regles/impression/bons';
+import { dansCoquille, journaliser } from '../../pont/pont';
+import { titreBon } from '../../regles/impression/bons';
 import { bonsAImprimer, memoriser, pointDeDepart, purgerMemoire, type MemoireBons } from '../../regles/impression/bonsAuto';
-import { colonnesPour } from '../../regles/impression/document';
 import { bonsAutoPossibles, zoneImprimable } from '../../regles/impression/impression';
 import { annoncer } from '../composants/avis';
 import { utilisateur } from '../connexion/session';
@@ -18,8 +17,8 @@ import { lireTableauPasse } from '../donnees/passe';
 import { reglagesEspace } from '../racine/contexte';
 import { espaceCourant, etat } from '../racine/etat';
 import type { Espace } from '../racine/espace';
-import { assurerReglagesImpression, reglagesImpression } from './impression';
-import { donneesBon } from '../fenetres/passe/modele';
+import { documentBon, donneesBon } from './bons';
+import { assurerReglagesImpression, imprimerBonSurZone, reglagesImpression } from './impression';
 
 export const CLE_MEMOIRE = 'quillmark-poste-bons-imprimes';
 export const CLE_RELEVE = 'quillmark-poste-bons-veille';
@@ -81,8 +80,7 @@ async function passe(v: Veille): Promise<void> {
       const code = zone?.code ?? '';
       const donnees = donneesBon(bon, zone?.code ?? null);
       try {
-        const doc = bonDePreparation(donnees, { colonnes: colonnesPour(reglages.largeur), couper: reglages.couper, fuseau: reglagesEspace.peek().timezone });
-        await invoke('imprimer_bon', { document: doc as never, zoneId: bon.zoneId });
+        await imprimerBonSurZone(documentBon(bon, zone?.code ?? null), bon.zoneId);
         journaliser.info(`bon ${bon.id} (${code}) imprimé à l'envoi`);
       } catch (e) {
         journaliser.alerte(`bon ${bon.id} (${code}) non imprimé à l'envoi : ${messageDe(e)}`);

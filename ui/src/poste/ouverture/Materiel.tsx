@@ -4,7 +4,7 @@ import { useEffect } from 'preact/hooks';
 import { MOTIF_VIRTUELLE, descriptionImprimante } from '../../regles/impression/impression';
 import { resteAFaire, texteContinuer } from '../../regles/ouverture/materiel';
 import { dansCoquille } from '../../pont/pont';
-import { reglagesEspace } from '../racine/contexte';
+import { fuseau } from '../racine/contexte';
 import type { ContexteCommerce } from './modele';
 import {
   afficherEcranClient, confirmerTicket, enCours, erreurs, imprimanteChoisie, imprimantes, imprimerPremierTicket, materiel, preparerMateriel,
@@ -33,7 +33,7 @@ function Imprimante({ c }: { c: ContexteCommerce }) {
             ))}
           </div>
           {m.imprimante === 'a-faire' || m.imprimante === 'pas-sorti' ? (
-            <button type="button" class="principal-discret" disabled={occupe || !imprimanteChoisie.value} onClick={() => void imprimerPremierTicket(c.nom, c.entete, reglagesEspace.value.timezone)}>
+            <button type="button" class="principal-discret" disabled={occupe || !imprimanteChoisie.value} onClick={() => void imprimerPremierTicket(c.nom, c.entete, fuseau.value)}>
               {m.imprimante === 'pas-sorti' ? 'Réessayer le premier ticket' : 'Imprimer le premier ticket'}
             </button>
           ) : m.imprimante === 'imprime' ? (

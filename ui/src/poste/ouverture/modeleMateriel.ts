@@ -4,9 +4,9 @@
 
 import { computed, signal } from '@preact/signals';
 import { ecrireLocal, lireLocal } from '../../commun/stockage';
-import { invoke, dansCoquille } from '../../pont/pont';
+import { dansCoquille } from '../../pont/pont';
+import { colonnesRouleau, imprimerSurThermique, ouvrirTiroir } from '../impression/impression';
 import { classerImprimantes, choisirRoute, type ImprimanteInstallee } from '../../regles/impression/impression';
-import { colonnesPour } from '../../regles/impression/document';
 import { premierTicket } from '../../regles/impression/tickets';
 import { CLE_MATERIEL, lireMateriel, zonesACreer, type Materiel } from '../../regles/ouverture/materiel';
 import type { ZonePreparation } from '../../regles/salle/zones';
@@ -95,8 +95,8 @@ export function imprimerPremierTicket(commerce: string, entete: string, fuseau: 
       const r = await assurerReglagesImpression();
       if (r.imprimante !== nom) await enregistrerReglagesImpression({ ...r, imprimante: nom });
       const reglages = reglagesImpression.value;
-      const doc = premierTicket(commerce, entete, new Date(), { colonnes: colonnesPour(reglages.largeur), couper: reglages.couper, fuseau });
-      await invoke('imprimer', { document: doc });
+      const doc = premierTicket(commerce, entete, new Date(), { colonnes: colonnesRouleau.value, couper: reglages.couper, fuseau });
+      await imprimerSurThermique(doc);
       noter({ imprimante: 'imprime' });
       erreur('imprimante', null);
     } catch (e) {
@@ -120,7 +120,7 @@ export function confirmerTicket(sorti: boolean): Promise<void> {
 export function testerTiroir(): Promise<void> {
   return une('tiroir', async () => {
     try {
-      await invoke('tiroir_ouvrir');
+      await ouvrirTiroir();
       noter({ tiroir: 'envoye' });
       erreur('tiroir', null);
     } catch (e) {

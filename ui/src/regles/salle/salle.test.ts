@@ -5,6 +5,7 @@ import {
   gestesRetrait,
   montantReglement,
   retardBon,
+  situationRetrait,
   totauxAddition,
   tuileMenu,
   verifierMotifGeste,
@@ -107,6 +108,17 @@ describe('line removal', () => {
     ['perdre', 'Renversé', null],
   ])('%s with %j', (geste, motif, attendu) => {
     expect(verifierMotifGeste(geste, motif)).toBe(attendu);
+  });
+
+  const envoi = { zones: [{}], lines: [{ lineId: 'l1', inKitchen: true }, { lineId: 'l2', inKitchen: false }] };
+  it.each<[string, Parameters<typeof situationRetrait>[0], string, boolean, { dehors: boolean; cuisine: boolean }]>([
+    ['in the kitchen', envoi, 'l1', false, { dehors: true, cuisine: true }],
+    ['not sent', envoi, 'l2', false, { dehors: false, cuisine: true }],
+    ['not sent but served', envoi, 'l2', true, { dehors: true, cuisine: true }],
+    ['unknown to the kitchen, no zone', { zones: [], lines: [] }, 'l3', false, { dehors: false, cuisine: false }],
+    ['kitchen state unreadable', null, 'l2', false, { dehors: true, cuisine: false }],
+  ])('situation: %s', (_, e, ligne, servie, attendu) => {
+    expect(situationRetrait(e, ligne, servie)).toEqual(attendu);
   });
 });
 

@@ -212,6 +212,21 @@ export interface OffreGeste {
  * The three gestures in their order. The goods are out when the line is in the kitchen or served;
  * when the kitchen state could not be read, pass `dehors` true and `cuisineActive` false.
  */
+/**
+ * What the removal of a line may assume: its goods are out when the line is in the kitchen or
+ * served; a kitchen state that could not be read (null) counts the goods as out and no kitchen as
+ * active, the cautious reading.
+ */
+export function situationRetrait(
+  envoi: { zones: readonly unknown[]; lines: ReadonlyArray<{ lineId: string; inKitchen: boolean }> } | null,
+  ligneId: string,
+  servie: boolean,
+): { dehors: boolean; cuisine: boolean } {
+  if (!envoi) return { dehors: true, cuisine: false };
+  const l = envoi.lines.find((x) => x.lineId === ligneId);
+  return { dehors: (l?.inKitchen ?? false) || servie, cuisine: envoi.zones.length > 0 };
+}
+
 export function gestesRetrait(dehors: boolean, cuisineActive: boolean): OffreGeste[] {
   return [
     {

@@ -5,22 +5,21 @@ import { useEffect } from 'preact/hooks';
 import { alerteVentesEnAttente, alerteVentesRefusees, FICHE_INDISPONIBLE, lignesRapportZ } from '../../../regles/caisse/caisse';
 import { documentFiche } from '../../../regles/caisse/fiche';
 import { dateHeureCourte } from '../../../regles/commun/dates';
-import { formaterMontant, lireMontant } from '../../../regles/commun/montants';
+import { lireMontant } from '../../../regles/commun/montants';
 import { Dialogue } from '../../composants/Dialogue';
 import { PaveMontant } from '../../composants/PaveMontant';
 import { VueTicket } from '../../impression/VueTicket';
 import { imprimerParDialogue } from '../../impression/impression';
 import { fenetreVisible } from '../../accueil/fenetres';
-import { devise, reglagesEspace, session } from '../../racine/contexte';
+import { devise, fuseau, montant as m, session } from '../../racine/contexte';
 import { enLigne } from '../../racine/reseau';
-import { enAttente, rafraichir, refusees, synchronisation } from '../synchro/modele';
+import { enAttente, rafraichir, refusees, synchronisation } from '../../racine/synchro';
 import {
   chargerRapport, clotureEnCours, clotureInterdite, cloturer, compteSaisi, confirmation, ecart, erreurCloture, fiche, note, rapport, suivreCaisse,
   synchroniserPuisRecalculer, terminer,
 } from './modele';
 import './caisse.css';
 
-const m = (x: number) => formaterMontant(x, devise.value);
 const COLONNES_FICHE = 40;
 
 function RapportZ() {
@@ -95,7 +94,7 @@ function Confirmation() {
 function Fiche() {
   const f = fiche.value;
   if (!f) return null;
-  const doc = documentFiche(f, devise.value, reglagesEspace.value.timezone, COLONNES_FICHE);
+  const doc = documentFiche(f, devise.value, fuseau.value, COLONNES_FICHE);
   return (
     <div class="fen caisse-fiche">
       <h2>Caisse {f.code} clôturée</h2>
@@ -133,7 +132,7 @@ export function Caisse() {
       <section class="fen-section caisse-rapport" aria-label="Rapport Z">
         <header>
           <h2>Caisse {s.code}</h2>
-          <p class="discret">Ouverte le {dateHeureCourte(s.openedAt, reglagesEspace.value.timezone)}</p>
+          <p class="discret">Ouverte le {dateHeureCourte(s.openedAt, fuseau.value)}</p>
         </header>
         <RapportZ />
         <AlerteFile />

@@ -7,7 +7,7 @@ import { definirHote } from '../../hote/client';
 import { sessionCaisse } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
 import { serviceJoignable } from '../../racine/reseau';
-import { ventes } from '../synchro/modele';
+import { ventes } from '../../racine/synchro';
 import type { VenteEnFile } from '../../../regles/vente/vente';
 import { chargerRapport, clotureInterdite, cloturer, compteSaisi, ecart, erreurCloture, fiche, note, rapport } from './modele';
 

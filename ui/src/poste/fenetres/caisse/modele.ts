@@ -10,7 +10,7 @@ import { messageDe } from '../../donnees/joignable';
 import { suivreChangements } from '../../donnees/changements';
 import { relireSessionCaisse, session } from '../../racine/contexte';
 import { courses } from '../../racine/etat';
-import { enAttente, synchroniser } from '../synchro/modele';
+import { enAttente, synchroniser } from '../../racine/synchro';
 
 export type EtatRapport = { phase: 'chargement' } | { phase: 'pret'; rapport: RapportZ } | { phase: 'indisponible' };
 

@@ -3,20 +3,18 @@
 
 import { useEffect, useState } from 'preact/hooks';
 import { detailReglement, LIBELLES_REGLEMENT, MOYENS_REGLEMENT, texteLimite, texteSolde, type Reglement } from '../../../regles/caisse/clients';
-import { formaterMontant, lireMontant } from '../../../regles/commun/montants';
+import { lireMontant } from '../../../regles/commun/montants';
 import { ChampRecherche } from '../../composants/ChampRecherche';
 import { Dialogue } from '../../composants/Dialogue';
 import { PaveMontant } from '../../composants/PaveMontant';
 import { fenetreVisible } from '../../accueil/fenetres';
-import { devise, reglagesEspace } from '../../racine/contexte';
+import { devise, fuseau as fuseauEspace, montant as m } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
 import {
   annulationPermise, annuler, chargerClients, chargerReglements, choisi, choisir, clientChoisi, clients, enregistrement, enregistrer, lecture,
   montantSaisi, moyen, noteReglement, oublierClients, quiDoit, recherche, reglements, visibles, suivreClients,
 } from './modele';
 import './clients.css';
-
-const m = (x: number) => formaterMontant(x, devise.value);
 
 function DialogueAnnulation({ reglement, fermer }: { reglement: Reglement; fermer(): void }) {
   const [motif, setMotif] = useState('');
@@ -45,7 +43,7 @@ function Historique() {
   if (r.phase === 'chargement') return <p class="discret">Chargement des règlements…</p>;
   if (r.phase === 'erreur') return <p class="erreur" role="alert">Les règlements n'ont pas pu être lus : {r.message}</p>;
   if (r.valeur.length === 0) return <p class="discret">Aucun règlement pour ce client.</p>;
-  const fuseau = reglagesEspace.value.timezone;
+  const fuseau = fuseauEspace.value;
   return (
     <>
       <ul class="clients-reglements">

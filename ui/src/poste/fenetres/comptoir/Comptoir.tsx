@@ -5,7 +5,7 @@ import { memo } from 'preact/compat';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { LIBELLES_MOYENS, type ProduitCatalogue } from '../../../regles/vente/catalogue';
 import { tuileProduit } from '../../../regles/vente/demande';
-import { formaterMontant, formaterQuantite, lireMontant } from '../../../regles/commun/montants';
+import { formaterQuantite, lireMontant } from '../../../regles/commun/montants';
 import { produitCorrespond } from '../../../regles/commun/recherche';
 import { texteEmballage, type LignePanier } from '../../../regles/vente/panier';
 import { prixUnitaire } from '../../../regles/vente/prix';
@@ -15,7 +15,7 @@ import { ticketDeCaisse } from '../../../regles/impression/tickets';
 import { VueTicket } from '../../impression/VueTicket';
 import { OuvertureCaisse } from '../../composants/OuvertureCaisse';
 import { espaceCourant } from '../../racine/etat';
-import { devise, miseEnPage, reglagesEspace, session } from '../../racine/contexte';
+import { devise, fuseau, miseEnPage, montant as m, session } from '../../racine/contexte';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { abandonnerChargement, banniereHorsLigne, chargerComptoir, ouvrirCaisse, suivreChangementsComptoir, suivreRetourReseau } from './chargement';
 import { encaisser, reimprimer } from './encaissement';
@@ -26,7 +26,6 @@ import {
 } from './modele';
 import './comptoir.css';
 
-const m = (x: number) => formaterMontant(x, devise.value);
 const PAR_PAGE = 48;
 
 function Tuile({ produit }: { produit: ProduitCatalogue }) {
@@ -299,7 +298,7 @@ export function Comptoir() {
   if (!session.value) return <OuvertureCaisseComptoir />;
   return (
     <div class="comptoir">
-      {instantaneDu.value !== null && <p class="comptoir-bandeau" role="status">{banniereHorsLigne(instantaneDu.value, reglagesEspace.value.timezone)}</p>}
+      {instantaneDu.value !== null && <p class="comptoir-bandeau" role="status">{banniereHorsLigne(instantaneDu.value, fuseau.value)}</p>}
       <Catalogue champ={champ} />
       <section class="comptoir-vente" aria-label="Vente">
         {venteFinie.value ? (

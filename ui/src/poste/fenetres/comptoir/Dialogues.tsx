@@ -2,7 +2,6 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { ListeTarif, ProduitCatalogue } from '../../../regles/vente/catalogue';
-import { formaterMontant } from '../../../regles/commun/montants';
 import { clientCorrespond } from '../../../regles/commun/recherche';
 import { consigneOptions, legendeGroupe, optionsParDefaut, prixAvecOptions, toucherOption, verifierOptions } from '../../../regles/vente/prix';
 import { depassementLimite } from '../../../regles/vente/totaux';
@@ -11,7 +10,7 @@ import { messageDe } from '../../donnees/joignable';
 import { annulerTicket } from './encaissement';
 import { ajouterAvecOptions } from './panier';
 import { clientChoisi, clients, produitOptions, tarif, totaux } from './modele';
-import { devise } from '../../racine/contexte';
+import { montant } from '../../racine/contexte';
 
 function Voile({ titre, fermer, children }: { titre: string; fermer(): void; children: preact.ComponentChildren }) {
   const carte = useRef<HTMLDivElement>(null);
@@ -31,13 +30,12 @@ function Voile({ titre, fermer, children }: { titre: string; fermer(): void; chi
   );
 }
 
-const signe = (delta: number, d: string) => (delta > 0 ? `+${formaterMontant(delta, d)}` : `−${formaterMontant(-delta, d)}`);
+const signe = (delta: number) => (delta > 0 ? `+${montant(delta)}` : `−${montant(-delta)}`);
 
 /** The options of a product (the counter's and the bill's): `ajouter` answers the refusal, or null. */
 export function ChoixOptions(p: {
   produit: ProduitCatalogue;
   tarif: ListeTarif | null;
-  devise: string;
   ajouter(choix: readonly string[], note: string): string | null;
   fermer(): void;
 }) {
@@ -45,7 +43,6 @@ export function ChoixOptions(p: {
   const [choix, setChoix] = useState<string[]>(() => optionsParDefaut(produit));
   const [note, setNote] = useState('');
   const [refus, setRefus] = useState<string | null>(null);
-  const d = p.devise;
   const probleme = verifierOptions(produit, choix);
   const prix = prixAvecOptions(produit, choix, p.tarif);
   const ajouter = () => setRefus(p.ajouter(choix, note));
@@ -69,7 +66,7 @@ export function ChoixOptions(p: {
                   onClick={() => setChoix(toucherOption(produit, choix, o.id))}
                 >
                   {o.name}
-                  {o.priceDelta !== 0 && <span class="montant"> {signe(o.priceDelta, d)}</span>}
+                  {o.priceDelta !== 0 && <span class="montant"> {signe(o.priceDelta)}</span>}
                 </button>
               ))}
             </div>
@@ -84,7 +81,7 @@ export function ChoixOptions(p: {
       <div class="dialogue-boutons">
         <button type="button" onClick={fermer}>Annuler</button>
         <button type="button" class="principal" disabled={probleme !== null || !prix.ok} onClick={ajouter}>
-          Ajouter {prix.ok ? formaterMontant(prix.valeur, d) : ''}
+          Ajouter {prix.ok ? montant(prix.valeur) : ''}
         </button>
       </div>
     </Voile>
@@ -96,7 +93,6 @@ export function DialogueOptions({ produit }: { produit: ProduitCatalogue }) {
     <ChoixOptions
       produit={produit}
       tarif={tarif.value}
-      devise={devise.value}
       ajouter={(choix, note) => ajouterAvecOptions(produit, choix, note)}
       fermer={() => (produitOptions.value = null)}
     />
@@ -105,7 +101,6 @@ export function DialogueOptions({ produit }: { produit: ProduitCatalogue }) {
 
 export function DialogueClient({ fermer }: { fermer(): void }) {
   const [texte, setTexte] = useState('');
-  const d = devise.value;
   const total = totaux.value.total;
   const tous = clients.value;
   const trouves = tous.filter((c) => clientCorrespond(c, texte));
@@ -126,8 +121,8 @@ export function DialogueClient({ fermer }: { fermer(): void }) {
               <button type="button" class={c.id === clientChoisi.value ? 'client choisi' : 'client'} onClick={() => choisir(c.id)}>
                 <span class="client-nom">{c.name}</span>
                 {c.phone && <span class="discret">{c.phone}</span>}
-                {c.solde > 0 && <span class="montant">Doit {formaterMontant(c.solde, d)}</span>}
-                {depasse > 0 && <span class="erreur">Limite dépassée de {formaterMontant(depasse, d)}</span>}
+                {c.solde > 0 && <span class="montant">Doit {montant(c.solde)}</span>}
+                {depasse > 0 && <span class="erreur">Limite dépassée de {montant(depasse)}</span>}
               </button>
             </li>
           );

@@ -1,7 +1,7 @@
 // The counter tile's face: tickets of the open cash session, and at 2x2 whether the till is open.
 
 import { heureMinute } from '../../../regles/commun/dates';
-import { reglagesEspace, session } from '../../racine/contexte';
+import { fuseau, session } from '../../racine/contexte';
 
 export function FaceComptoir({ taille }: { taille: '1x1' | '2x1' | '2x2' }) {
   const s = session.value;
@@ -20,7 +20,7 @@ export function FaceComptoir({ taille }: { taille: '1x1' | '2x1' | '2x2' }) {
     <>
       {tickets}
       <span class="tuile-detail">Ouvert</span>
-      <span class="tuile-detail">Depuis {heureMinute(s.openedAt, reglagesEspace.value.timezone)}</span>
+      <span class="tuile-detail">Depuis {heureMinute(s.openedAt, fuseau.value)}</span>
     </>
   );
 }

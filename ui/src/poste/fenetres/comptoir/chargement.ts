@@ -19,7 +19,7 @@ import { lireSessionOuverte, ouvrirSessionCaisse } from '../../donnees/sessionsC
 import { lireTarifs } from '../../donnees/tarifs';
 import { lireMontant } from '../../../regles/commun/montants';
 import { nomProfil, utilisateur } from '../../connexion/session';
-import { enregistrerContexte, nomDuCommerce, reglagesEspace, sessionCaisse } from '../../racine/contexte';
+import { enregistrerContexte, fuseau, nomDuCommerce, sessionCaisse } from '../../racine/contexte';
 import { courses, espaceCourant } from '../../racine/etat';
 import { enLigne } from '../../racine/reseau';
 import type { Espace } from '../../racine/espace';
@@ -48,7 +48,7 @@ function appliquer(c: Omit<ComptoirEnregistre, 'enregistreLe'>, reserve: Readonl
   // The list follows the schedule for a new sale; a sale under way (a line, or a list chosen by hand)
   // keeps its list while it exists.
   const courant = tarif.value;
-  if (lignes.value.length === 0 && !tarifChoisi.value) tarif.value = tarifInitial(c.tarifs, new Date(), c.fuseau ?? reglagesEspace.value.timezone);
+  if (lignes.value.length === 0 && !tarifChoisi.value) tarif.value = tarifInitial(c.tarifs, new Date(), c.fuseau ?? fuseau.value);
   else tarif.value = courant ? (c.tarifs.find((l) => l.id === courant.id) ?? null) : null;
   // An empty cart leaves the display alone: it may still be showing the sale just cashed.
   if (lignes.value.length > 0) afficherPanier();
@@ -76,7 +76,7 @@ export async function chargerComptoir(): Promise<void> {
       produits: catalogue,
       reglages: reglages.reglages,
       tarifs: listes,
-      fuseau: reglagesEspace.value.timezone,
+      fuseau: fuseau.value,
       clients: fiches,
       nomCommerce: nom ?? nomDuCommerce.value,
     };

@@ -4,19 +4,18 @@
 
 import { signal } from '@preact/signals';
 import { etatEncaissee, etatVente } from '../../../regles/afficheur/afficheur';
-import { colonnesPour, type Document } from '../../../regles/impression/document';
+import type { Document } from '../../../regles/impression/document';
 import { ticketEntrainement } from '../../../regles/impression/tickets';
 import { arrondir2 } from '../../../regles/commun/montants';
 import { articlesEntrainement, resultatEntrainement, type ArticleEntrainement } from '../../../regles/vente/entrainement';
 import { ajouterAuPanier, changerQuantite, type LignePanier } from '../../../regles/vente/panier';
 import type { ProduitCatalogue } from '../../../regles/vente/catalogue';
 import { monnaie, totauxPanier } from '../../../regles/vente/totaux';
-import { invoke } from '../../../pont/pont';
 import { lireCatalogue } from '../../donnees/catalogue';
 import { messageDe } from '../../donnees/joignable';
 import { lireReglagesCaisse } from '../../donnees/reglagesCaisse';
-import { assurerReglagesImpression, thermiqueDisponible } from '../../impression/impression';
-import { nomDuCommerce, reglagesEspace } from '../../racine/contexte';
+import { assurerReglagesImpression, colonnesRouleau, imprimerSurThermique, thermiqueDisponible } from '../../impression/impression';
+import { fuseau, nomDuCommerce } from '../../racine/contexte';
 import type { Espace } from '../../racine/espace';
 import { leverRepos } from '../../afficheur/envoi';
 import { publierAfficheur } from './modele';
@@ -98,7 +97,7 @@ export async function payerEssai(recu: number): Promise<void> {
   const rendu = monnaie(recu, total);
   publierAfficheur(etatEncaissee(commerce, 'XAF', 'ESSAI', 'cash', total, recu));
   const reglages = await assurerReglagesImpression();
-  const colonnes = colonnesPour(reglages.largeur);
+  const colonnes = colonnesRouleau.value;
   const doc = ticketEntrainement(
     {
       commerce,
@@ -117,7 +116,7 @@ export async function payerEssai(recu: number): Promise<void> {
       note: null,
       tarif: null,
     },
-    { colonnes, couper: reglages.couper, fuseau: reglagesEspace.value.timezone },
+    { colonnes, couper: reglages.couper, fuseau: fuseau.value },
     reglages.tiroirEspeces,
   );
   if (!thermiqueDisponible()) {
@@ -126,7 +125,7 @@ export async function payerEssai(recu: number): Promise<void> {
     return;
   }
   try {
-    await invoke('imprimer', { document: doc });
+    await imprimerSurThermique(doc);
     resultat.value = resultatEntrainement({ imprime: true, tiroir: reglages.tiroirEspeces });
   } catch (e) {
     resultat.value = resultatEntrainement({ imprime: false, erreur: messageDe(e) });

@@ -6,15 +6,13 @@ import {
   coutCasse, estRaccourcie, libelleMois, LISTE_RACCOURCIE, quiAnnule, resumeEquipe, texteAnnulation, texteCasse, texteRemise,
 } from '../../../regles/caisse/controle';
 import { heureMinute } from '../../../regles/commun/dates';
-import { formaterMontant, formaterQuantite } from '../../../regles/commun/montants';
+import { formaterQuantite } from '../../../regles/commun/montants';
 import { aLeDroit } from '../../racine/espace';
 import { fenetreVisible } from '../../accueil/fenetres';
-import { devise, reglagesEspace } from '../../racine/contexte';
+import { devise, fuseau as fuseauEspace, montant as m } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
 import { changerMois, chargerEquipe, chargerJour, equipe, equipeVisible, jour, mois, onglet, oublierControle, suivreControle } from './modele';
 import './controle.css';
-
-const m = (x: number) => formaterMontant(x, devise.value);
 
 interface Ligne {
   heure: string | null;
@@ -24,7 +22,7 @@ interface Ligne {
 }
 
 function Liste({ titre, lignes, vide, raccourcie }: { titre: string; lignes: Ligne[]; vide: string; raccourcie: boolean }) {
-  const fuseau = reglagesEspace.value.timezone;
+  const fuseau = fuseauEspace.value;
   return (
     <section class="fen-section controle-liste" aria-label={titre}>
       <h2>{titre}</h2>

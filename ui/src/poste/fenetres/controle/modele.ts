@@ -7,7 +7,7 @@ import { comparatifEquipe, type LigneEquipe } from '../../../regles/caisse/equip
 import { lireComparatif, lireControleDuJour, MOIS_INVALIDE, type ControleDuJour } from '../../donnees/controle';
 import { messageDe } from '../../donnees/joignable';
 import { suivreChangements } from '../../donnees/changements';
-import { reglagesEspace } from '../../racine/contexte';
+import { fuseau } from '../../racine/contexte';
 import { courses, espaceCourant } from '../../racine/etat';
 
 export type Lecture<T> = { phase: 'chargement' } | { phase: 'pret'; valeur: T } | { phase: 'erreur'; message: string };
@@ -33,7 +33,7 @@ export async function chargerJour(): Promise<void> {
   const encore = lecturesJour.commencer();
   if (jour.value.phase === 'erreur') jour.value = { phase: 'chargement' };
   try {
-    const valeur = await lireControleDuJour(espace, dateDuJour(new Date(), reglagesEspace.value.timezone));
+    const valeur = await lireControleDuJour(espace, dateDuJour(new Date(), fuseau.value));
     if (encore()) jour.value = { phase: 'pret', valeur };
   } catch (e) {
     if (encore()) jour.value = { phase: 'erreur', message: messageDe(e) };

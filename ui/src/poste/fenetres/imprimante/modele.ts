@@ -3,8 +3,6 @@
 // whole settings record; a refused write keeps the previous settings and says why.
 
 import { signal } from '@preact/signals';
-import { invoke } from '../../../pont/pont';
-import { colonnesPour } from '../../../regles/impression/document';
 import {
   avertissementNature,
   choisirRoute,
@@ -19,8 +17,9 @@ import { messageDe } from '../../donnees/joignable';
 import { lireZonesPreparation } from '../../donnees/zones';
 import { annoncer } from '../../composants/avis';
 import { espaceCourant } from '../../racine/etat';
-import { reglagesEspace } from '../../racine/contexte';
+import { miseEnPage } from '../../racine/contexte';
 import { listerImprimantes } from '../../impression/imprimantes';
+import { imprimerBonSurZone, imprimerSurThermique, ouvrirTiroir } from '../../impression/impression';
 import { enregistrerReglagesImpression, assurerReglagesImpression, reglagesImpression } from '../../impression/reglages';
 
 export const HORS_POSTE =
@@ -84,11 +83,6 @@ const avertissementDe = (nom: string | null): string | null => {
   return i ? avertissementNature(i) : null;
 };
 
-const mise = () => {
-  const r = reglagesImpression.value;
-  return { colonnes: colonnesPour(r.largeur), couper: r.couper, fuseau: reglagesEspace.value.timezone };
-};
-
 async function une(quoi: string, travail: () => Promise<void>): Promise<void> {
   if (enCours.value !== null) return;
   enCours.value = quoi;
@@ -104,7 +98,7 @@ export function imprimerTicketEssai(): Promise<void> {
     const nom = reglagesImpression.value.imprimante;
     if (nom === null) return;
     try {
-      await invoke('imprimer', { document: ticketEssai(nom, new Date(), mise()) });
+      await imprimerSurThermique(ticketEssai(nom, new Date(), miseEnPage()));
       const avertissement = avertissementDe(nom);
       if (avertissement) annoncer({ ton: 'alerte', titre: 'Ticket reçu par l\'imprimante, sans doute pas imprimé', detail: avertissement });
       else annoncer({ ton: 'succes', titre: 'Ticket d\'essai reçu par l\'imprimante', detail: 'Vérifiez que la règle de chiffres tient sur une seule ligne.' });
@@ -117,7 +111,7 @@ export function imprimerTicketEssai(): Promise<void> {
 export function ouvrirLeTiroir(): Promise<void> {
   return une('tiroir', async () => {
     try {
-      await invoke('tiroir_ouvrir');
+      await ouvrirTiroir();
       annoncer({ ton: 'succes', titre: 'Impulsion envoyée au tiroir' });
     } catch (e) {
       annoncer({ ton: 'erreur', titre: 'Tiroir non ouvert', detail: messageDe(e) });
@@ -128,7 +122,7 @@ export function ouvrirLeTiroir(): Promise<void> {
 export function imprimerBonEssai(zone: ZonePreparation): Promise<void> {
   return une(zone.id, async () => {
     try {
-      await invoke('imprimer_bon', { document: bonEssai({ code: zone.code, name: zone.name }, new Date(), mise()), zoneId: zone.id });
+      await imprimerBonSurZone(bonEssai({ code: zone.code, name: zone.name }, new Date(), miseEnPage()), zone.id);
       const avertissement = avertissementDe(imprimanteDeZone(reglagesImpression.value, zone.id));
       if (avertissement) annoncer({ ton: 'alerte', titre: `Bon reçu par l'imprimante, sans doute pas imprimé (${zone.code})`, detail: avertissement });
       else annoncer({ ton: 'succes', titre: `Bon d'essai reçu par l'imprimante (${zone.code})` });

@@ -9,8 +9,8 @@ import { Dialogue } from '../../composants/Dialogue';
 import { ListeVirtuelle } from '../../composants/ListeVirtuelle';
 import { PaveQuantite } from '../../composants/PaveQuantite';
 import { produitsStock, stockLu } from '../../donnees/stockContexte';
-import { reglagesEspace } from '../../racine/contexte';
-import { ChoixEntrepot, EtatLecture, montant, quantite, useStock } from '../stock/communs';
+import { fuseau, montant } from '../../racine/contexte';
+import { ChoixEntrepot, EtatLecture, quantite, useStock } from '../stock/communs';
 import {
   abandonDemande,
   abandonner,
@@ -187,7 +187,7 @@ function ComptageOuvert() {
       <header class="inventaire-tete">
         <div>
           <h2>{c.label ?? 'Comptage en cours'}{c.warehouseName ? ` · ${c.warehouseName}` : ''}</h2>
-          <p class="discret">Ouvert le {dateHeureCourte(c.openedAt, reglagesEspace.value.timezone)}</p>
+          <p class="discret">Ouvert le {dateHeureCourte(c.openedAt, fuseau.value)}</p>
         </div>
         <dl class="compteurs">
           <div><dt>Lignes comptées</dt><dd>{t.comptees}</dd></div>

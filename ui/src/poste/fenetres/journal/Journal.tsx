@@ -4,22 +4,18 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { libelleStatut, moyenEtNom, noteTroncature, texteAnnule } from '../../../regles/caisse/journal';
 import { heureMinute } from '../../../regles/commun/dates';
-import { formaterMontant } from '../../../regles/commun/montants';
-import { colonnesPour } from '../../../regles/impression/document';
 import { ChampRecherche } from '../../composants/ChampRecherche';
 import { Dialogue } from '../../composants/Dialogue';
 import type { TicketJournal } from '../../donnees/journal';
 import { VueTicket } from '../../impression/VueTicket';
-import { reglagesImpression } from '../../impression/impression';
+import { colonnesRouleau } from '../../impression/impression';
 import { fenetreVisible } from '../../accueil/fenetres';
-import { devise, reglagesEspace, session } from '../../racine/contexte';
+import { fuseau as fuseauEspace, montant as m, session } from '../../racine/contexte';
 import {
   annulerTicket, chargement, chargerJournal, choisi, documentTicket, oublierJournal, peutAnnuler, recherche, reimprimer, ticketChoisi,
   tickets, totalTickets, visibles, suivreJournal,
 } from './modele';
 import './journal.css';
-
-const m = (x: number) => formaterMontant(x, devise.value);
 
 function DialogueAnnulation({ ticket, fermer }: { ticket: TicketJournal; fermer(): void }) {
   const [motif, setMotif] = useState('');
@@ -56,7 +52,7 @@ function Detail() {
   const t = ticketChoisi.value;
   const [annulation, setAnnulation] = useState(false);
   if (!t) return <p class="discret journal-invite">Touchez un ticket pour le voir, le réimprimer ou l'annuler.</p>;
-  const colonnes = colonnesPour(reglagesImpression.value.largeur);
+  const colonnes = colonnesRouleau.value;
   return (
     <div class="journal-detail">
       {t.status === 'voided' && <p class="fen-attention journal-annule">{texteAnnule(t.void_reason)}</p>}
@@ -85,7 +81,7 @@ function Liste() {
   }
   if (tickets.value.length === 0) return <p class="discret">Aucun ticket encaissé sur cette caisse.</p>;
   const liste = visibles.value;
-  const fuseau = reglagesEspace.value.timezone;
+  const fuseau = fuseauEspace.value;
   const tronque = noteTroncature(totalTickets.value, tickets.value.length);
   return (
     <>

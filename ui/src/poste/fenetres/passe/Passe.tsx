@@ -1,49 +1,38 @@
 // The pass: zone tabs ("Toutes", each zone, "Service"), the columns of tickets with their waiting
-// colours, advancing a ticket, reprinting and cancelling it. Live on the channel "passe".
+// colours, advancing a ticket, reprinting and cancelling it. The model keeps it live while open.
 
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect } from 'preact/hooks';
 import { formaterQuantite } from '../../../regles/commun/montants';
 import { titreBon } from '../../../regles/impression/bons';
 import { LIBELLES_COURSES, LIBELLES_STATUT_BON, retardBon, statutSuivant, type StatutBon } from '../../../regles/salle/salle';
-import { suivreDirect } from '../../donnees/direct';
 import type { BonPasse } from '../../donnees/passe';
-import { fenetreVisible } from '../../accueil/fenetres';
-import { espaceCourant } from '../../racine/etat';
+import { donneesBon } from '../../impression/bons';
 import { VueTicket } from '../../impression/VueTicket';
 import {
-  avancer, bonAffiche, bonsDeColonne, chargerPasse, choisirZone, directPasse, donneesBon, erreurPasse, horlogePasse, imprimerBon, tableau, zonePasse,
+  annulation, avancer, bonAffiche, bonsDeColonne, chargerPasse, choisirZone, confirmerAnnulation, demanderAnnulation, directPasse, erreurPasse,
+  fermerAnnulation, horlogePasse, imprimerBon, motifTropLong, ouvrirPasse, saisirMotif, tableau, zonePasse,
 } from './modele';
 import './passe.css';
 
-export const INTERVALLE_HORLOGE_PASSE_MS = 15_000;
-export const INTERVALLE_REPLI_PASSE_MS = 10_000;
-
 const COLONNES: readonly StatutBon[] = ['hold', 'sent', 'in_progress', 'ready'];
-const MOTIF_MAX = 300;
 
-function Annulation({ bon, fermer }: { bon: BonPasse; fermer(): void }) {
-  const [motif, setMotif] = useState('');
-  const [occupe, setOccupe] = useState(false);
-  const titre = titreBon(donneesBon(bon, null));
-  const trop = Array.from(motif.trim()).length > MOTIF_MAX;
-  const confirmer = async () => {
-    setOccupe(true);
-    if (await avancer(bon, 'cancelled', motif)) fermer();
-    setOccupe(false);
-  };
+function Annulation() {
+  const a = annulation.value;
+  if (!a) return null;
+  const titre = titreBon(donneesBon(a.bon, null));
   return (
-    <div class="voile" role="dialog" aria-modal="true" aria-label="Annuler ce bon" onClick={(e) => e.target === e.currentTarget && fermer()}>
+    <div class="voile" role="dialog" aria-modal="true" aria-label="Annuler ce bon" onClick={(e) => e.target === e.currentTarget && fermerAnnulation()}>
       <div class="carte dialogue">
         <h2>Annuler ce bon</h2>
         <p>{titre} — le bon quitte la passe. Les articles restent sur l'addition : pour les retirer, passez par la salle.</p>
         <label>
           Motif
-          <input value={motif} placeholder="Rupture, erreur de saisie…" onInput={(e) => setMotif(e.currentTarget.value)} />
+          <input value={a.motif} placeholder="Rupture, erreur de saisie…" onInput={(e) => saisirMotif(e.currentTarget.value)} />
         </label>
-        {trop && <p class="erreur">Le motif ne peut pas dépasser 300 caractères.</p>}
+        {motifTropLong.value && <p class="erreur">Le motif ne peut pas dépasser 300 caractères.</p>}
         <div class="dialogue-boutons">
-          <button type="button" disabled={occupe} onClick={fermer}>Garder le bon</button>
-          <button type="button" class="danger" disabled={occupe || trop || motif.trim() === ''} onClick={() => void confirmer()}>Annuler le bon</button>
+          <button type="button" disabled={a.occupe} onClick={fermerAnnulation}>Garder le bon</button>
+          <button type="button" class="danger" disabled={a.occupe || motifTropLong.value || a.motif.trim() === ''} onClick={() => void confirmerAnnulation()}>Annuler le bon</button>
         </div>
       </div>
     </div>
@@ -53,7 +42,6 @@ function Annulation({ bon, fermer }: { bon: BonPasse; fermer(): void }) {
 function Carte({ bon, detaille }: { bon: BonPasse; detaille: boolean }) {
   const t = tableau.value!;
   const zone = t.zones.find((z) => z.id === bon.zoneId);
-  const [annulation, setAnnulation] = useState(false);
   const r = retardBon(bon, zone ?? {}, new Date(horlogePasse.value));
   const suivant = statutSuivant(bon.status);
   const entete = [detaille && zone ? zone.code : '', LIBELLES_COURSES[bon.course], bon.waiterName ?? ''].filter((x) => x !== '').join(' · ');
@@ -81,29 +69,14 @@ function Carte({ bon, detaille }: { bon: BonPasse; detaille: boolean }) {
           <p class="discret">En attente de la réclame en salle.</p>
         ) : null}
         <button type="button" onClick={() => void imprimerBon(bon, zone?.code ?? null)}>Imprimer ce bon</button>
-        <button type="button" class="fen-danger" onClick={() => setAnnulation(true)}>Annuler ce bon</button>
+        <button type="button" class="fen-danger" onClick={() => demanderAnnulation(bon)}>Annuler ce bon</button>
       </div>
-      {annulation && <Annulation bon={bon} fermer={() => setAnnulation(false)} />}
     </li>
   );
 }
 
 export function Passe() {
-  const espace = espaceCourant.value;
-  useEffect(() => {
-    void chargerPasse();
-    const horloge = setInterval(() => {
-      if (fenetreVisible.value === 'passe') horlogePasse.value = Date.now();
-    }, INTERVALLE_HORLOGE_PASSE_MS);
-    return () => clearInterval(horloge);
-  }, []);
-  useEffect(() => {
-    if (!espace) return;
-    return suivreDirect({
-      nom: 'passe', tables: ['resto_prep_tickets', 'resto_order_lines'], espace, recharger: () => void chargerPasse(),
-      intervalleMs: INTERVALLE_REPLI_PASSE_MS, visible: () => fenetreVisible.value === 'passe', surEtat: (e) => (directPasse.value = e),
-    });
-  }, [espace]);
+  useEffect(() => ouvrirPasse(), []);
   const t = tableau.value;
   const erreur = erreurPasse.value;
   if (!t) {
@@ -146,6 +119,7 @@ export function Passe() {
           </div>
         </div>
       )}
+      <Annulation />
       {t.zones.length === 0 ? (
         <p class="fen-attention">Aucune zone de préparation. Un responsable crée la cuisine, le bar ou le grill sur Quillmark web, dans Paramètres › Restauration.</p>
       ) : (

@@ -4,8 +4,9 @@ import { sousTitre, texteConditionnement } from '../../../regles/stock/catalogue
 import { texteMarge } from '../../../regles/stock/niveaux';
 import { ListeVirtuelle } from '../../composants/ListeVirtuelle';
 import { produitsStock, quantites, stockLu } from '../../donnees/stockContexte';
-import { EtatLecture, montant, quantite, useStock } from '../stock/communs';
+import { EtatLecture, quantite, useStock } from '../stock/communs';
 import { choisi, entree, fiche, lignes, recherche } from './modele';
+import { montant } from '../../racine/contexte';
 
 function Fiche() {
   const f = fiche.value;

@@ -4,7 +4,7 @@ import { useEffect } from 'preact/hooks';
 import { pluriel, sousTitre, texteConditionnement } from '../../../regles/stock/catalogue';
 import { pied, REPETEE, reste, STATUTS, texteFormat, totalLigne, verifierPointage, type LigneBordereau } from '../../../regles/stock/reception';
 import { stockLu } from '../../donnees/stockContexte';
-import { ChoixEntrepot, EtatLecture, montant, quantite, useStock } from '../stock/communs';
+import { ChoixEntrepot, EtatLecture, quantite, useStock } from '../stock/communs';
 import {
   aEntrer,
   ajouter,
@@ -42,6 +42,7 @@ import {
   verdicts,
 } from './modele';
 import './reception.css';
+import { montant } from '../../racine/contexte';
 
 function LigneNote({ l, i }: { l: LigneBordereau; i: number }) {
   const p = produitDe(l.productId);

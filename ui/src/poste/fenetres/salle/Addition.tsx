@@ -1,7 +1,7 @@
 // The bill: its menu and the pending order on the left, the lines, totals and actions in the
 // middle, the kitchen panel on the right.
 
-import { formaterMontant, formaterQuantite } from '../../../regles/commun/montants';
+import { formaterQuantite } from '../../../regles/commun/montants';
 import { produitCorrespond } from '../../../regles/commun/recherche';
 import { prixUnitaire } from '../../../regles/vente/prix';
 import { estPayable, LIBELLES_STATUT_LIGNE, tuileMenu } from '../../../regles/salle/salle';
@@ -18,9 +18,9 @@ import { DialoguesAddition } from './DialoguesAddition';
 import {
   catalogue, commande, detail, dialogue, envoiEnCours, erreurCatalogue, ouverte, plan, produitOptions, recherche, reserves, sessionSalle, tarifAddition, tarifs, totaux,
 } from './modele';
-import { devise } from '../../racine/contexte';
-
-const m = (x: number) => formaterMontant(x, devise.value);
+import { montant as m } from '../../racine/contexte';
+import { demanderRetrait } from './retrait';
+import { demanderReglement } from './reglement';
 
 function TuileMenu({ produit }: { produit: ProduitCatalogue }) {
   const enCommande = commande.value.filter((l) => l.productId === produit.id).reduce((s, l) => s + l.quantity, 0);
@@ -101,7 +101,7 @@ function Ligne({ ligne }: { ligne: LigneCommande }) {
       </span>
       <span class="montant">{m(ligne.totalValue)}</span>
       {retirable ? (
-        <button type="button" class="addition-retirer" aria-label={`Retirer ${nom} de l'addition`} title={`Retirer ${nom} de l'addition`} onClick={() => (dialogue.value = { nom: 'retrait', ligneId: ligne.id })}>✕</button>
+        <button type="button" class="addition-retirer" aria-label={`Retirer ${nom} de l'addition`} title={`Retirer ${nom} de l'addition`} onClick={() => void demanderRetrait(ligne.id)}>✕</button>
       ) : d.order.status === 'ouverte' ? <span /> : null}
     </li>
   );
@@ -145,7 +145,7 @@ function Encaissement() {
     );
   }
   return (
-    <button type="button" class="principal encaisser" disabled={totaux.value.payables.length === 0} onClick={() => (dialogue.value = { nom: 'reglement' })}>
+    <button type="button" class="principal encaisser" disabled={totaux.value.payables.length === 0} onClick={demanderReglement}>
       Encaisser
     </button>
   );
@@ -213,7 +213,6 @@ export function Addition() {
           key={produitOptions.value.id}
           produit={produitOptions.value}
           tarif={tarifAddition.value}
-          devise={devise.value}
           ajouter={(choix, note) => ajouterAvecOptions(produitOptions.value!, choix, note)}
           fermer={() => (produitOptions.value = null)}
         />

@@ -2,15 +2,15 @@
 // three gestures; settling is in its own module.
 
 import { useEffect, useState, type Dispatch, type StateUpdater } from 'preact/hooks';
-import { gesteParDefaut, gestesRetrait, verifierMotifGeste, type GesteRetrait } from '../../../regles/salle/salle';
 import { annoncer } from '../../composants/avis';
 import { messageDe } from '../../donnees/joignable';
-import { annulerAddition, fusionnerAdditions, lireEnvoi, retirerLigne, transfererAddition } from '../../donnees/salle';
+import { annulerAddition, fusionnerAdditions, transfererAddition } from '../../donnees/salle';
 import { VueTicket } from '../../impression/VueTicket';
 import { chargerAddition, documentNote, imprimerNote, montrerPlan } from './actions';
 import { DialogueReglement } from './DialogueReglement';
 import { fermer, Modale } from './Modale';
 import { detail, dialogue, membres, plan, totaux } from './modele';
+import { choisirGeste, offresRetrait, problemeRetrait, retrait, saisirMotifRetrait, validerRetrait } from './retrait';
 import { miseEnPage } from '../../racine/contexte';
 
 export const DELAI_NOTE_AUTO_MS = 80;
@@ -158,57 +158,20 @@ function Annulation() {
   );
 }
 
-const AVIS_GESTE: Record<GesteRetrait, string> = { annuler: 'Ligne annulée', offrir: 'Ligne offerte', perdre: 'Casse enregistrée' };
-
 function Retrait({ ligneId }: { ligneId: string }) {
-  const d = detail.value!;
-  const ligne = d.lines.find((l) => l.id === ligneId);
-  const [lecture, setLecture] = useState<{ dehors: boolean; cuisine: boolean } | null>(null);
-  const [geste, setGeste] = useState<GesteRetrait | null>(null);
-  const [motif, setMotif] = useState('');
-  const [occupe, setOccupe] = useState(false);
-  useEffect(() => {
-    let vivant = true;
-    lireEnvoi(d.order.id).then(
-      (e) => {
-        const l = e.lines.find((x) => x.lineId === ligneId);
-        return { dehors: (l?.inKitchen ?? false) || ligne?.status === 'servie', cuisine: e.zones.length > 0 };
-      },
-      // Unreadable: the goods count as out and no kitchen as active.
-      () => ({ dehors: true, cuisine: false }),
-    ).then((r) => {
-      if (!vivant) return;
-      setLecture(r);
-      setGeste(gesteParDefaut(gestesRetrait(r.dehors, r.cuisine)));
-    });
-    return () => { vivant = false; };
-  }, [ligneId]);
-  if (!ligne) return null;
+  const ligne = detail.value!.lines.find((l) => l.id === ligneId);
+  const r = retrait.value;
+  if (!ligne || r?.ligneId !== ligneId) return null;
   const nom = ligne.lineLabel || ligne.productName;
-  const offres = lecture ? gestesRetrait(lecture.dehors, lecture.cuisine) : [];
-  const probleme = geste ? verifierMotifGeste(geste, motif) : null;
-  const valider = async () => {
-    if (!geste) return;
-    setOccupe(true);
-    try {
-      await retirerLigne(geste, ligne.id, motif);
-      annoncer({ ton: 'succes', titre: AVIS_GESTE[geste] });
-      fermer();
-    } catch (e) {
-      annoncer({ ton: 'erreur', titre: 'Geste refusé', detail: messageDe(e) });
-      setOccupe(false);
-    } finally {
-      void chargerAddition();
-    }
-  };
+  const probleme = problemeRetrait.value;
   return (
     <Modale titre={`Retirer « ${nom} » de l'addition`} large>
       <p class="discret">Les trois gestes ne coûtent pas la même chose, et chacun reste au journal avec votre nom.</p>
-      {!lecture ? <p class="discret">Vérification de l'envoi en cuisine…</p> : (
+      {!r.situation ? <p class="discret">Vérification de l'envoi en cuisine…</p> : (
         <div class="fen-choix gestes" role="radiogroup" aria-label="Geste">
-          {offres.map((o) => (
-            <button type="button" role="radio" key={o.geste} aria-checked={geste === o.geste} disabled={o.refus !== null}
-              class={geste === o.geste ? 'fen-option fen-cochee' : o.refus ? 'fen-option fen-en-alerte' : 'fen-option'} onClick={() => setGeste(o.geste)}>
+          {offresRetrait.value.map((o) => (
+            <button type="button" role="radio" key={o.geste} aria-checked={r.geste === o.geste} disabled={o.refus !== null}
+              class={r.geste === o.geste ? 'fen-option fen-cochee' : o.refus ? 'fen-option fen-en-alerte' : 'fen-option'} onClick={() => choisirGeste(o.geste)}>
               <span class="fen-option-titre">{o.libelle}</span>
               <span class="fen-option-detail">{o.refus ?? o.explication}</span>
               {!o.refus && o.motifObligatoire && <span class="fen-option-detail">Motif obligatoire.</span>}
@@ -217,13 +180,13 @@ function Retrait({ ligneId }: { ligneId: string }) {
         </div>
       )}
       <label>
-        {geste === 'annuler' ? 'Motif (facultatif)' : 'Motif'}
-        <textarea value={motif} onInput={(e) => setMotif(e.currentTarget.value)} />
+        {r.geste === 'annuler' ? 'Motif (facultatif)' : 'Motif'}
+        <textarea value={r.motif} onInput={(e) => saisirMotifRetrait(e.currentTarget.value)} />
       </label>
-      {probleme && motif !== '' && <p class="erreur">{probleme}</p>}
+      {probleme && r.motif !== '' && <p class="erreur">{probleme}</p>}
       <div class="dialogue-boutons">
-        <button type="button" onClick={fermer} disabled={occupe}>Revenir</button>
-        <button type="button" class="principal" disabled={occupe || !geste || probleme !== null} onClick={() => void valider()}>Valider</button>
+        <button type="button" onClick={fermer} disabled={r.occupe}>Revenir</button>
+        <button type="button" class="principal" disabled={r.occupe || !r.geste || probleme !== null} onClick={() => void validerRetrait()}>Valider</button>
       </div>
     </Modale>
   );

@@ -1,25 +1,17 @@
 // The window `salle`: the floor plan (rooms as tabs, tables with their state, bills without table),
-// or the bill chosen on it. Live on the channels "salle" and "addition", with their fallback.
+// or the bill chosen on it. The model keeps it live while the window is open.
 
 import { useEffect } from 'preact/hooks';
-import { formaterMontant } from '../../../regles/commun/montants';
 import { etatTable, LIBELLES_ETAT_TABLE } from '../../../regles/salle/salle';
 import { dureeOuverture, sallesActives, tablesDeSalle, type TablePlan } from '../../../regles/salle/plan';
-import { suivreDirect } from '../../donnees/direct';
 import type { AdditionPlan } from '../../donnees/salle';
-import { fenetreVisible } from '../../accueil/fenetres';
 import { aLeDroit } from '../../racine/espace';
 import { espaceCourant } from '../../racine/etat';
-import { actualiser, chargerAddition, chargerPlan, montrerAddition, nouvelleAddition, toucherTable } from './actions';
+import { actualiser, chargerAddition, chargerPlan, montrerAddition, nouvelleAddition, ouvrirSalle, toucherTable } from './actions';
 import { Addition } from './Addition';
-import { directSalle, ecran, etatDetail, etatPlan, horloge, oublierAddition, plan, salleChoisie } from './modele';
+import { directSalle, ecran, etatDetail, etatPlan, horloge, plan, salleChoisie } from './modele';
 import './salle.css';
-import { devise } from '../../racine/contexte';
-
-export const INTERVALLE_HORLOGE_MS = 30_000;
-export const INTERVALLE_REPLI_SALLE_MS = 20_000;
-
-const m = (x: number) => formaterMontant(x, devise.value);
+import { montant as m } from '../../racine/contexte';
 
 function CarteTable({ table, addition }: { table: TablePlan; addition: AdditionPlan | null }) {
   const etat = etatTable(table, addition);
@@ -123,32 +115,7 @@ function Plan() {
 
 export function Salle() {
   const vue = ecran.value;
-  const espace = espaceCourant.value;
-  useEffect(() => {
-    void chargerPlan();
-    const horlogeTimer = setInterval(() => (horloge.value = Date.now()), INTERVALLE_HORLOGE_MS);
-    return () => {
-      clearInterval(horlogeTimer);
-      oublierAddition();
-      ecran.value = { nom: 'plan' };
-      plan.value = null;
-      etatPlan.value = { phase: 'chargement' };
-    };
-  }, []);
-  const cle = vue.nom === 'plan' ? 'plan' : vue.id;
-  useEffect(() => {
-    if (!espace) return;
-    const visible = () => fenetreVisible.value === 'salle';
-    return vue.nom === 'plan'
-      ? suivreDirect({
-          nom: 'salle', tables: ['resto_tables', 'resto_orders', 'resto_order_lines'], espace, recharger: () => void chargerPlan(),
-          intervalleMs: INTERVALLE_REPLI_SALLE_MS, visible, surEtat: (e) => (directSalle.value = e),
-        })
-      : suivreDirect({
-          nom: 'addition', tables: ['resto_orders', 'resto_order_lines', 'stocks', 'resto_prep_tickets'], espace,
-          recharger: () => void chargerAddition(), intervalleMs: INTERVALLE_REPLI_SALLE_MS, visible, surEtat: (e) => (directSalle.value = e),
-        });
-  }, [cle, espace]);
+  useEffect(() => ouvrirSalle(), []);
   if (vue.nom === 'addition') {
     const d = etatDetail.value;
     return d.phase === 'pret' ? <Addition /> : d.phase === 'erreur' ? (

@@ -1,7 +1,9 @@
 // What the waiter does in the window `salle`: reading the plan and a bill, opening bills, ordering,
 // the bill's actions and the kitchen panel. Each action is one call; its refusal is a notice and
-// the screen reloads from the service.
+// the screen reloads from the service. While the window is open it is kept live (the plan's or the
+// bill's channel, their fallback reads, the clock of the plan's durations); closing stops them.
 
+import { computed, effect, untracked } from '@preact/signals';
 import { journaliser } from '../../../pont/pont';
 import { noteDeTable } from '../../../regles/impression/tickets';
 import { libelleAvecOptions, prixAvecOptions, prixUnitaire, verifierOptions } from '../../../regles/vente/prix';
@@ -9,9 +11,11 @@ import { ajouterAuPanier, changerQuantite, type Ajout } from '../../../regles/ve
 import { LIBELLES_COURSES, type Course } from '../../../regles/salle/salle';
 import { avisReclame } from '../../../regles/salle/plan';
 import { detailEnvoi } from '../../../regles/salle/envoiCuisine';
-import { utilisateur } from '../../connexion/session';
+import { fenetreVisible } from '../../accueil/fenetres';
+import { nomProfil, utilisateur } from '../../connexion/session';
 import { annoncer } from '../../composants/avis';
 import { lireCatalogue } from '../../donnees/catalogue';
+import { suivreDirect, type EtatDirect } from '../../donnees/direct';
 import { messageDe } from '../../donnees/joignable';
 import { lireQuantitesReservees } from '../../donnees/reserves';
 import { lireReglagesCaisse } from '../../donnees/reglagesCaisse';
@@ -22,7 +26,6 @@ import {
 } from '../../donnees/salle';
 import { lireSessionOuverte } from '../../donnees/sessionsCaisse';
 import { lireTarifs } from '../../donnees/tarifs';
-import { nomProfil } from '../../connexion/session';
 import { imprimerDocument } from '../../impression/impression';
 import { miseEnPage, nomDuCommerce } from '../../racine/contexte';
 import { aLeDroit } from '../../racine/espace';
@@ -30,7 +33,7 @@ import { courses, espaceCourant } from '../../racine/etat';
 import type { ProduitCatalogue } from '../../../regles/vente/catalogue';
 import type { TablePlan } from '../../../regles/salle/plan';
 import {
-  catalogue, clientsSalle, commande, commerce, coursesChoisies, detail, dialogue, ecran, envoi, envoiEnCours, erreurCatalogue, erreurEnvoi, etatDetail, etatPlan, membres, oublierAddition, plan, produitOptions, reglagesCaisse, reserves, retenues, sessionSalle, tarifAddition, tarifs,
+  catalogue, clientsSalle, commande, commerce, coursesChoisies, detail, dialogue, directSalle, ecran, envoi, envoiEnCours, erreurCatalogue, erreurEnvoi, etatDetail, etatPlan, horloge, membres, oublierAddition, plan, produitOptions, reglagesCaisse, reserves, retenues, sessionSalle, tarifAddition, tarifs,
 } from './modele';
 
 const lecturesPlan = courses();
@@ -312,3 +315,43 @@ export async function reclamer(course: Course): Promise<void> {
 }
 
 export const libelleReclame = (course: Course) => `Réclamer les ${LIBELLES_COURSES[course].toLocaleLowerCase('fr-FR')}`;
+
+export const INTERVALLE_HORLOGE_MS = 30_000;
+export const INTERVALLE_REPLI_SALLE_MS = 20_000;
+
+/**
+ * The window opened: the plan read, the clock of its durations started, and the plan or the bill on
+ * screen followed on its channel (another one when the screen or the workspace changes). The answer
+ * stops all of it and forgets what was shown.
+ */
+export function ouvrirSalle(): () => void {
+  void chargerPlan();
+  const minuterie = setInterval(() => (horloge.value = Date.now()), INTERVALLE_HORLOGE_MS);
+  const suivi = computed(() => (ecran.value.nom === 'plan' ? 'plan' : ecran.value.id));
+  const direct = effect(() => {
+    const espace = espaceCourant.value;
+    const vue = suivi.value;
+    if (!espace) return;
+    const visible = () => fenetreVisible.peek() === 'salle';
+    const surEtat = (e: EtatDirect) => (directSalle.value = e);
+    return untracked(() =>
+      vue === 'plan'
+        ? suivreDirect({
+            nom: 'salle', tables: ['resto_tables', 'resto_orders', 'resto_order_lines'], espace, recharger: () => void chargerPlan(),
+            intervalleMs: INTERVALLE_REPLI_SALLE_MS, visible, surEtat,
+          })
+        : suivreDirect({
+            nom: 'addition', tables: ['resto_orders', 'resto_order_lines', 'stocks', 'resto_prep_tickets'], espace,
+            recharger: () => void chargerAddition(), intervalleMs: INTERVALLE_REPLI_SALLE_MS, visible, surEtat,
+          }),
+    );
+  });
+  return () => {
+    clearInterval(minuterie);
+    direct();
+    oublierAddition();
+    ecran.value = { nom: 'plan' };
+    plan.value = null;
+    etatPlan.value = { phase: 'chargement' };
+  };
+}

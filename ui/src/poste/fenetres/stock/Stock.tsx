@@ -6,7 +6,7 @@ import { PaveQuantite } from '../../composants/PaveQuantite';
 import { sousTitre } from '../../../regles/stock/catalogue';
 import { texteEcart } from '../../../regles/stock/niveaux';
 import { nomEntrepot, sansEntrepot, stockLu } from '../../donnees/stockContexte';
-import { ChoixEntrepot, EtatLecture, montant, quantite, useStock } from './communs';
+import { ChoixEntrepot, EtatLecture, quantite, useStock } from './communs';
 import {
   aRacheter,
   choisi,
@@ -27,6 +27,7 @@ import {
   saisieCorrection,
   type LigneStock,
 } from './modele';
+import { montant } from '../../racine/contexte';
 
 function Ligne({ l }: { l: LigneStock }) {
   const { produit: p, niveau: n } = l;

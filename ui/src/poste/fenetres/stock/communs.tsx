@@ -2,7 +2,6 @@
 // choice, amounts in the workspace currency.
 
 import { useEffect } from 'preact/hooks';
-import { formaterMontant } from '../../../regles/commun/montants';
 import { formaterQuantiteStock } from '../../../regles/stock/catalogue';
 import {
   assurerStock,
@@ -18,11 +17,10 @@ import {
   suivreQuantites,
 } from '../../donnees/stockContexte';
 import { fenetreVisible } from '../../accueil/fenetres';
-import { reglagesEspace } from '../../racine/contexte';
+
 import { enLigne } from '../../racine/reseau';
 import './stock.css';
 
-export const montant = (x: number) => formaterMontant(x, reglagesEspace.value.currencyCode);
 export const quantite = (q: number, unite?: string | null) => formaterQuantiteStock(q, unite);
 
 export const SANS_ENTREPOT = 'Aucun entrepôt actif dans cette organisation. Les entrepôts se créent sur Quillmark web.';

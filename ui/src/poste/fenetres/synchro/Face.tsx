@@ -2,7 +2,7 @@
 
 import { faceSynchro } from '../../../regles/accueil/accueil';
 import { enLigne } from '../../racine/reseau';
-import { enAttente, refusees } from './modele';
+import { enAttente, refusees } from '../../racine/synchro';
 
 export function FaceSynchro() {
   return (

@@ -4,11 +4,10 @@
 import { useEffect, useState } from 'preact/hooks';
 import { ligneAutresEspaces, ligneEtatSynchro } from '../../../regles/synchro/synchro';
 import { dateHeureCourte } from '../../../regles/commun/dates';
-import { formaterMontant } from '../../../regles/commun/montants';
 import type { VenteEnFile } from '../../../regles/vente/vente';
 import { Dialogue } from '../../composants/Dialogue';
 import { fenetreVisible } from '../../accueil/fenetres';
-import { reglagesEspace } from '../../racine/contexte';
+import { fuseau, montant } from '../../racine/contexte';
 import { enLigne } from '../../racine/reseau';
 import {
   autresEspaces,
@@ -23,14 +22,14 @@ import {
   synchronisation,
   synchroniser,
   ventes,
-} from './modele';
+} from '../../racine/synchro';
 
 export const TEXTE_HORS_LIGNE =
   'Vous pouvez continuer à encaisser. Les tickets portent un numéro provisoire ; le numéro définitif sera attribué au retour du réseau. Le stock n\'est pas vérifié hors ligne : une vente sur un article manquant sera refusée à la synchronisation.';
 export const TEXTE_VIDE = 'Une vente encaissée sans réseau apparaît ici jusqu\'à ce que le serveur l\'ait enregistrée.';
 
-const montant = (v: VenteEnFile) => formaterMontant(v.total, reglagesEspace.value.currencyCode);
-const quand = (iso: string) => dateHeureCourte(iso, reglagesEspace.value.timezone);
+const montantVente = (v: VenteEnFile) => montant(v.total);
+const quand = (iso: string) => dateHeureCourte(iso, fuseau.value);
 
 function VenteRefusee({ v, surRetirer }: { v: VenteEnFile; surRetirer(): void }) {
   const bloque = synchronisation.value || !enLigne.value;
@@ -38,7 +37,7 @@ function VenteRefusee({ v, surRetirer }: { v: VenteEnFile; surRetirer(): void })
     <li class="vente-file">
       <div class="pile">
         <strong>{v.numeroProvisoire}</strong>
-        <span class="montant">{montant(v)}</span>
+        <span class="montant">{montantVente(v)}</span>
         <small class="discret">{quand(v.creeLe)}</small>
         <span class="erreur">{v.motif}</span>
       </div>
@@ -96,7 +95,7 @@ export function Synchro() {
             {attente.map((v) => (
               <li key={v.reference} class="vente-file">
                 <strong>{v.numeroProvisoire}</strong>
-                <span class="montant">{montant(v)}</span>
+                <span class="montant">{montantVente(v)}</span>
                 <small class="discret">{quand(v.creeLe)}</small>
                 {v.tentatives > 0 && <small class="discret">{v.tentatives} {v.tentatives > 1 ? 'tentatives' : 'tentative'}</small>}
               </li>
@@ -113,7 +112,7 @@ export function Synchro() {
                 <span>
                   {h.vente.numeroProvisoire} → {h.statut === 'retiree' ? 'Retirée' : (h.numeroDefinitif ?? '')}
                 </span>
-                <span class="montant">{montant(h.vente)}</span>
+                <span class="montant">{montantVente(h.vente)}</span>
                 <small class="discret">{quand(h.majLe)}</small>
               </li>
             ))}
@@ -135,7 +134,7 @@ export function Synchro() {
           }}
         >
           <p>
-            La vente {aRetirer.numeroProvisoire} de {montant(aRetirer)} a été encaissée au comptoir mais n'a jamais été enregistrée. La retirer
+            La vente {aRetirer.numeroProvisoire} de {montantVente(aRetirer)} a été encaissée au comptoir mais n'a jamais été enregistrée. La retirer
             l'efface de la file : le stock ne sortira pas et le montant n'apparaîtra dans aucun rapport. À ne faire que si vous avez rendu
             l'argent au client.
           </p>

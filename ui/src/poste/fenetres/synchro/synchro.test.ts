@@ -10,7 +10,7 @@ import { noter } from '../../donnees/joignable';
 import { ajouterALaFile, lireFile } from '../../donnees/file';
 import { avisAffiches } from '../../composants/avis';
 import { centre, effacerCentre, suivreCentre } from '../../notifications/centre';
-import { enAttente, rafraichir, reessayer, refusees, synchroniser } from './modele';
+import { enAttente, rafraichir, reessayer, refusees, synchroniser } from '../../racine/synchro';
 
 type Reponse = { numero: string } | { refus: string } | 'reseau';
 

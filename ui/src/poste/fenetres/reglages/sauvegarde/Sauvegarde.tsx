@@ -5,7 +5,7 @@ import { useEffect, useRef } from 'preact/hooks';
 import { Dialogue } from '../../../composants/Dialogue';
 import { espaceCourant } from '../../../racine/etat';
 import { cleEspace } from '../../../racine/espace';
-import { reglagesEspace } from '../../../racine/contexte';
+import { fuseau as fuseauEspace } from '../../../racine/contexte';
 import {
   dateHeureLongue,
   FREQUENCES,
@@ -61,7 +61,7 @@ import {
 } from './modele';
 import './sauvegarde.css';
 
-const fuseau = () => reglagesEspace.value.timezone;
+const fuseau = () => fuseauEspace.value;
 
 /** A button that opens the file chooser of a hidden input (JSON files only). */
 function ChoixFichier(p: { libelle: string; disabled?: boolean; surFichier(f: File): void }) {

@@ -4,7 +4,7 @@ import { installerCoquilleDouble } from '../../../../pont/double';
 import { avisAffiches } from '../../../composants/avis';
 import { espaceCourant } from '../../../racine/etat';
 import type { Espace } from '../../../racine/espace';
-import { synchroniser } from '../../synchro/modele';
+import { synchroniser } from '../../../racine/synchro';
 import * as donnees from '../../../donnees/sauvegardes';
 import {
   bilan,
@@ -33,7 +33,7 @@ import {
   restaurerFichier,
 } from './modele';
 
-vi.mock('../../synchro/modele', () => ({ synchroniser: vi.fn() }));
+vi.mock('../../../racine/synchro', () => ({ synchroniser: vi.fn() }));
 vi.mock('../../../donnees/sauvegardes', () => ({
   lireProgrammeSauvegarde: vi.fn(),
   lirePointsSauvegarde: vi.fn(),

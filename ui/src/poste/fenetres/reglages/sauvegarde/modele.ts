@@ -35,7 +35,7 @@ import {
   restaurer,
   supprimerPoint,
 } from '../../../donnees/sauvegardes';
-import { synchroniser } from '../../synchro/modele';
+import { synchroniser } from '../../../racine/synchro';
 import { espaceCourant } from '../../../racine/etat';
 import { aLeDroit, cleEspace, type Espace } from '../../../racine/espace';
 

@@ -4,7 +4,7 @@
 // The service's reachability is the one flag of `donnees/joignable.ts`.
 
 import { computed, effect, signal, untracked } from '@preact/signals';
-import { journaliser, type EtatBase, type Portee } from '../../../pont/pont';
+import { journaliser, type EtatBase, type Portee } from '../../pont/pont';
 import {
   avisRejeu,
   compterAutresEspaces,
@@ -15,17 +15,17 @@ import {
   rejeuAuTic,
   rejouer,
   type OperationsRejeu,
-} from '../../../regles/synchro/synchro';
-import type { VenteEnFile } from '../../../regles/vente/vente';
-import * as file from '../../donnees/file';
-import { messageDe, noter, sonder } from '../../donnees/joignable';
-import { cleInstantane } from '../../donnees/portee';
-import { enregistrerVente } from '../../donnees/ventes';
-import { utilisateur } from '../../connexion/session';
-import { annoncer } from '../../composants/avis';
-import { publier } from '../../notifications/centre';
-import { espaceCourant, etat } from '../../racine/etat';
-import { enLigne, navigateurEnLigne, serviceJoignable } from '../../racine/reseau';
+} from '../../regles/synchro/synchro';
+import type { VenteEnFile } from '../../regles/vente/vente';
+import * as file from '../donnees/file';
+import { messageDe, noter, sonder } from '../donnees/joignable';
+import { cleInstantane } from '../donnees/portee';
+import { enregistrerVente } from '../donnees/ventes';
+import { utilisateur } from '../connexion/session';
+import { annoncer } from '../composants/avis';
+import { publier } from '../notifications/centre';
+import { espaceCourant, etat } from './etat';
+import { enLigne, navigateurEnLigne, serviceJoignable } from './reseau';
 
 export const INTERVALLE_REJEU_MS = 30_000;
 export const LIMITE_HISTORIQUE = 20;
