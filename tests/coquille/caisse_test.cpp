@@ -28,6 +28,15 @@ class Caisse : public ::testing::Test {
     if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / (nom + ".png"));
   }
 
+  // The stock a counter tile shows ("Reste 23"), "" when it shows none.
+  static std::string reste(SessionWebDriver& s, const std::string& produit) {
+    return s.executer("const li = [...document.querySelectorAll('li.produit')].find((l) =>"
+                      " l.querySelector('.produit-nom')?.textContent.trim() === arguments[0]);"
+                      " return li?.querySelector('.produit-statut')?.textContent.trim() ?? ''",
+                      poste::Json::array({produit}))
+        .get<std::string>();
+  }
+
   static void tuile(SessionWebDriver& s, const std::string& debut) {
     s.cliquer(bouton("Accueil"));
     s.cliquer("(//button[starts-with(normalize-space(),'" + debut + "')])[1]");
@@ -76,6 +85,9 @@ TEST_F(Caisse, FondTroisVentesAnnulationAuJournalManquantEtFicheDeCloture) {
   const auto especes = vendre(s, "Coca-Cola 33 cl", "Espèces");
   vendre(s, "Fanta orange 33 cl", "Mobile Money");
   vendre(s, "Castel 65 cl", "À crédit", "Hôtel Okoumé");
+  const auto vendu = reste(s, "Coca-Cola 33 cl");
+  ASSERT_TRUE(vendu.starts_with("Reste ")) << vendu;
+  const auto apres_annulation = "Reste " + std::to_string(std::stoi(vendu.substr(6)) + 1);
 
   // The cash sale cancelled from the journal, with its reason.
   tuile(s, "Journal");
@@ -85,6 +97,10 @@ TEST_F(Caisse, FondTroisVentesAnnulationAuJournalManquantEtFicheDeCloture) {
   s.cliquer("//*[@role='dialog']//button[normalize-space()='Annuler le ticket']");
   ASSERT_TRUE(s.attendre_texte("Ticket annulé : Erreur de saisie")) << s.texte();
   capturer(s, "caisse-journal");
+  // The counter left open shows the bottle back, without being reloaded by hand.
+  s.cliquer("//nav[contains(@class,'onglets')]//button[normalize-space()='Comptoir']");
+  EXPECT_TRUE(attendre([&] { return reste(s, "Coca-Cola 33 cl") == apres_annulation; }, 5s))
+      << reste(s, "Coca-Cola 33 cl") << " instead of " << apres_annulation;
 
   // The Z report, 9 500 counted on the keypad: 500 missing.
   tuile(s, "Clôture de caisse");

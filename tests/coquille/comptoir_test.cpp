@@ -167,6 +167,36 @@ TEST_F(Comptoir, VenteEnEspecesImprimeeCommeRendueEtMontreeSurLEcranClient) {
   EXPECT_TRUE(fenetres_x()["afficheur"].visible);
 }
 
+// At 1024×768, the stock survey's first notices (15 s after the till opens, 12 s on screen) come
+// while a sale is under way: the cart's lines, its total and "Encaisser" stay in the window and the
+// touch at their centre reaches them, not a notice.
+TEST_F(Comptoir, LesAvisNeCouvrentNiLePanierNiSonTotalNiEncaisser) {
+  auto s = lancer_station();
+  // The till's monitor switched to 1024×768: the window manager keeps the window maximised on it.
+  ASSERT_EQ(std::system("xrandr --addmode DUMMY0 1024x768_60 2>/dev/null; xrandr --output DUMMY0 --mode 1024x768_60"), 0);
+  ASSERT_TRUE(attendre([&] { return s.executer("return window.innerWidth") == 1024; }, 15s))
+      << s.executer("return [window.innerWidth, window.innerHeight]").dump();
+  ouvrir_accueil(s);
+  ouvrir_comptoir(s);
+  for (const auto* produit : {"Régab 65 cl", "Castel 65 cl"}) toucher_tuile(s, produit);
+  ASSERT_TRUE(attendre([&] { return s.executer("return document.querySelectorAll('.panier-ligne').length") == 2; })) << s.texte();
+  ASSERT_TRUE(attendre([&] { return s.executer("return document.querySelectorAll('.pile-avis .avis').length") == 3; }, 40s))
+      << "three stock notices expected: " << s.texte();
+  const auto vus = s.executer(R"(
+    const cibles = [...document.querySelectorAll('.panier-ligne'), document.querySelector('.totaux .total'),
+      [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Encaisser'))];
+    return cibles.map((e) => {
+      if (!e) return 'absent';
+      const r = e.getBoundingClientRect();
+      if (r.top < 0 || r.left < 0 || r.bottom > innerHeight || r.right > innerWidth) return 'hors de la fenêtre : ' + e.textContent;
+      const touche = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      if (touche?.closest('.pile-avis')) return 'sous un avis : ' + e.textContent;
+      return e.contains(touche) ? 'ok' : 'caché : ' + e.textContent;
+    });)");
+  EXPECT_EQ(vus, poste::Json(std::vector<std::string>(4, "ok")));
+  if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / "comptoir-avis-1024.png");
+}
+
 TEST_F(Comptoir, HorsLigneLaVenteAttendSousSonNumeroProvisoireMemeApresUnRedemarrage) {
   {
     auto s = lancer_station();

@@ -116,6 +116,26 @@ class MiseAJour : public ::testing::Test {
   std::optional<PiloteWebDriver> pilote_;
 };
 
+// Nobody signed in yet: the sign-in screen says a version is waiting and where it installs, within
+// 15 s of the station's start, and the notice leaves the sign-in form free.
+TEST_F(MiseAJour, AnnonceeSurLEcranDeConnexionDansLes15Secondes) {
+  auto s = pilote_->ouvrir_session(station(), {});
+  const auto debut = std::chrono::steady_clock::now();
+  const auto titre = "Mise à jour " + nouvelle_ + " disponible";
+  ASSERT_TRUE(s.attendre_texte(titre, 15s)) << s.texte();
+  EXPECT_LE(std::chrono::steady_clock::now() - debut, 15s);
+  EXPECT_TRUE(s.attendre_texte("Elle s'installe depuis Réglages du poste, une fois connecté.", 1s)) << s.texte();
+  EXPECT_TRUE(s.attendre_texte("Connexion au poste", 1s)) << s.texte();
+  const auto libre = s.executer(R"(
+    const champ = document.querySelector('input[type=email], input[autocomplete=email], input');
+    if (!champ) return 'pas de champ';
+    const r = champ.getBoundingClientRect();
+    const touche = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return touche === champ ? 'ok' : 'couvert';)");
+  EXPECT_EQ(libre, "ok");
+  if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / "connexion-maj.png");
+}
+
 TEST_F(MiseAJour, InstalleDepuisLesReglagesEtRedemarreDansLaNouvelleVersionAvecSesVentes) {
   auto s = ouvrir_et_se_connecter();
   ASSERT_TRUE(s.attendre_texte("En ligne", 30s)) << s.texte();

@@ -14,8 +14,21 @@ import { Maintenance } from './ecrans/Maintenance';
 import { Caissiere } from './ecrans/Caissiere';
 import { Ouverture } from './ecrans/Ouverture';
 import { Poste } from './accueil/Poste';
+import { PileAvis } from './composants/Avis';
+import type { ComponentChildren } from 'preact';
 
 const SOUS_VERROU = new Set(['espaces', 'maintenance', 'ouverture', 'caissiere', 'poste']);
+
+// The screens before the till: the notices (an update found at start, a failed sign-in) take the
+// place above the card, never over it.
+function Centre({ children }: { children: ComponentChildren }) {
+  return (
+    <div class="centre">
+      <PileAvis />
+      {children}
+    </div>
+  );
+}
 
 function Ecran() {
   const e = etat.value;
@@ -23,17 +36,17 @@ function Ecran() {
     case 'demarrage':
       return <AffichageEtape etape={etapeOuverture.value} />;
     case 'connexion':
-      return <div class="centre">{e.avecCaissiers ? <EcranVerrou /> : <FormulaireConnexion />}</div>;
+      return <Centre>{e.avecCaissiers ? <EcranVerrou /> : <FormulaireConnexion />}</Centre>;
     case 'espaces':
-      return <div class="centre"><ChoixEspace erreur={e.erreur} /></div>;
+      return <Centre><ChoixEspace erreur={e.erreur} /></Centre>;
     case 'maintenance':
-      return <div class="centre"><Maintenance message={e.message} /></div>;
+      return <Centre><Maintenance message={e.message} /></Centre>;
     case 'bloque':
-      return <div class="centre"><PosteBloque verdict={e.verdict} /></div>;
+      return <Centre><PosteBloque verdict={e.verdict} /></Centre>;
     case 'ouverture':
       return <Ouverture />;
     case 'caissiere':
-      return <div class="centre"><Caissiere /></div>;
+      return <Centre><Caissiere /></Centre>;
     case 'poste':
       return <Poste />;
   }

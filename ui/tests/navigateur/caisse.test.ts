@@ -308,6 +308,54 @@ describe('clients', () => {
   });
 });
 
+describe('une fenêtre change l’espace, les autres fenêtres ouvertes le montrent', () => {
+  const reste = (page: Page, produit: string) =>
+    page.locator('li.produit', { hasText: produit }).locator('.produit-statut').textContent().then(blanc);
+
+  it('annulation au journal, correction au stock, règlement d’un client : le comptoir resté ouvert suit sans rechargement', async () => {
+    const contexte = await ouvrirContexte(banc);
+    const page = await contexte.newPage();
+    await seConnecter(page, banc.comptes.gerant as Compte);
+    await ouvrirCaisseAvec(page, '0');
+    const avant = await reste(page, 'Castel');
+    const n = Number(avant.match(/^Reste (\d+)$/)![1]);
+    const numero = await vendre(page, 'Castel', 'Espèces');
+    await expect.poll(() => reste(page, 'Castel')).toBe(`Reste ${n - 1}`);
+
+    await tuile(page, /^Journal/);
+    await page.locator('.journal-ligne', { hasText: numero }).click();
+    await page.getByRole('button', { name: 'Annuler ce ticket' }).click();
+    await page.getByRole('dialog').getByLabel('Motif de l\'annulation').fill('Erreur de saisie');
+    await page.getByRole('dialog').getByRole('button', { name: 'Annuler le ticket' }).click();
+    await page.locator('.avis').getByText('Le stock est remis en place.').waitFor();
+    await page.getByRole('button', { name: 'Comptoir', exact: true }).click();
+    await expect.poll(() => reste(page, 'Castel'), { timeout: 5000 }).toBe(`Reste ${n}`);
+
+    await tuile(page, /^Stock/);
+    await page.getByRole('button', { name: /Castel/ }).first().click();
+    await page.getByLabel(/^Quantité réellement comptée/).fill('42');
+    await page.getByRole('button', { name: 'Corriger le stock' }).click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Corriger', exact: true }).click();
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: 'Comptoir', exact: true }).click();
+    await expect.poll(() => reste(page, 'Castel'), { timeout: 5000 }).toBe('Reste 42');
+
+    await tuile(page, /^Clients/);
+    await page.locator('.clients-ligne', { hasText: 'Hôtel Okoumé' }).click();
+    await page.locator('.clients-solde').getByText(/24\s000 FCFA/).waitFor();
+    const pave = page.getByRole('group', { name: 'Montant du règlement' });
+    for (const t of ['4', '000']) await pave.getByRole('button', { name: t, exact: true }).click();
+    await page.getByRole('button', { name: 'Enregistrer le règlement' }).click();
+    await page.locator('.avis').getByText('Règlement de Hôtel Okoumé enregistré').waitFor();
+    await page.getByRole('button', { name: 'Comptoir', exact: true }).click();
+    await page.locator('li.produit', { hasText: 'Castel' }).getByRole('button', { name: /Castel/ }).click();
+    await page.locator('.moyens').getByRole('button', { name: 'À crédit', exact: true }).click();
+    await page.getByRole('button', { name: /^Choisir le client/ }).click();
+    await page.getByRole('dialog').getByRole('button', { name: /Hôtel Okoumé/ }).getByText(/^Doit 20\s000 FCFA$/).waitFor({ timeout: 5000 });
+    await contexte.close();
+  });
+});
+
 describe('contrôle', () => {
   it('un gérant voit l’annulation du jour et le comparatif du mois ; une caissière n’a pas la tuile', async () => {
     const { gerant, caissier } = banc.comptes as Record<string, Compte>;

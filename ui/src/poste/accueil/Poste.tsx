@@ -1,6 +1,6 @@
-// The till (root state `poste`): the top bar, the home screen or the window shown, the tab bar,
-// and over them the notices, the notification centre and the profile panel. Open windows stay
-// mounted while hidden, so their state survives.
+// The till (root state `poste`): the top bar, the notices in a lane of their own under it, the home
+// screen or the window shown, the tab bar, and over them the notification centre and the profile
+// panel. Open windows stay mounted while hidden, so their state survives.
 
 import { useEffect } from 'preact/hooks';
 import { tuile } from '../../regles/accueil/accueil';
@@ -36,6 +36,7 @@ export function Poste() {
   return (
     <div class="poste">
       <BarreHaute />
+      <PileAvis />
       <main class="poste-corps">
         <div hidden={fenetreVisible.value !== null} class="accueil-cadre">
           <Accueil />
@@ -43,7 +44,6 @@ export function Poste() {
         <Fenetres />
       </main>
       <Onglets />
-      <PileAvis />
       {centreOuvert.value && <CentreNotifications />}
       {panneauProfilOuvert.value && <PanneauProfil />}
     </div>

@@ -1,4 +1,4 @@
-// The notices, stacked at the bottom right above the tab bar.
+// The notices, side by side in a lane of their own: the screen places it where it covers no work.
 
 import { avisAffiches, fermer } from './avis';
 

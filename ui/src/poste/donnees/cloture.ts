@@ -6,6 +6,7 @@ import { arrondir2 } from '../../regles/commun/montants';
 import type { FicheCloture, RapportZ } from '../../regles/caisse/caisse';
 import { appeler, exiger } from './joignable';
 import { nombreSouple, objet } from './nombres';
+import { signaler } from './changements';
 
 export const COMPTE_NEGATIF = 'Le montant compté ne peut pas être négatif.';
 const MOYENS = ['cash', 'mobile_money', 'card', 'credit'] as const;
@@ -49,6 +50,7 @@ export async function cloturerSession(sessionId: string, compte: number | null, 
   if (compte !== null) args.p_counted = arrondir2(compte);
   if (note.trim() !== '') args.p_note = note.trim();
   await exiger(hote().rpc('close_cash_session', args));
+  signaler('clotureCaisse');
 }
 
 const texte = (v: unknown): string | null => (typeof v === 'string' && v !== '' ? v : null);

@@ -8,6 +8,7 @@ import type { MoyenReglement, Reglement } from '../../regles/caisse/clients';
 import { exiger } from './joignable';
 import { argumentOrg, limiterA } from './portee';
 import { nombreSouple, objet, texteOuNull } from './nombres';
+import { signaler } from './changements';
 
 export const LIMITE_REGLEMENTS = 20;
 export const MONTANT_NON_POSITIF = 'Le montant doit être positif.';
@@ -41,10 +42,12 @@ export async function enregistrerReglement(espace: Espace, clientId: string, mon
   const args: Record<string, unknown> = { p_client_id: clientId, p_amount: arrondir2(montant), p_method: moyen };
   if (note.trim() !== '') args.p_note = note.trim();
   await exiger(hote().rpc('record_client_payment', { ...args, ...argumentOrg(espace) }));
+  signaler('paiementClient');
 }
 
 export async function annulerReglement(reglementId: string, motif: string): Promise<void> {
   const args: Record<string, unknown> = { p_payment_id: reglementId };
   if (motif.trim() !== '') args.p_reason = motif.trim();
   await exiger(hote().rpc('cancel_client_payment', args));
+  signaler('paiementClient');
 }

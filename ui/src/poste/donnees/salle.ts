@@ -12,6 +12,7 @@ import type { VenteEnregistree } from '../../regles/vente/vente';
 import { exiger } from './joignable';
 import { argumentOrg, limiterA } from './portee';
 import { nombreSouple, objet, texteOuNull } from './nombres';
+import { signaler } from './changements';
 
 export interface AdditionPlan {
   id: string;
@@ -266,6 +267,7 @@ export async function reglerAddition(id: string, r: Reglement): Promise<Resultat
   if (r.lignes) args.p_lines = r.lignes.map((l) => ({ line_id: l.ligneId, quantity: l.quantite }));
   if (r.clientId) args.p_client_id = r.clientId;
   const d = objet(await exiger(hote().rpc('settle_resto_order', args)));
+  signaler('reglementTable');
   return {
     saleId: texteOuNull(d.sale_id),
     receiptNumber: String(d.receipt_number ?? ''),

@@ -6,6 +6,7 @@ import { arrondir2 } from '../../regles/commun/montants';
 import { exiger } from './joignable';
 import { argumentOrg, limiterA } from './portee';
 import { nombreSouple, objet } from './nombres';
+import { signaler } from './changements';
 
 export interface SessionCaisse {
   id: string;
@@ -55,4 +56,5 @@ export async function lireSessionOuverte(espace: Espace, userId: string): Promis
 export async function ouvrirSessionCaisse(espace: Espace, fond: number): Promise<void> {
   if (!(fond >= 0)) throw new Error(FOND_NEGATIF);
   await exiger(hote().rpc('open_cash_session', { ...argumentOrg(espace), p_opening_float: arrondir2(fond) }));
+  signaler('ouvertureCaisse');
 }

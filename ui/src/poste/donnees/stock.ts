@@ -6,6 +6,7 @@ import type { Espace } from '../racine/espace';
 import { assembler, lireReglagesStock, ordonnerEntrepots, quantitesParProduit, type Entrepot, type ProduitStock, type ReglagesStock } from '../../regles/stock/catalogue';
 import { appeler, exiger, type Requete } from './joignable';
 import { argumentOrg, limiterA } from './portee';
+import { signaler } from './changements';
 
 export const TAILLE_PAGE = 1000;
 
@@ -99,4 +100,5 @@ export async function corrigerStock(espace: Espace, entrepot: string | null, pro
       ...(espace.kind === 'org' ? { p_warehouse_id: entrepot } : {}),
     }),
   );
+  signaler('correctionStock');
 }

@@ -6,6 +6,7 @@ import type { Espace } from '../racine/espace';
 import { lireComptage, lireLigneComptage, lireResultatComptage, type Comptage, type LigneComptage, type ResultatComptage } from '../../regles/stock/comptage';
 import { exiger } from './joignable';
 import { argumentOrg, limiterA } from './portee';
+import { signaler } from './changements';
 
 /** The open count of the space (at most one) with its lines, newest counted first. */
 export async function lireComptageOuvert(espace: Espace): Promise<{ comptage: Comptage; lignes: LigneComptage[] } | null> {
@@ -46,7 +47,9 @@ export async function retirerLigne(comptage: string, productId: string): Promise
 }
 
 export async function appliquerComptage(comptage: string, acceptes: readonly string[]): Promise<ResultatComptage> {
-  return lireResultatComptage(await exiger(hote().rpc('apply_stock_count', { p_count_id: comptage, p_produits_acceptes: [...acceptes] })));
+  const r = await exiger(hote().rpc('apply_stock_count', { p_count_id: comptage, p_produits_acceptes: [...acceptes] }));
+  signaler('comptage');
+  return lireResultatComptage(r);
 }
 
 export async function abandonnerComptage(comptage: string): Promise<void> {

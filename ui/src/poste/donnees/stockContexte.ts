@@ -10,6 +10,7 @@ import { sessionCaisse } from '../racine/contexte';
 import { courses, espaceCourant } from '../racine/etat';
 import { enLigne } from '../racine/reseau';
 import type { Espace } from '../racine/espace';
+import { suivreChangements } from './changements';
 import { messageDe } from './joignable';
 import { lireEntrepots, lireProduitsStock, lireQuantites, lireReglagesStockEspace } from './stock';
 
@@ -96,6 +97,11 @@ export function choisirEntrepotStock(id: string): void {
   entrepotChoisi.value = id;
   quantites.value = new Map();
   void relireQuantites();
+}
+
+/** While a stock window shows, a sale, a correction or a reception made elsewhere reads the quantities again. */
+export function suivreQuantites(): () => void {
+  return suivreChangements(['stock'], () => void relireQuantites());
 }
 
 /** Reads the context the first time a stock window shows in this workspace. */

@@ -7,6 +7,7 @@ import { nombre } from '../../regles/stock/catalogue';
 import { lireCommande, lireLigneCommande, type Commande, type LigneCommande } from '../../regles/stock/reception';
 import { exiger } from './joignable';
 import { argumentOrg, limiterA } from './portee';
+import { signaler } from './changements';
 
 export interface Fournisseur {
   id: string;
@@ -22,6 +23,7 @@ export async function lireFournisseurs(espace: Espace): Promise<Fournisseur[]> {
 export async function enregistrerLigneReception(espace: Espace, entrepot: string | null, ligne: Record<string, unknown>, fournisseur: Record<string, string>): Promise<void> {
   if (espace.kind === 'org' && !entrepot) throw new Error("Choisissez l'entrepôt qui reçoit la marchandise.");
   await exiger(hote().rpc('record_supply', { ...ligne, ...fournisseur, ...argumentOrg(espace), ...(espace.kind === 'org' ? { p_warehouse_id: entrepot } : {}) }));
+  signaler('reception');
 }
 
 /** Draft, sent or partly received orders, oldest first. */
@@ -57,5 +59,6 @@ export async function receptionnerCommande(
 ): Promise<{ recues: number; reliquats: number }> {
   if (lignes.length === 0) throw new Error('Indiquez au moins une quantité reçue.');
   const r = (await exiger(hote().rpc('receive_purchase_order', { p_order_id: commande, p_lines: lignes }))) as Record<string, unknown> | null;
+  signaler('reception');
   return { recues: nombre(r?.lignes_recues, lignes.length), reliquats: nombre(r?.reliquats, 0) };
 }

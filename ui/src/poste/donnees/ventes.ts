@@ -6,6 +6,7 @@ import { classerEchecAppel, type Issue } from '../../regles/synchro/synchro';
 import type { VenteEnFile } from '../../regles/vente/vente';
 import { appeler, exiger } from './joignable';
 import { nombreSouple, objet } from './nombres';
+import { signaler } from './changements';
 
 export const DELAI_VENTE_MS = 15_000;
 
@@ -56,6 +57,7 @@ export async function enregistrerVente(v: VenteEnFile, delaiMs = DELAI_VENTE_MS)
       };
     }
     const d = objet(r.data);
+    signaler('vente');
     return {
       ok: true,
       saleId: String(d.sale_id ?? ''),
@@ -73,4 +75,5 @@ export async function annulerVente(saleId: string, motif: string): Promise<void>
   const args: Record<string, unknown> = { p_sale_id: saleId };
   if (motif.trim() !== '') args.p_reason = motif.trim();
   await exiger(hote().rpc('void_pos_sale', args));
+  signaler('annulation');
 }

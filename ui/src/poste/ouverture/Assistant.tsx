@@ -225,10 +225,10 @@ export function Assistant() {
         <span class="sur-titre">{titreEntete(p.ecran)}</span>
         <Chrono debut={p.debut} />
       </header>
+      <PileAvis />
       <main class="assistant-corps">
         <Ecran />
       </main>
-      <PileAvis />
     </div>
   );
 }

@@ -15,7 +15,8 @@ import { devise, fuseau, montant as m, session } from '../../racine/contexte';
 import { enLigne } from '../../racine/reseau';
 import { nombreEnAttente, nombreRefusees, rafraichir, synchronisation } from '../../racine/synchro';
 import {
-  chargerRapport, clotureEnCours, clotureInterdite, cloturer, compteSaisi, confirmation, ecart, erreurCloture, fiche, note, rapport, synchroniserPuisRecalculer, terminer,
+  chargerRapport, clotureEnCours, clotureInterdite, cloturer, compteSaisi, confirmation, ecart, erreurCloture, fiche, note, rapport, suivreCaisse,
+  synchroniserPuisRecalculer, terminer,
 } from './modele';
 import './caisse.css';
 
@@ -115,6 +116,7 @@ export function Caisse() {
     if (!visible || !s) return;
     void rafraichir();
     void chargerRapport();
+    return suivreCaisse();
   }, [visible, s?.id]);
   if (fiche.value) return <Fiche />;
   if (!s) {

@@ -7,6 +7,7 @@ import { lireMontant } from '../../../regles/commun/montants';
 import { annoncer } from '../../composants/avis';
 import { cloturerSession, lireFicheSession, lireRapportSession } from '../../donnees/cloture';
 import { messageDe } from '../../donnees/joignable';
+import { suivreChangements } from '../../donnees/changements';
 import { relireSessionCaisse, session } from '../../racine/contexte';
 import { courses } from '../../racine/etat';
 import { nombreEnAttente, synchroniser } from '../../racine/synchro';
@@ -37,6 +38,11 @@ export async function chargerRapport(): Promise<void> {
   const r = await lireRapportSession(s.id);
   if (!encore()) return;
   rapport.value = r ? { phase: 'pret', rapport: r } : { phase: 'indisponible' };
+}
+
+/** While the window shows, sales, settlements and payments made elsewhere read its report again. */
+export function suivreCaisse(): () => void {
+  return suivreChangements(['caisse', 'ventes'], () => void chargerRapport());
 }
 
 /** "Synchroniser": the queue's waiting sales first, then the report again. */

@@ -12,7 +12,7 @@ import { devise, fuseau as fuseauEspace, montant as m } from '../../racine/conte
 import { espaceCourant } from '../../racine/etat';
 import {
   annulationPermise, annuler, chargerClients, chargerReglements, choisi, choisir, clientChoisi, clients, enregistrement, enregistrer, lecture,
-  montantSaisi, moyen, noteReglement, oublierClients, quiDoit, recherche, reglements, visibles,
+  montantSaisi, moyen, noteReglement, oublierClients, quiDoit, recherche, reglements, visibles, suivreClients,
 } from './modele';
 import './clients.css';
 
@@ -144,6 +144,7 @@ export function Clients() {
     if (!visible) return;
     void chargerClients();
     if (choisi.value) void chargerReglements();
+    return suivreClients();
   }, [visible, espace]);
   return (
     <div class="clients-fenetre">

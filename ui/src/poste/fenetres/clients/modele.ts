@@ -7,6 +7,7 @@ import { lireMontant } from '../../../regles/commun/montants';
 import { annoncer } from '../../composants/avis';
 import { lireClientsAvecSoldes, type ClientVente } from '../../donnees/clients';
 import { messageDe } from '../../donnees/joignable';
+import { suivreChangements } from '../../donnees/changements';
 import { annulerReglement, enregistrerReglement, lireReglements } from '../../donnees/reglementsClients';
 import { courses, espaceCourant } from '../../racine/etat';
 
@@ -104,6 +105,14 @@ export async function annuler(reglement: Reglement, motif: string, montant: stri
 }
 
 /** Another workspace: nothing of the last one stays. */
+/** While the window shows, a sale on account or a payment made elsewhere reads the balances again. */
+export function suivreClients(): () => void {
+  return suivreChangements(['soldes'], () => {
+    void chargerClients();
+    if (choisi.peek()) void chargerReglements();
+  });
+}
+
 export function oublierClients(): void {
   lecturesClients.annuler();
   lecturesReglements.annuler();

@@ -17,7 +17,7 @@ import { OuvertureCaisse } from '../../composants/OuvertureCaisse';
 import { espaceCourant } from '../../racine/etat';
 import { devise, fuseau, miseEnPage, montant as m, session } from '../../racine/contexte';
 import { fenetreVisible } from '../../accueil/fenetres';
-import { abandonnerChargement, banniereHorsLigne, chargerComptoir, ouvrirCaisse, suivreRetourReseau } from './chargement';
+import { abandonnerChargement, banniereHorsLigne, chargerComptoir, ouvrirCaisse, suivreChangementsComptoir, suivreRetourReseau } from './chargement';
 import { encaisser, reimprimer } from './encaissement';
 import { changerQuantiteLigne, choisirTarif, toucherProduit, validerCode } from './panier';
 import { DialogueAnnulation, DialogueClient, DialogueOptions } from './Dialogues';
@@ -274,8 +274,10 @@ export function Comptoir() {
   useEffect(() => {
     void chargerComptoir();
     const arreter = suivreRetourReseau();
+    const arreterChangements = suivreChangementsComptoir();
     return () => {
       arreter();
+      arreterChangements();
       abandonnerChargement();
       quitterComptoir();
     };

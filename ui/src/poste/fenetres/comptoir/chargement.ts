@@ -6,6 +6,7 @@ import { tarifInitial } from '../../../regles/vente/tarifs';
 import { dateHeureCourte } from '../../../regles/commun/dates';
 import { moyenParDefaut } from '../../../regles/vente/totaux';
 import { lireCatalogue } from '../../donnees/catalogue';
+import { suivreChangements } from '../../donnees/changements';
 import { lireClientsAvecSoldes } from '../../donnees/clients';
 import { construireInstantane, lireInstantaneComptoir, type ComptoirEnregistre } from '../../donnees/instantaneComptoir';
 import { enregistrerInstantane, lireInstantane } from '../../donnees/instantanes';
@@ -116,6 +117,14 @@ export async function ouvrirCaisse(fondSaisi: string): Promise<void> {
   // The last sale shown belonged to the session closed before.
   venteFinie.value = null;
   await chargerComptoir();
+}
+
+/**
+ * Reloads while the counter is open whenever the stock, a client's balance or the cash session
+ * changes elsewhere (another window, another station): the tiles' "Reste" and the balances follow.
+ */
+export function suivreChangementsComptoir(): () => void {
+  return suivreChangements(['stock', 'soldes', 'caisse'], () => void chargerComptoir());
 }
 
 /** Reloads when the network comes back while the counter runs from its snapshot. */

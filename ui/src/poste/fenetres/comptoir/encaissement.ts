@@ -17,7 +17,6 @@ import { apresVente as imprimerApresVente, reimprimerTicket } from '../../impres
 import { devise, session } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
 import { enLigne } from '../../racine/reseau';
-import { chargerComptoir } from './chargement';
 import {
   clientChoisi, clientDeLaVente, commerce, encaissementEnCours, erreurPanneau, lignes, moyen, noteVente, nomLibre, publierAfficheur, recuSaisi, reglagesCaisse, remiseSaisie, tarif, totaux, venteFinie, viderVente, type VenteFinie,
 } from './modele';
@@ -119,7 +118,7 @@ export async function encaisser(): Promise<void> {
       if (r.rejoue) {
         annoncer({ ton: 'info', titre: `Ticket ${r.receiptNumber} déjà enregistré`, detail: 'La vente était bien passée : aucun doublon n\'a été créé.' });
       }
-      void chargerComptoir();
+      // The stock it took comes back with the workspace changes the open counter follows.
     } else if (r.issue === 'reseau') {
       noter(false);
       fin = await mettreEnFile(vente);
@@ -150,5 +149,4 @@ export async function annulerTicket(motif: string): Promise<void> {
   await annulerVente(fin.saleId, motif);
   if (venteFinie.value === fin) venteFinie.value = { ...fin, annulee: true };
   annoncer({ ton: 'succes', titre: `Ticket ${fin.numero} annulé`, detail: 'Le stock est remis en place.' });
-  void chargerComptoir();
 }

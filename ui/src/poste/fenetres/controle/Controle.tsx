@@ -11,7 +11,7 @@ import { aLeDroit } from '../../racine/espace';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { devise, fuseau as fuseauEspace, montant as m } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
-import { changerMois, chargerEquipe, chargerJour, equipe, equipeVisible, jour, mois, onglet, oublierControle } from './modele';
+import { changerMois, chargerEquipe, chargerJour, equipe, equipeVisible, jour, mois, onglet, oublierControle, suivreControle } from './modele';
 import './controle.css';
 
 interface Ligne {
@@ -155,8 +155,12 @@ export function Controle() {
   useEffect(() => oublierControle, [espace]);
   useEffect(() => {
     if (!visible || !permis) return;
-    if (onglet.value === 'equipe' && equipeVisible.value) void chargerEquipe();
-    else void chargerJour();
+    if (onglet.value === 'equipe' && equipeVisible.value) {
+      void chargerEquipe();
+      return;
+    }
+    void chargerJour();
+    return suivreControle();
   }, [visible, espace, onglet.value]);
   if (!permis) {
     return (

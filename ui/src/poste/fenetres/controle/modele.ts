@@ -6,6 +6,7 @@ import { bornesMois, decalerMois, moisCourant, type Mois } from '../../../regles
 import { comparatifEquipe, type LigneEquipe } from '../../../regles/caisse/equipe';
 import { lireComparatif, lireControleDuJour, MOIS_INVALIDE, type ControleDuJour } from '../../donnees/controle';
 import { messageDe } from '../../donnees/joignable';
+import { suivreChangements } from '../../donnees/changements';
 import { fuseau } from '../../racine/contexte';
 import { courses, espaceCourant } from '../../racine/etat';
 
@@ -57,6 +58,11 @@ export async function chargerEquipe(): Promise<void> {
 export function changerMois(delta: number): void {
   mois.value = decalerMois(mois.value, delta);
   void chargerEquipe();
+}
+
+/** While the day's control shows, a sale or a cancellation made elsewhere reads it again. */
+export function suivreControle(): () => void {
+  return suivreChangements(['ventes'], () => void chargerJour());
 }
 
 export function oublierControle(): void {

@@ -13,7 +13,7 @@ import { fenetreVisible } from '../../accueil/fenetres';
 import { fuseau as fuseauEspace, montant as m, session } from '../../racine/contexte';
 import {
   annulerTicket, chargement, chargerJournal, choisi, documentTicket, oublierJournal, peutAnnuler, recherche, reimprimer, ticketChoisi,
-  tickets, totalTickets, visibles,
+  tickets, totalTickets, visibles, suivreJournal,
 } from './modele';
 import './journal.css';
 
@@ -115,7 +115,9 @@ export function Journal() {
     oublierJournal();
   }, [s?.id]);
   useEffect(() => {
-    if (visible && s) void chargerJournal();
+    if (!visible || !s) return;
+    void chargerJournal();
+    return suivreJournal();
   }, [visible, s?.id]);
   if (!s) {
     return (

@@ -13,6 +13,7 @@ import { messageDe } from '../../donnees/joignable';
 import { lireReglagesCaisse } from '../../donnees/reglagesCaisse';
 import { lireNomCommerce } from '../../donnees/reglagesEspace';
 import { annulerVente } from '../../donnees/ventes';
+import { suivreChangements } from '../../donnees/changements';
 import { nomProfil, utilisateur } from '../../connexion/session';
 import { assurerReglagesImpression, imprimerDocument } from '../../impression/impression';
 import { miseEnPage, nomDuCommerce, relireSessionCaisse, session } from '../../racine/contexte';
@@ -67,6 +68,11 @@ export async function chargerJournal(): Promise<void> {
 }
 
 /** The session changed (closed, another one opened): its journal starts empty. */
+/** While the journal shows, a sale or a cancellation made elsewhere reads the tickets again. */
+export function suivreJournal(): () => void {
+  return suivreChangements(['ventes'], () => void chargerJournal());
+}
+
 export function oublierJournal(): void {
   lectures.annuler();
   tickets.value = [];

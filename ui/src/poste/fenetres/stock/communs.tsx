@@ -14,6 +14,7 @@ import {
   relireQuantites,
   sansEntrepot,
   stockLu,
+  suivreQuantites,
 } from '../../donnees/stockContexte';
 import { fenetreVisible } from '../../accueil/fenetres';
 
@@ -34,6 +35,7 @@ export function useStock(id: string): void {
     if (!visible) return;
     if (stockLu.peek()) void relireQuantites();
     else assurerStock();
+    return suivreQuantites();
   }, [visible]);
 }
 
