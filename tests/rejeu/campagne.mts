@@ -127,7 +127,8 @@ async function mettreEnFile(n: number) {
 
 interface LigneStation { reference: string; statut: string; numero_definitif: string | null }
 function lireStation(): LigneStation[] {
-  const texte = execFileSync('sqlite3', ['-json', join(donnees, 'quillmark.poste', 'poste.sqlite3'),
+  // The last station may still be closing its base: wait for its lock as the station would.
+  const texte = execFileSync('sqlite3', ['-cmd', '.timeout 30000', '-json', join(donnees, 'quillmark.poste', 'poste.sqlite3'),
     'SELECT reference, statut, numero_definitif FROM ventes'], { encoding: 'utf8' });
   return texte.trim() === '' ? [] : (JSON.parse(texte) as LigneStation[]);
 }
