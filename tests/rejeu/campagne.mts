@@ -26,8 +26,8 @@ const FENETRE_MS = 2500;
 // One round in eight runs without a kill, so that cut answers reach the till's time limit too.
 const SANS_ARRET = 8;
 const TOURS_MAX = ARRETS * 3 + 40;
-// Longer than a replay of a cycle with a cut answer (the till's 15-second limit) on a busy machine.
-const BLOCAGE_MS = 180_000;
+// Far longer than a cut answer costs (the till's 15-second limit, then its 5-second probe).
+const BLOCAGE_MS = 120_000;
 
 const posteCommande = process.env.QUILLMARK_POSTE_COMMANDE ?? join(RACINE, 'build/poste-commande');
 if (!existsSync(posteCommande)) {
@@ -96,12 +96,25 @@ async function tour(tuerCeTour: boolean): Promise<MessageCaisse & { genre: 'fini
   const delai = tuerCeTour ? hasard(FENETRE_MS) : null;
   // Half the rounds cut one answer, before the kill when there is one.
   const coupure = Math.random() < 0.5 ? couperPlusTard(hasard(delai ?? FENETRE_MS)) : null;
-  // A till that neither finishes nor answers is a finding too: stopped after BLOCAGE_MS and counted.
+  // A till that marks nothing for BLOCAGE_MS is a finding too: stopped and counted.
   let bloquee = false;
+  let termine = false;
+  const surveiller = async () => {
+    let marquees = compterMarquees();
+    let depuis = Date.now();
+    while (!termine) {
+      await attendre(5000);
+      const n = compterMarquees();
+      if (n !== marquees) [marquees, depuis] = [n, Date.now()];
+      else if (Date.now() - depuis > BLOCAGE_MS) return (bloquee = true), null;
+    }
+    return null;
+  };
   const resultat = await Promise.race([
     fini.then((f) => f),
-    delai === null ? attendre(BLOCAGE_MS).then(() => ((bloquee = true), null)) : attendre(delai).then(() => null),
+    delai === null ? surveiller() : attendre(delai).then(() => null),
   ]).catch(() => null);
+  termine = true;
   if (bloquee) bilan.blocages++;
   coupure?.fin();
   if (resultat === null) {
@@ -123,6 +136,15 @@ async function mettreEnFile(n: number) {
   await fin(p);
   encaissees.push(...references);
   bilan.encaissees += references.length;
+}
+
+/** Sales marked synchronised in the station so far (0 before its base exists). */
+function compterMarquees(): number {
+  try {
+    return lireStation().filter((l) => l.statut === 'synchronisee').length;
+  } catch {
+    return 0;
+  }
 }
 
 interface LigneStation { reference: string; statut: string; numero_definitif: string | null }
