@@ -5,6 +5,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { caissiere, client, connecte, DEMO, demarrerServiceEssai, fermerClients } from './aide.ts';
+import { Base } from '../src/base.ts';
 
 test('le jeu de données et les sessions se sauvent en JSON, sans secret en clair, et se rechargent', async () => {
   const dossier = mkdtempSync(join(tmpdir(), 'service-essai-'));
@@ -43,4 +44,32 @@ test('le jeu de données et les sessions se sauvent en JSON, sans secret en clai
   } finally {
     rmSync(dossier, { recursive: true, force: true });
   }
+});
+
+test('les index suivent chaque écriture et son annulation : référence de vente, unicité, clé étrangère', () => {
+  const b = new Base();
+  const parReference = (r: string) => b.trouverPar('pos_sales', ['client_reference'], [r]);
+  const annulee = (op: () => void) => assert.throws(() => b.transaction(() => {
+    op();
+    throw new Error('annulée');
+  }), /annulée/);
+  assert.equal(parReference('R-1'), undefined);
+  const v = b.inserer('pos_sales', { id: randomUUID(), client_reference: 'R-1', total: 1 });
+  assert.equal(parReference('R-1'), v);
+  assert.throws(() => b.inserer('pos_sales', { id: randomUUID(), client_reference: 'R-1' }), { code: '23505' });
+  // Undone inserts and updates leave the indexes as they were.
+  annulee(() => b.inserer('pos_sales', { id: randomUUID(), client_reference: 'R-2' }));
+  assert.equal(parReference('R-2'), undefined);
+  b.modifier('pos_sales', v, { client_reference: 'R-3' });
+  assert.deepEqual([parReference('R-1'), parReference('R-3')], [undefined, v]);
+  annulee(() => b.modifier('pos_sales', v, { client_reference: 'R-4' }));
+  assert.deepEqual([parReference('R-3'), parReference('R-4')], [v, undefined]);
+  b.inserer('pos_sales', { id: randomUUID(), client_reference: 'R-1' });
+  // A deleted sale frees its reference, and its lines can no longer name it.
+  b.inserer('pos_sale_items', { id: randomUUID(), sale_id: v.id, quantity: 1 });
+  b.supprimer('pos_sale_items', b.lignes('pos_sale_items')[0]!);
+  b.supprimer('pos_sales', v);
+  assert.equal(parReference('R-3'), undefined);
+  assert.throws(() => b.inserer('pos_sale_items', { id: randomUUID(), sale_id: v.id, quantity: 1 }), { code: '23503' });
+  b.inserer('pos_sales', { id: randomUUID(), client_reference: 'R-3' });
 });
