@@ -1,5 +1,5 @@
 // One till in Node, for the replay benchmark and the replay's crash campaign: the till page's own
-// queue controller (ui/src/poste/fenetres/synchro/modele.ts) and its hosted client, signed in as
+// queue controller (ui/src/poste/racine/synchro.ts) and its hosted client, signed in as
 // one cashier of one workspace. Bundled by `bundle.ts` (which fixes the service's address as the
 // page's build does) and started as a child process with an IPC channel:
 //
@@ -27,7 +27,7 @@ const station = process.env.QUILLMARK_POSTE_COMMANDE ? brancherStation(process.e
 const { hote } = await import('../../ui/src/poste/hote/client');
 const { utilisateur } = await import('../../ui/src/poste/connexion/session');
 const { espaceCourant } = await import('../../ui/src/poste/racine/etat');
-const { enAttente, synchroniser, porteeCourante } = await import('../../ui/src/poste/fenetres/synchro/modele');
+const { enAttente, synchroniser, porteeCourante } = await import('../../ui/src/poste/racine/synchro');
 const { ajouterALaFile, lireFile } = await import('../../ui/src/poste/donnees/file');
 const { lireCatalogue } = await import('../../ui/src/poste/donnees/catalogue');
 const { lireSessionOuverte, ouvrirSessionCaisse } = await import('../../ui/src/poste/donnees/sessionsCaisse');
