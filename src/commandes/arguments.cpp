@@ -11,34 +11,34 @@ namespace poste {
 
 namespace {
 
-Resultat<std::any> attendu(std::string_view quoi, const Json& v) {
+Resultat<Converti> attendu(std::string_view quoi, const Json& v) {
   return echec(lecture::type_invalide(v, quoi, ""));
 }
 
-Resultat<std::any> verifier_chaine(const Json& v) {
-  if (v.is_string()) return std::any{};
+Resultat<Converti> verifier_chaine(const Json& v) {
+  if (v.is_string()) return Converti{};
   return attendu("a string", v);
 }
 
-Resultat<std::any> verifier_chaine_ou_nul(const Json& v) {
-  if (v.is_string() || v.is_null()) return std::any{};
+Resultat<Converti> verifier_chaine_ou_nul(const Json& v) {
+  if (v.is_string() || v.is_null()) return Converti{};
   return attendu("a string or null", v);
 }
 
-Resultat<std::any> verifier_u32(const Json& v) {
+Resultat<Converti> verifier_u32(const Json& v) {
   if (v.is_number_unsigned()) {
-    if (v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) return std::any{};
+    if (v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) return Converti{};
     return echec(fmt::format("invalid value: integer `{}`, expected u32", v.dump()));
   }
   if (v.is_number_integer()) {
     const auto n = v.get<std::int64_t>();
-    if (n >= 0 && n <= std::numeric_limits<std::uint32_t>::max()) return std::any{};
+    if (n >= 0 && n <= std::numeric_limits<std::uint32_t>::max()) return Converti{};
     return echec(fmt::format("invalid value: integer `{}`, expected u32", v.dump()));
   }
   return attendu("u32", v);
 }
 
-Resultat<std::any> verifier_quelconque(const Json&) { return std::any{}; }
+Resultat<Converti> verifier_quelconque(const Json&) { return Converti{}; }
 
 }  // namespace
 
@@ -49,7 +49,7 @@ const TypeArgument entier_u32{"u32", verifier_u32};
 const TypeArgument quelconque{"any value", verifier_quelconque};
 }  // namespace types
 
-Resultat<std::any> convertir_argument(std::string_view commande, const Argument& a, const Json& arguments) {
+Resultat<Converti> convertir_argument(std::string_view commande, const Argument& a, const Json& arguments) {
   if (!arguments.is_object()) {
     return echec(fmt::format("invalid args for command `{}`: the arguments must be a JSON object", commande));
   }

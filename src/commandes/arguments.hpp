@@ -20,9 +20,15 @@ namespace poste {
 // A JSON type an argument may have: how to name it and how to convert a value of it. A record
 // answers its typed value; a plain type answers an empty one (the body reads the JSON itself). The
 // error is the English detail of a mismatch.
+// A converted value: empty for a plain type. Kept in a struct of its own because
+// std::expected<std::any, …> is constructible from itself through std::any, which clang refuses.
+struct Converti {
+  std::any valeur;
+};
+
 struct TypeArgument {
   std::string_view nom;
-  Resultat<std::any> (*convertir)(const Json& valeur);
+  Resultat<Converti> (*convertir)(const Json& valeur);
 };
 
 // The plain types; a module declares its own records beside them (types::portee with the sales
@@ -71,7 +77,7 @@ template <class Liste>
 Resultat<ValeursConverties> convertir_arguments(std::string_view commande, const Liste& declares,
                                                 const Json& arguments);
 
-Resultat<std::any> convertir_argument(std::string_view commande, const Argument& argument, const Json& arguments);
+Resultat<Converti> convertir_argument(std::string_view commande, const Argument& argument, const Json& arguments);
 
 template <class Liste>
 Resultat<ValeursConverties> convertir_arguments(std::string_view commande, const Liste& declares,
@@ -80,7 +86,7 @@ Resultat<ValeursConverties> convertir_arguments(std::string_view commande, const
   for (const Argument& a : declares) {
     auto r = convertir_argument(commande, a, arguments);
     if (!r) return std::unexpected(r.error());
-    if (r->has_value()) convertis.emplace_back(a.cle, std::move(*r));
+    if (r->valeur.has_value()) convertis.emplace_back(a.cle, std::move(r->valeur));
   }
   return convertis;
 }

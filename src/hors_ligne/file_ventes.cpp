@@ -68,7 +68,7 @@ Reponse sans_vidage(sqlite::Connexion& c, const std::function<Reponse()>& ecritu
 }  // namespace
 
 namespace types {
-const TypeArgument vente_en_file{"VenteEnFile", [](const Json&) -> Resultat<void> { return {}; }};
+const TypeArgument vente_en_file{"VenteEnFile", [](const Json&) -> Resultat<Converti> { return Converti{}; }};
 }  // namespace types
 
 Resultat<void> verifier_reference(std::string_view reference) {

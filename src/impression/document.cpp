@@ -67,10 +67,10 @@ Resultat<bool> booleen_requis(const Json& objet, const char* cle) {
   return it->get<bool>();
 }
 
-Resultat<std::any> convertir_document(const Json& v) {
+Resultat<Converti> convertir_document(const Json& v) {
   auto r = lire_document_json(v);
   if (!r) return std::unexpected(r.error());
-  return std::any(std::move(*r));
+  return Converti{std::any(std::move(*r))};
 }
 
 }  // namespace

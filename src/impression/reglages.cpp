@@ -71,10 +71,10 @@ bool zone_valide(std::string_view zone) {
 
 Json nom_ou_nul(const std::optional<std::string>& nom) { return nom ? Json(*nom) : Json(nullptr); }
 
-Resultat<std::any> convertir_reglages(const Json& v) {
+Resultat<Converti> convertir_reglages(const Json& v) {
   auto r = lire_reglages_json(v);
   if (!r) return std::unexpected(r.error());
-  return std::any(std::move(*r));
+  return Converti{std::any(std::move(*r))};
 }
 
 }  // namespace

@@ -174,6 +174,10 @@ TEST_F(Comptoir, LesAvisNeCouvrentNiLePanierNiSonTotalNiEncaisser) {
   auto s = lancer_station();
   // The till's monitor switched to 1024×768: the window manager keeps the window maximised on it.
   ASSERT_EQ(std::system("xrandr --addmode DUMMY0 1024x768_60 2>/dev/null; xrandr --output DUMMY0 --mode 1024x768_60"), 0);
+  // The desktop outlives this test: the next ones expect the monitor as the desktop set it up.
+  struct ModeRendu {
+    ~ModeRendu() { (void)std::system("xrandr --output DUMMY0 --mode 1280x1024 --pos 0x0"); }
+  } mode_rendu;
   ASSERT_TRUE(attendre([&] { return s.executer("return window.innerWidth") == 1024; }, 15s))
       << s.executer("return [window.innerWidth, window.innerHeight]").dump();
   ouvrir_accueil(s);
