@@ -1,17 +1,17 @@
 // The whole station process, from its entry point to the end of the event loop. Read this first:
-// the shell facilities in order (single instance first), then the setup hook's named steps (data
-// folder and base, hourly copies, the old session storage purged, the shell and its bridge, the
-// commands, the windows), the window-end handler and the second-launch hand-over. Everything else
-// the station does is a command (`commandes/table.cpp`).
+//
+//   lib.cpp                  --version, the launcher of a newer installed update, the log, then
+//   plateforme/application   the shell (GTK: plateforme/gtk/application.cpp) runs the event loop,
+//                            the single instance and the windows, and calls the station's hooks:
+//   station/station          data folder and base, hourly copies, the old session storage purged,
+//                            the commands behind the bridge, the opening then the till window;
+//   commandes/pont           every page message: a command (commandes/table.cpp) or a facility of
+//                            the shell (version, log, opener, restart, notifications, links).
+//
+// Everything else the station does is a command.
 #pragma once
 
 namespace poste {
-
-inline constexpr const char* NOM_PRODUIT = "Quillmark Poste";
-inline constexpr const char* IDENTIFIANT_APPLICATION_BUS = "quillmark.poste";
-inline constexpr const char* ARCHITECTURE = "x86_64";
-inline constexpr const char* SCHEMA_LIEN = "quillmark";
-inline constexpr const char* EVENEMENT_LIEN = "deep-link://new-url";
 
 // Runs the station; returns the process's exit status once the event loop has ended (non-zero,
 // after "échec du démarrage du poste Quillmark" on standard error, when setup failed). A second

@@ -17,12 +17,14 @@
 #include "acces/coffre.hpp"
 #include "plateforme/protection.hpp"
 #include "support/poste_essai.hpp"
+#include "texte/mots.hpp"
 
 using poste::Json;
 
 namespace {
 
 constexpr const char* CLE = "quillmark-poste-session";
+const std::string SESSION_ILLISIBLE(poste::mot(poste::Mot::SessionIllisible));
 
 // Every case gets its own user configuration folder (where the master key file lives) and no
 // keyring.
@@ -138,7 +140,7 @@ TEST_F(Coffre, EntreeIllisibleSousUneAutreCleMaitresse) {
   ::setenv("XDG_CONFIG_HOME", autre.chemin().c_str(), 1);
   auto r = lire(CLE);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), poste::MSG_SESSION_ILLISIBLE);
+  EXPECT_EQ(r.error(), SESSION_ILLISIBLE);
   ::setenv("XDG_CONFIG_HOME", config.chemin().c_str(), 1);
   EXPECT_EQ(*lire(CLE), "session");
 }
@@ -162,7 +164,7 @@ TEST_F(Coffre, EntreeAltereeOuTronquee) {
     essai::ecrire_fichier(entree(CLE), a);
     auto r = lire(CLE);
     ASSERT_FALSE(r) << a.size();
-    EXPECT_EQ(r.error(), poste::MSG_SESSION_ILLISIBLE);
+    EXPECT_EQ(r.error(), SESSION_ILLISIBLE);
   }
   // Opens, but the plaintext is not UTF-8.
   const std::string pas_utf8 = "\xff\xfe";
@@ -177,7 +179,7 @@ TEST_F(Coffre, EntreeAltereeOuTronquee) {
   auto autre = poste::plateforme::proteger({}, "une-autre-entropie-de-trente-huit-oct");
   ASSERT_TRUE(autre);
   essai::ecrire_fichier(entree(CLE), std::string(autre->begin(), autre->end()));
-  EXPECT_EQ(lire(CLE).error(), poste::MSG_SESSION_ILLISIBLE);
+  EXPECT_EQ(lire(CLE).error(), SESSION_ILLISIBLE);
 }
 
 TEST_F(Coffre, EchecsDuSysteme) {
@@ -341,7 +343,7 @@ TEST(CoffreEnLigneDeCommande, CopieVersUnAutreCompte) {
   std::filesystem::copy(source, cible, std::filesystem::copy_options::recursive);
   auto autre = essai::lancer_poste_commande(second.chemin(), {"coffre_lire", cle.dump()});
   EXPECT_EQ(autre.code, 1);
-  EXPECT_EQ(autre.erreur, std::string(poste::MSG_SESSION_ILLISIBLE) + "\n");
+  EXPECT_EQ(autre.erreur, SESSION_ILLISIBLE + "\n");
 }
 
 class Purge : public Coffre {
@@ -425,7 +427,7 @@ QUILLMARK_POSTE_SANS_TROUSSEAU=1 "{1}" coffre_lire '{{"cle":"quillmark-poste-ses
   EXPECT_EQ(essai::lire_fichier(r / "lu"), "\"dans-le-trousseau\"\n");
   EXPECT_EQ(essai::lire_fichier(r / "fichier"), "non\n");  // no key file while the keyring answers
   // Without the keyring, a new file key is made, and it does not open the entry.
-  EXPECT_EQ(essai::lire_fichier(r / "sans"), std::string(poste::MSG_SESSION_ILLISIBLE) + "\n");
+  EXPECT_EQ(essai::lire_fichier(r / "sans"), SESSION_ILLISIBLE + "\n");
 }
 
 }  // namespace

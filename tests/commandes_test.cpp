@@ -8,6 +8,8 @@
 #include "commandes/permissions.hpp"
 #include "commandes/repartiteur.hpp"
 #include "hors_ligne/portee.hpp"
+#include "impression/document.hpp"
+#include "impression/reglages.hpp"
 #include "support/poste_essai.hpp"
 
 using poste::Json;
@@ -36,6 +38,35 @@ TEST(SurfaceDeCommandes, PermissionsParFenetre) {
   EXPECT_TRUE(poste::faculte_permise("afficheur", poste::Faculte::Evenements));
   EXPECT_FALSE(poste::faculte_permise("demarrage", poste::Faculte::Ouvreur));
   EXPECT_TRUE(poste::faculte_permise("main", poste::Faculte::Ouvreur));
+}
+
+// A record argument reaches the body as the value read when the call was let through: the body
+// never reads its JSON again, and the plain arguments stay JSON.
+TEST(SurfaceDeCommandes, EnregistrementsConvertisUneFois) {
+  const Json args{{"document", {{"blocs", Json::array({{{"type", "texte"}, {"texte", "Café"}}})}, {"couper", true},
+                                {"ouvrirTiroir", false}}},
+                  {"zoneId", "z1"}};
+  auto autorisee = poste::autoriser("main", "imprimer_bon", args);
+  ASSERT_TRUE(autorisee) << autorisee.error();
+  ASSERT_EQ(autorisee->convertis.size(), 1u);
+  const poste::Arguments arguments(args, autorisee->convertis);
+  const auto& document = arguments.converti<poste::Document>("document");
+  EXPECT_TRUE(document.couper);
+  ASSERT_EQ(document.blocs.size(), 1u);
+  EXPECT_EQ(std::get<poste::Texte>(document.blocs[0]).texte, "Café");
+  EXPECT_EQ(arguments.chaine("zoneId"), "z1");
+  EXPECT_ANY_THROW((void)arguments.converti<poste::ReglagesImpression>("document"));
+  EXPECT_ANY_THROW((void)arguments.converti<poste::Document>("zoneId"));
+
+  const Json reglages{{"reglages",
+                       {{"imprimante", "Caisse"}, {"largeur", 58}, {"couper", true}, {"impressionAuto", false},
+                        {"tiroirEspeces", true}}}};
+  autorisee = poste::autoriser("main", "impression_reglages_enregistrer", reglages);
+  ASSERT_TRUE(autorisee) << autorisee.error();
+  const poste::Arguments arguments_reglages(reglages, autorisee->convertis);
+  const auto& r = arguments_reglages.converti<poste::ReglagesImpression>("reglages");
+  EXPECT_EQ(r.imprimante, "Caisse");
+  EXPECT_EQ(r.largeur, 58u);
 }
 
 TEST(SurfaceDeCommandes, ConversionDesArguments) {

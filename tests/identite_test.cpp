@@ -7,6 +7,7 @@
 
 #include "acces/caissiers.hpp"
 #include "acces/identite.hpp"
+#include "plateforme/systeme.hpp"
 #include "support/poste_essai.hpp"
 #include "texte/unicode.hpp"
 
@@ -34,9 +35,11 @@ TEST_F(Identite, CreeUneFoisPuisRelu) {
   EXPECT_FALSE(std::filesystem::exists(fichier()));
   auto r = poste.appeler("poste_identite");
   ASSERT_TRUE(r) << r.error();
-  ASSERT_EQ(r->size(), 2u);
-  EXPECT_EQ(r->begin().key(), "id");  // member order: id, then nom
+  ASSERT_EQ(r->size(), 3u);
+  EXPECT_EQ(r->begin().key(), "id");  // member order: id, nom, systeme
   EXPECT_TRUE((*r)["nom"].is_string() || (*r)["nom"].is_null());
+  EXPECT_EQ((*r)["systeme"].get<std::string>(),
+            poste::plateforme::identifiant_systeme(poste::plateforme::systeme_courant()));
   const std::string premier = (*r)["id"];
   EXPECT_TRUE(poste::est_uuid_minuscule(premier)) << premier;
   EXPECT_EQ(essai::lire_fichier(fichier()), premier);  // the identifier alone, no line break

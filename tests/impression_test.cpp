@@ -16,6 +16,7 @@
 #include "plateforme/spouleur.hpp"
 #include "support/octets.hpp"
 #include "support/poste_essai.hpp"
+#include "texte/mots.hpp"
 
 using poste::Json;
 
@@ -523,104 +524,102 @@ TEST(Classement, Exemples) {
 
 // ---------------------------------------------------------------- state tables
 
+using poste::plateforme::Trouble;
+using poste::plateforme::Troubles;
+
+std::optional<std::string> texte(const char* t) { return t ? std::optional<std::string>(t) : std::nullopt; }
+
 TEST(TablesDEtats, OrdreImprimante) {
-  namespace b = poste::plateforme::bits;
+  using enum Trouble;
   struct Cas {
-    std::uint32_t attributs, statut;
+    Troubles troubles;
     const char* texte;
   };
   const Cas cas[] = {
-      {b::ATTRIBUT_HORS_LIGNE, 0, "imprimante hors ligne"},
-      {b::ATTRIBUT_HORS_LIGNE, b::IMPRIMANTE_SANS_PAPIER, "imprimante hors ligne"},
-      {0, b::IMPRIMANTE_SANS_PAPIER | b::IMPRIMANTE_PAUSE, "plus de papier"},
-      {0, b::IMPRIMANTE_INDISPONIBLE | b::IMPRIMANTE_HORS_LIGNE, "imprimante hors ligne"},
-      {0, b::IMPRIMANTE_INDISPONIBLE | b::IMPRIMANTE_SANS_PAPIER, "imprimante indisponible"},
-      {0, b::IMPRIMANTE_BOURRAGE | b::IMPRIMANTE_CAPOT_OUVERT, "papier coincé"},
-      {0, b::IMPRIMANTE_CAPOT_OUVERT | b::IMPRIMANTE_PAUSE, "capot ouvert"},
-      {0, b::IMPRIMANTE_PAUSE | b::IMPRIMANTE_ERREUR, "imprimante en pause"},
-      {0, b::IMPRIMANTE_ERREUR | b::IMPRIMANTE_INTERVENTION, "imprimante en erreur"},
-      {0, b::IMPRIMANTE_INTERVENTION, "intervention requise sur l'imprimante"},
-      {0, 0x4 | 0x200, nullptr},  // pending deletion, busy: not blocking
+      {{HorsLigne}, "imprimante hors ligne"},
+      {{HorsLigne, SansPapier}, "imprimante hors ligne"},
+      {{SansPapier, Pause}, "plus de papier"},
+      {{Indisponible, HorsLigne}, "imprimante hors ligne"},
+      {{Indisponible, SansPapier}, "imprimante indisponible"},
+      {{Bourrage, CapotOuvert}, "papier coincé"},
+      {{CapotOuvert, Pause}, "capot ouvert"},
+      {{Pause, Erreur}, "imprimante en pause"},
+      {{Erreur, Intervention}, "imprimante en erreur"},
+      {{Intervention}, "intervention requise sur l'imprimante"},
+      {{Annule, Injoignable}, nullptr},  // job troubles: not the printer's
+      {{}, nullptr},
   };
-  for (const auto& c : cas) {
-    EXPECT_EQ(poste::texte_blocage_imprimante(c.attributs, c.statut),
-              c.texte ? std::optional<std::string>(c.texte) : std::nullopt)
-        << c.statut;
-  }
+  for (const auto& c : cas) EXPECT_EQ(poste::texte_blocage_imprimante(c.troubles), texte(c.texte)) << (c.texte ? c.texte : "aucun");
 }
 
 TEST(TablesDEtats, OrdreTravail) {
-  namespace b = poste::plateforme::bits;
+  using enum Trouble;
   struct Cas {
-    std::uint32_t statut;
+    Troubles troubles;
     const char* texte;
   };
   const Cas cas[] = {
-      {b::TRAVAIL_HORS_LIGNE | b::TRAVAIL_SANS_PAPIER, "imprimante hors ligne"},
-      {b::TRAVAIL_SANS_PAPIER | b::TRAVAIL_FILE_BLOQUEE, "plus de papier"},
-      {b::TRAVAIL_FILE_BLOQUEE | b::TRAVAIL_INTERVENTION, "imprimante injoignable"},
-      {b::TRAVAIL_INTERVENTION | b::TRAVAIL_ERREUR, "intervention requise sur l'imprimante"},
-      {b::TRAVAIL_ERREUR | b::TRAVAIL_PAUSE, "imprimante en erreur"},
-      {b::TRAVAIL_PAUSE | b::TRAVAIL_SUPPRESSION, "travail mis en pause"},
-      {b::TRAVAIL_SUPPRESSION, "travail annulé dans Windows"},
-      {b::TRAVAIL_SUPPRIME, "travail annulé dans Windows"},
-      {0x8 | 0x10 | 0x800, nullptr},  // spooling, printing, restarting: still waiting
-      {0, nullptr},
+      {{HorsLigne, SansPapier}, "imprimante hors ligne"},
+      {{SansPapier, Injoignable}, "plus de papier"},
+      {{Injoignable, Intervention}, "imprimante injoignable"},
+      {{Intervention, Erreur}, "intervention requise sur l'imprimante"},
+      {{Erreur, Pause}, "imprimante en erreur"},
+      {{Pause, Annule}, "travail mis en pause"},
+      {{Annule}, nullptr},  // the system's words: below
+      {{Bourrage, CapotOuvert, Indisponible}, nullptr},  // printer troubles: the job still waits
+      {{}, nullptr},
   };
   for (const auto& c : cas) {
-    EXPECT_EQ(poste::texte_blocage_travail(c.statut), c.texte ? std::optional<std::string>(c.texte) : std::nullopt)
-        << c.statut;
+    const auto attendu = c.troubles == Troubles{Annule} ? std::string(poste::mot(poste::Mot::TravailAnnule)) : texte(c.texte);
+    EXPECT_EQ(poste::texte_blocage_travail(c.troubles), attendu) << (c.texte ? c.texte : "aucun");
   }
-  EXPECT_TRUE(poste::travail_imprime(b::TRAVAIL_IMPRIME));
-  EXPECT_TRUE(poste::travail_imprime(b::TRAVAIL_TERMINE | b::TRAVAIL_ERREUR));
-  EXPECT_FALSE(poste::travail_imprime(b::TRAVAIL_SUPPRIME));
 }
 
 TEST(TablesDEtats, CorrespondanceCups) {
-  namespace b = poste::plateforme::bits;
   namespace pf = poste::plateforme;
+  using enum Trouble;
   struct CasImprimante {
     int etat;
     bool accepte;
     std::vector<std::string> raisons;
-    std::uint32_t attendu;
+    Troubles attendu;
   };
   const CasImprimante imprimantes[] = {
-      {3, true, {"none"}, 0},
-      {5, true, {"paused"}, b::IMPRIMANTE_PAUSE},
-      {3, false, {}, b::IMPRIMANTE_INDISPONIBLE},
-      {4, true, {"offline-report"}, b::IMPRIMANTE_HORS_LIGNE},
-      {3, true, {"media-empty-error", "media-needed-warning"}, b::IMPRIMANTE_SANS_PAPIER},
-      {3, true, {"media-jam-error"}, b::IMPRIMANTE_BOURRAGE},
-      {3, true, {"door-open-report", "cover-open-error"}, b::IMPRIMANTE_CAPOT_OUVERT},
-      {3, true, {"other-error"}, b::IMPRIMANTE_ERREUR},
-      {3, true, {"toner-low-warning", "connecting-to-device", "cups-missing-filter-warning"}, 0},
-      {3, true, {"spool-area-full-intervention-required"}, b::IMPRIMANTE_INTERVENTION},
+      {3, true, {"none"}, {}},
+      {5, true, {"paused"}, {Pause}},
+      {3, false, {}, {Indisponible}},
+      {4, true, {"offline-report"}, {HorsLigne}},
+      {3, true, {"media-empty-error", "media-needed-warning"}, {SansPapier}},
+      {3, true, {"media-jam-error"}, {Bourrage}},
+      {3, true, {"door-open-report", "cover-open-error"}, {CapotOuvert}},
+      {3, true, {"other-error"}, {Erreur}},
+      {3, true, {"toner-low-warning", "connecting-to-device", "cups-missing-filter-warning"}, {}},
+      {3, true, {"spool-area-full-intervention-required"}, {Intervention}},
   };
   for (const auto& c : imprimantes) {
-    EXPECT_EQ(pf::statut_imprimante_cups(c.etat, c.accepte, c.raisons), c.attendu) << c.raisons.size();
+    EXPECT_EQ(pf::troubles_imprimante_cups(c.etat, c.accepte, c.raisons), c.attendu) << c.raisons.size();
   }
   struct CasTravail {
     int etat;
-    std::uint32_t imprimante;
-    std::uint32_t attendu;
+    Troubles imprimante;
+    pf::EtatTravail attendu;
   };
   const CasTravail travaux[] = {
-      {3, b::IMPRIMANTE_SANS_PAPIER, 0},
-      {4, 0, b::TRAVAIL_PAUSE},
-      {5, 0, 0},
-      {5, b::IMPRIMANTE_SANS_PAPIER, b::TRAVAIL_SANS_PAPIER},
-      {5, b::IMPRIMANTE_HORS_LIGNE, b::TRAVAIL_HORS_LIGNE},
-      {5, b::IMPRIMANTE_BOURRAGE, b::TRAVAIL_ERREUR},
-      {5, b::IMPRIMANTE_PAUSE, 0},
-      {6, 0, b::TRAVAIL_ERREUR},
-      {6, b::IMPRIMANTE_PAUSE, b::TRAVAIL_PAUSE},
-      {6, b::IMPRIMANTE_SANS_PAPIER, b::TRAVAIL_SANS_PAPIER},
-      {7, 0, b::TRAVAIL_SUPPRIME},
-      {8, 0, b::TRAVAIL_SUPPRIME},
-      {9, 0, b::TRAVAIL_TERMINE},
+      {3, {SansPapier}, {}},
+      {4, {}, {{Pause}}},
+      {5, {}, {}},
+      {5, {SansPapier}, {{SansPapier}}},
+      {5, {HorsLigne}, {{HorsLigne}}},
+      {5, {Bourrage}, {{Erreur}}},
+      {5, {Pause}, {}},
+      {6, {}, {{Erreur}}},
+      {6, {Pause}, {{Pause}}},
+      {6, {SansPapier}, {{SansPapier}}},
+      {7, {}, {{Annule}}},
+      {8, {}, {{Annule}}},
+      {9, {}, {{}, true}},
   };
-  for (const auto& c : travaux) EXPECT_EQ(pf::statut_travail_cups(c.etat, c.imprimante), c.attendu) << c.etat;
+  for (const auto& c : travaux) EXPECT_EQ(pf::etat_travail_cups(c.etat, c.imprimante), c.attendu) << c.etat;
   EXPECT_EQ(pf::port_cups("file:///dev/null"), "file:");
   EXPECT_EQ(pf::port_cups("usb://EPSON/TM-T20?serial=1"), "usb:");
   EXPECT_EQ(pf::port_cups(""), "");

@@ -159,7 +159,7 @@ TEST_F(Spouleur, SurveillanceRetireLeTravailBloque) {
   const Cas cas[] = {
       {"PlusDePapier", ModeImprimante::SansPapier, "plus de papier"},
       {"Debranchee", ModeImprimante::HorsLigne, "imprimante hors ligne"},
-      {"Annulee", ModeImprimante::Annule, "travail annulé dans Windows"},
+      {"Annulee", ModeImprimante::Annule, "travail annulé par le système d'impression"},
   };
   for (const auto& c : cas) {
     cups.ajouter_file(c.nom, c.mode);

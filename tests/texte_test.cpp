@@ -1,9 +1,11 @@
-// Text helpers: UTF-8 decoding of bad bytes, the character classes the rules name, UUID forms.
+// Text helpers: UTF-8 decoding of bad bytes, the character classes the rules name, UUID forms, the
+// sentences that name the system.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "texte/mots.hpp"
 #include "texte/unicode.hpp"
 #include "texte/uuid.hpp"
 
@@ -87,6 +89,30 @@ TEST(Texte, FormesDUuid) {
   for (const auto& c : cas) {
     EXPECT_EQ(poste::est_uuid(c.texte), c.uuid) << c.texte;
     EXPECT_EQ(poste::est_uuid_minuscule(c.texte), c.minuscule) << c.texte;
+  }
+}
+
+TEST(Mots, ChaqueSystemeNommeLeSien) {
+  using poste::Mot;
+  using poste::plateforme::Systeme;
+  struct Cas {
+    Mot mot;
+    const char* windows;
+    const char* linux;
+  };
+  const Cas cas[] = {
+      {Mot::AleaIndisponible, "Aléa Windows indisponible.", "Aléa du système indisponible."},
+      {Mot::ChiffrementRefuse, "Chiffrement Windows refusé ({}).", "Chiffrement du système refusé ({})."},
+      {Mot::SessionIllisible, "Session illisible sur ce compte Windows : reconnectez-vous.",
+       "Session illisible sur ce compte du système : reconnectez-vous."},
+      {Mot::TravailAnnule, "travail annulé dans Windows", "travail annulé par le système d'impression"},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(poste::mot(c.mot, Systeme::Windows), c.windows);
+    EXPECT_EQ(poste::mot(c.mot, Systeme::Linux), c.linux);
+    EXPECT_EQ(poste::mot(c.mot).find("Windows") != std::string_view::npos,
+              poste::plateforme::systeme_courant() == Systeme::Windows)
+        << c.linux;
   }
 }
 

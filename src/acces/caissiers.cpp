@@ -7,6 +7,7 @@
 
 #include "plateforme/alea.hpp"
 #include "station/journal.hpp"
+#include "texte/mots.hpp"
 #include "texte/unicode.hpp"
 #include "texte/uuid.hpp"
 
@@ -173,7 +174,7 @@ Resultat<void> definir_pin(Base& base, std::string_view user_id, std::string_vie
   if (!pin_bien_forme(pin)) return echec(MSG_PIN_MAL_FORME);
   return avec_base(base, [&](sqlite::Connexion& c) -> Resultat<void> {
     Octets sel(TAILLE_SEL_PIN);
-    if (!plateforme::tirer_alea(sel)) return echec(MSG_ALEA_INDISPONIBLE);
+    if (!plateforme::tirer_alea(sel)) return echec(std::string(mot(Mot::AleaIndisponible)));
     auto empreinte = deriver(pin, sel);
     if (!empreinte) return std::unexpected(empreinte.error());
     auto changees = ecrire(c, "update caissiers set pin_sel = ?2, pin_empreinte = ?3, essais_rates = 0 where user_id = ?1",

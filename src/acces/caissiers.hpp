@@ -31,7 +31,6 @@ namespace poste {
 
 inline constexpr const char* MSG_CAISSIER_INVALIDE = "Identifiant de caissier invalide.";
 inline constexpr const char* MSG_PIN_MAL_FORME = "Le code PIN compte 4 à 6 chiffres.";
-inline constexpr const char* MSG_ALEA_INDISPONIBLE = "Aléa Windows indisponible.";
 inline constexpr const char* MSG_DERIVATION_IMPOSSIBLE = "Dérivation du code PIN impossible.";
 inline constexpr const char* MSG_CAISSIER_INCONNU = "Caissier inconnu de ce poste : connectez-vous d'abord.";
 

@@ -8,6 +8,7 @@
 #include "plateforme/dossiers.hpp"
 #include "plateforme/fichiers.hpp"
 #include "plateforme/protection.hpp"
+#include "texte/mots.hpp"
 #include "texte/unicode.hpp"
 
 namespace poste {
@@ -57,7 +58,7 @@ Resultat<std::optional<std::string>> lire_coffre(const std::filesystem::path& do
   if (!blob) return echec(fmt::format("Coffre illisible : {}", blob.error()));
   if (!*blob) return std::optional<std::string>{};
   auto clair = plateforme::deproteger(octets(**blob), ENTROPIE_COFFRE);
-  if (!clair) return echec(MSG_SESSION_ILLISIBLE);
+  if (!clair) return echec(std::string(mot(Mot::SessionIllisible)));
   std::string texte(clair->begin(), clair->end());
   if (!unicode::utf8_valide(texte)) return echec(MSG_COFFRE_ALTERE);
   return std::optional<std::string>(std::move(texte));
@@ -68,7 +69,7 @@ Resultat<void> ecrire_coffre(const std::filesystem::path& dossier, std::string_v
   if (valeur.size() > TAILLE_MAX_VALEUR_COFFRE) return echec(MSG_VALEUR_TROP_VOLUMINEUSE);
   if (auto r = plateforme::creer_dossier(dossier); !r) return echec(fmt::format("Coffre inaccessible : {}", r.error()));
   auto blob = plateforme::proteger(octets(valeur), ENTROPIE_COFFRE);
-  if (!blob) return echec(fmt::format("Chiffrement Windows refusé ({}).", blob.error()));
+  if (!blob) return echec(fmt::format(fmt::runtime(mot(Mot::ChiffrementRefuse)), blob.error()));
   const auto final = chemin_entree(dossier, cle);
   auto temporaire = dossier / fmt::format("{}.dpapi.tmp", cle);
   const std::string_view contenu(reinterpret_cast<const char*>(blob->data()), blob->size());

@@ -26,7 +26,6 @@ namespace poste {
 
 inline constexpr const char* MSG_CLE_COFFRE_INVALIDE = "Clé de coffre invalide.";
 inline constexpr const char* MSG_VALEUR_TROP_VOLUMINEUSE = "Valeur trop volumineuse pour le coffre.";
-inline constexpr const char* MSG_SESSION_ILLISIBLE = "Session illisible sur ce compte Windows : reconnectez-vous.";
 inline constexpr const char* MSG_COFFRE_ALTERE = "Coffre illisible : contenu altéré.";
 
 inline constexpr std::string_view PREFIXE_CLE_COFFRE = "quillmark-poste-session";

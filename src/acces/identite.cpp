@@ -6,6 +6,8 @@
 #include "plateforme/alea.hpp"
 #include "plateforme/fichiers.hpp"
 #include "plateforme/hote.hpp"
+#include "plateforme/systeme.hpp"
+#include "texte/mots.hpp"
 #include "texte/unicode.hpp"
 #include "texte/uuid.hpp"
 
@@ -17,7 +19,7 @@ constexpr std::size_t TAILLE_MAX_FICHIER_IDENTITE = 4096;
 }  // namespace
 
 Json IdentitePoste::en_json() const {
-  return Json{{"id", id}, {"nom", nom ? Json(*nom) : Json(nullptr)}};
+  return Json{{"id", id}, {"nom", nom ? Json(*nom) : Json(nullptr)}, {"systeme", systeme}};
 }
 
 std::optional<std::string> nom_du_poste(const std::optional<std::string>& brut) {
@@ -35,7 +37,7 @@ Resultat<std::string> identifiant_du_poste(const std::filesystem::path& dossier_
     if (est_uuid_minuscule(texte)) return std::string(texte);
   }
   std::array<unsigned char, 16> octets{};
-  if (!plateforme::tirer_alea(octets)) return echec(MSG_ALEA_INDISPONIBLE);
+  if (!plateforme::tirer_alea(octets)) return echec(std::string(mot(Mot::AleaIndisponible)));
   std::string id = uuid_v4(octets);
   auto temporaire = fichier;
   temporaire += ".tmp";
@@ -48,7 +50,9 @@ Resultat<std::string> identifiant_du_poste(const std::filesystem::path& dossier_
 Reponse poste_identite(Contexte& contexte, const Arguments&) {
   auto id = identifiant_du_poste(contexte.dossier_donnees);
   if (!id) return std::unexpected(id.error());
-  return IdentitePoste{std::move(*id), nom_du_poste(plateforme::nom_hote())}.en_json();
+  return IdentitePoste{std::move(*id), nom_du_poste(plateforme::nom_hote()),
+                       plateforme::identifiant_systeme(plateforme::systeme_courant())}
+      .en_json();
 }
 
 }  // namespace poste

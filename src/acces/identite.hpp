@@ -1,7 +1,8 @@
 // The station's own identity: a stable identifier kept in the file `poste-id` of the station data
 // folder (36 characters of lower-case UUID text, nothing else), and a display name taken from the
 // computer's name. The identifier is created on the first call and changes only if the file is
-// lost or spoiled; it is tied to no user.
+// lost or spoiled; it is tied to no user. The answer also names the system the station runs on
+// ("linux", "windows"), so that the interface words its texts for it.
 //
 // Threads: any. Two first calls racing may each make an identifier; the last one written stays.
 #pragma once
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "commandes/arguments.hpp"
 #include "commandes/contexte.hpp"
@@ -24,6 +26,7 @@ inline constexpr std::size_t LONGUEUR_MAX_NOM_POSTE = 80;  // scalar values
 struct IdentitePoste {
   std::string id;
   std::optional<std::string> nom;
+  std::string_view systeme;
   Json en_json() const;
 };
 

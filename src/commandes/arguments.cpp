@@ -1,6 +1,7 @@
 #include "commandes/arguments.hpp"
 
 #include <limits>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -10,32 +11,34 @@ namespace poste {
 
 namespace {
 
-Resultat<void> attendu(std::string_view quoi, const Json& v) { return echec(lecture::type_invalide(v, quoi, "")); }
+Resultat<std::any> attendu(std::string_view quoi, const Json& v) {
+  return echec(lecture::type_invalide(v, quoi, ""));
+}
 
-Resultat<void> verifier_chaine(const Json& v) {
-  if (v.is_string()) return {};
+Resultat<std::any> verifier_chaine(const Json& v) {
+  if (v.is_string()) return std::any{};
   return attendu("a string", v);
 }
 
-Resultat<void> verifier_chaine_ou_nul(const Json& v) {
-  if (v.is_string() || v.is_null()) return {};
+Resultat<std::any> verifier_chaine_ou_nul(const Json& v) {
+  if (v.is_string() || v.is_null()) return std::any{};
   return attendu("a string or null", v);
 }
 
-Resultat<void> verifier_u32(const Json& v) {
+Resultat<std::any> verifier_u32(const Json& v) {
   if (v.is_number_unsigned()) {
-    if (v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) return {};
+    if (v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) return std::any{};
     return echec(fmt::format("invalid value: integer `{}`, expected u32", v.dump()));
   }
   if (v.is_number_integer()) {
     const auto n = v.get<std::int64_t>();
-    if (n >= 0 && n <= std::numeric_limits<std::uint32_t>::max()) return {};
+    if (n >= 0 && n <= std::numeric_limits<std::uint32_t>::max()) return std::any{};
     return echec(fmt::format("invalid value: integer `{}`, expected u32", v.dump()));
   }
   return attendu("u32", v);
 }
 
-Resultat<void> verifier_quelconque(const Json&) { return {}; }
+Resultat<std::any> verifier_quelconque(const Json&) { return std::any{}; }
 
 }  // namespace
 
@@ -46,7 +49,7 @@ const TypeArgument entier_u32{"u32", verifier_u32};
 const TypeArgument quelconque{"any value", verifier_quelconque};
 }  // namespace types
 
-Resultat<void> verifier_argument(std::string_view commande, const Argument& a, const Json& arguments) {
+Resultat<std::any> convertir_argument(std::string_view commande, const Argument& a, const Json& arguments) {
   if (!arguments.is_object()) {
     return echec(fmt::format("invalid args for command `{}`: the arguments must be a JSON object", commande));
   }
@@ -55,13 +58,19 @@ Resultat<void> verifier_argument(std::string_view commande, const Argument& a, c
     return echec(fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", a.cle,
                              commande, commande, a.cle));
   }
-  if (auto r = a.type->verifier(*it); !r) {
-    return echec(fmt::format("invalid args `{}` for command `{}`: {}", a.cle, commande, r.error()));
-  }
-  return {};
+  auto r = a.type->convertir(*it);
+  if (!r) return echec(fmt::format("invalid args `{}` for command `{}`: {}", a.cle, commande, r.error()));
+  return r;
 }
 
 const Json& Arguments::valeur(std::string_view cle) const { return objet_.at(std::string(cle)); }
+
+const std::any& Arguments::converti_brut(std::string_view cle) const {
+  for (const auto& [c, v] : convertis_) {
+    if (c == cle) return v;
+  }
+  throw std::out_of_range(fmt::format("argument {} non converti", cle));
+}
 
 const std::string& Arguments::chaine(std::string_view cle) const {
   return valeur(cle).get_ref<const std::string&>();

@@ -35,9 +35,10 @@ void Executeurs::lancer(Fil fil, Tache tache) {
 
 namespace {
 
-Reponse executer_corps(const Commande& commande, Contexte& contexte, const Json& arguments) {
+Reponse executer_corps(const Commande& commande, Contexte& contexte, const Json& arguments,
+                       ValeursConverties convertis) {
   try {
-    return commande.corps(contexte, Arguments(arguments));
+    return commande.corps(contexte, Arguments(arguments, std::move(convertis)));
   } catch (const std::exception& e) {
     return echec(message_erreur_interne(e.what()));
   } catch (...) {
@@ -47,7 +48,7 @@ Reponse executer_corps(const Commande& commande, Contexte& contexte, const Json&
 
 }  // namespace
 
-Resultat<const Commande*> autoriser(std::string_view fenetre, std::string_view nom, const Json& arguments) {
+Resultat<CommandeAutorisee> autoriser(std::string_view fenetre, std::string_view nom, const Json& arguments) {
   const Commande* commande = trouver_commande(nom);
   if (!commande) return echec(fmt::format("command {} not found", nom));
   if (!commande_permise(fenetre, nom)) {
@@ -56,21 +57,22 @@ Resultat<const Commande*> autoriser(std::string_view fenetre, std::string_view n
   if (!arguments.is_object()) {
     return echec(fmt::format("invalid args for command `{}`: expected a JSON object of named arguments", nom));
   }
-  if (auto r = convertir_arguments(nom, commande->arguments, arguments); !r) return std::unexpected(r.error());
-  return commande;
+  auto convertis = convertir_arguments(nom, commande->arguments, arguments);
+  if (!convertis) return std::unexpected(convertis.error());
+  return CommandeAutorisee{commande, std::move(*convertis)};
 }
 
 void Repartiteur::appeler(std::string_view fenetre, std::string_view nom, Json arguments, Repondre repondre) {
   if (arguments.is_null()) arguments = Json::object();
-  auto commande = autoriser(fenetre, nom, arguments);
-  if (!commande) {
-    repondre(std::unexpected(commande.error()));
+  auto autorisee = autoriser(fenetre, nom, arguments);
+  if (!autorisee) {
+    repondre(std::unexpected(autorisee.error()));
     return;
   }
-  const Commande* c = *commande;
+  const Commande* c = autorisee->commande;
   executeurs_.lancer(c->fil, [c, &contexte = contexte_, arguments = std::move(arguments),
-                              repondre = std::move(repondre)]() mutable {
-    repondre(executer_corps(*c, contexte, arguments));
+                              convertis = std::move(autorisee->convertis), repondre = std::move(repondre)]() mutable {
+    repondre(executer_corps(*c, contexte, arguments, std::move(convertis)));
   });
 }
 

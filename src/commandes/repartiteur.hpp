@@ -44,7 +44,13 @@ class Repartiteur {
   Executeurs& executeurs_;
 };
 
+// A call let through: its command and the typed values of its record arguments.
+struct CommandeAutorisee {
+  const Commande* commande;
+  ValeursConverties convertis;
+};
+
 // The refusals of the shell itself, in English (they never come from the station's own code).
-Resultat<const Commande*> autoriser(std::string_view fenetre, std::string_view commande, const Json& arguments);
+Resultat<CommandeAutorisee> autoriser(std::string_view fenetre, std::string_view commande, const Json& arguments);
 
 }  // namespace poste

@@ -9,7 +9,7 @@ namespace poste {
 
 namespace {
 
-Resultat<void> verifier_forme(const Json& v) {
+Resultat<std::any> verifier_forme(const Json& v) {
   if (!v.is_object()) return echec(lecture::type_invalide(v, "struct Portee", ""));
   for (const char* champ : {"userId", "espace"}) {
     auto it = v.find(champ);
@@ -18,7 +18,7 @@ Resultat<void> verifier_forme(const Json& v) {
       return echec(fmt::format("invalid type: {}, expected a string for field `{}`", lecture::decrire(*it), champ));
     }
   }
-  return {};
+  return std::any{};
 }
 
 }  // namespace

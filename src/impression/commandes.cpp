@@ -10,14 +10,6 @@
 
 namespace poste {
 
-namespace {
-
-// Arguments were checked by the command surface; reading again cannot fail (if it did, value()
-// throws and the dispatcher answers an internal error).
-Document document_de(const Arguments& arguments) { return lire_document_json(arguments.valeur("document")).value(); }
-
-}  // namespace
-
 std::optional<std::string> imprimante_de_zone(const ReglagesImpression& reglages, std::string_view zone_id) {
   auto route = std::ranges::find(reglages.routes_bons, zone_id, &RouteBon::zone_id);
   if (route != reglages.routes_bons.end() && route->imprimante) return route->imprimante;
@@ -31,13 +23,13 @@ Reponse impression_reglages_lire(Contexte& contexte, const Arguments&) {
 }
 
 Reponse impression_reglages_enregistrer(Contexte& contexte, const Arguments& arguments) {
-  const auto reglages = lire_reglages_json(arguments.valeur("reglages")).value();
+  const auto& reglages = arguments.converti<ReglagesImpression>("reglages");
   if (auto r = enregistrer_reglages_impression(contexte.base, reglages); !r) return std::unexpected(r.error());
   return Json(nullptr);
 }
 
 Reponse imprimer(Contexte& contexte, const Arguments& arguments) {
-  const Document document = document_de(arguments);
+  const auto& document = arguments.converti<Document>("document");
   if (auto v = valider_document(document); !v) return std::unexpected(v.error());
   auto reglages = lire_reglages_impression(contexte.base);
   if (!reglages) return std::unexpected(reglages.error());
@@ -51,7 +43,7 @@ Reponse imprimer(Contexte& contexte, const Arguments& arguments) {
 }
 
 Reponse imprimer_bon(Contexte& contexte, const Arguments& arguments) {
-  const Document document = document_de(arguments);
+  const auto& document = arguments.converti<Document>("document");
   if (auto v = valider_document(document); !v) return std::unexpected(v.error());
   if (document.ouvrir_tiroir) return echec(MSG_BON_SANS_TIROIR);
   auto reglages = lire_reglages_impression(contexte.base);

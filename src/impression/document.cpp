@@ -67,10 +67,10 @@ Resultat<bool> booleen_requis(const Json& objet, const char* cle) {
   return it->get<bool>();
 }
 
-Resultat<void> verifier_document(const Json& v) {
+Resultat<std::any> convertir_document(const Json& v) {
   auto r = lire_document_json(v);
   if (!r) return std::unexpected(r.error());
-  return {};
+  return std::any(std::move(*r));
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ Resultat<void> valider_document(const Document& document) {
 }
 
 namespace types {
-const TypeArgument document{"Document", verifier_document};
+const TypeArgument document{"Document", convertir_document};
 }
 
 }  // namespace poste

@@ -53,7 +53,7 @@ ImprimanteInstallee decrire(const plateforme::ImprimanteSysteme& systeme, const 
   i.par_defaut = defaut && *defaut == systeme.nom;
   if (systeme.etat) {
     i.pilote = systeme.etat->pilote;
-    i.empechement = texte_blocage_imprimante(systeme.etat->attributs, systeme.etat->statut);
+    i.empechement = texte_blocage_imprimante(systeme.etat->troubles);
     i.nature = classer_imprimante(systeme.etat->pilote, systeme.etat->port);
   }
   return i;

@@ -71,10 +71,10 @@ bool zone_valide(std::string_view zone) {
 
 Json nom_ou_nul(const std::optional<std::string>& nom) { return nom ? Json(*nom) : Json(nullptr); }
 
-Resultat<void> verifier_reglages(const Json& v) {
+Resultat<std::any> convertir_reglages(const Json& v) {
   auto r = lire_reglages_json(v);
   if (!r) return std::unexpected(r.error());
-  return {};
+  return std::any(std::move(*r));
 }
 
 }  // namespace
@@ -193,7 +193,7 @@ Resultat<void> enregistrer_reglages_impression(Base& base, const ReglagesImpress
 }
 
 namespace types {
-const TypeArgument reglages_impression{"ReglagesImpression", verifier_reglages};
+const TypeArgument reglages_impression{"ReglagesImpression", convertir_reglages};
 }
 
 }  // namespace poste

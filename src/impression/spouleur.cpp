@@ -6,43 +6,48 @@
 
 #include <fmt/format.h>
 
+#include "texte/mots.hpp"
+
 namespace poste {
 
 namespace {
 
-namespace b = plateforme::bits;
+using plateforme::Trouble;
+using plateforme::Troubles;
 
 struct Etat {
-  std::uint32_t masque;
-  const char* texte;
+  Trouble trouble;
+  std::string_view texte;
 };
 
 constexpr std::array<Etat, 8> ETATS_IMPRIMANTE = {{
-    {b::IMPRIMANTE_HORS_LIGNE, "imprimante hors ligne"},
-    {b::IMPRIMANTE_INDISPONIBLE, "imprimante indisponible"},
-    {b::IMPRIMANTE_SANS_PAPIER, "plus de papier"},
-    {b::IMPRIMANTE_BOURRAGE, "papier coincé"},
-    {b::IMPRIMANTE_CAPOT_OUVERT, "capot ouvert"},
-    {b::IMPRIMANTE_PAUSE, "imprimante en pause"},
-    {b::IMPRIMANTE_ERREUR, "imprimante en erreur"},
-    {b::IMPRIMANTE_INTERVENTION, "intervention requise sur l'imprimante"},
+    {Trouble::HorsLigne, "imprimante hors ligne"},
+    {Trouble::Indisponible, "imprimante indisponible"},
+    {Trouble::SansPapier, "plus de papier"},
+    {Trouble::Bourrage, "papier coincé"},
+    {Trouble::CapotOuvert, "capot ouvert"},
+    {Trouble::Pause, "imprimante en pause"},
+    {Trouble::Erreur, "imprimante en erreur"},
+    {Trouble::Intervention, "intervention requise sur l'imprimante"},
 }};
 
-constexpr std::array<Etat, 8> ETATS_TRAVAIL = {{
-    {b::TRAVAIL_HORS_LIGNE, "imprimante hors ligne"},
-    {b::TRAVAIL_SANS_PAPIER, "plus de papier"},
-    {b::TRAVAIL_FILE_BLOQUEE, "imprimante injoignable"},
-    {b::TRAVAIL_INTERVENTION, "intervention requise sur l'imprimante"},
-    {b::TRAVAIL_ERREUR, "imprimante en erreur"},
-    {b::TRAVAIL_PAUSE, "travail mis en pause"},
-    {b::TRAVAIL_SUPPRESSION, "travail annulé dans Windows"},
-    {b::TRAVAIL_SUPPRIME, "travail annulé dans Windows"},
-}};
+// A function, not a constant: its last words name the system.
+std::array<Etat, 7> etats_travail() {
+  return {{
+      {Trouble::HorsLigne, "imprimante hors ligne"},
+      {Trouble::SansPapier, "plus de papier"},
+      {Trouble::Injoignable, "imprimante injoignable"},
+      {Trouble::Intervention, "intervention requise sur l'imprimante"},
+      {Trouble::Erreur, "imprimante en erreur"},
+      {Trouble::Pause, "travail mis en pause"},
+      {Trouble::Annule, mot(Mot::TravailAnnule)},
+  }};
+}
 
 template <std::size_t N>
-std::optional<std::string> premier(const std::array<Etat, N>& table, std::uint32_t statut) {
+std::optional<std::string> premier(const std::array<Etat, N>& table, Troubles troubles) {
   for (const Etat& e : table) {
-    if (statut & e.masque) return e.texte;
+    if (troubles.contient(e.trouble)) return std::string(e.texte);
   }
   return std::nullopt;
 }
@@ -51,9 +56,9 @@ std::optional<std::string> premier(const std::array<Etat, N>& table, std::uint32
 Resultat<void> surveiller(plateforme::Imprimante& imprimante, std::uint32_t travail) {
   const auto debut = std::chrono::steady_clock::now();
   for (;;) {
-    const auto statut = imprimante.statut_travail(travail);
-    if (!statut || travail_imprime(*statut)) return {};
-    if (auto texte = texte_blocage_travail(*statut)) {
+    const auto etat = imprimante.etat_travail(travail);
+    if (!etat || etat->imprime) return {};
+    if (auto texte = texte_blocage_travail(etat->troubles)) {
       imprimante.supprimer_travail(travail);
       return echec(fmt::format("Impression bloquée : {}. Le ticket a été retiré de la file.", *texte));
     }
@@ -71,19 +76,14 @@ Resultat<void> surveiller(plateforme::Imprimante& imprimante, std::uint32_t trav
 
 }  // namespace
 
-std::optional<std::string> texte_blocage_imprimante(std::uint32_t attributs, std::uint32_t statut) {
-  if (attributs & b::ATTRIBUT_HORS_LIGNE) return "imprimante hors ligne";
-  return premier(ETATS_IMPRIMANTE, statut);
-}
+std::optional<std::string> texte_blocage_imprimante(Troubles troubles) { return premier(ETATS_IMPRIMANTE, troubles); }
 
-std::optional<std::string> texte_blocage_travail(std::uint32_t statut) { return premier(ETATS_TRAVAIL, statut); }
-
-bool travail_imprime(std::uint32_t statut) { return statut & (b::TRAVAIL_IMPRIME | b::TRAVAIL_TERMINE); }
+std::optional<std::string> texte_blocage_travail(Troubles troubles) { return premier(etats_travail(), troubles); }
 
 std::optional<std::string> etat_bloquant(plateforme::Imprimante& imprimante) {
   const auto etat = imprimante.lire_etat();
   if (!etat) return std::nullopt;
-  return texte_blocage_imprimante(etat->attributs, etat->statut);
+  return texte_blocage_imprimante(etat->troubles);
 }
 
 Resultat<void> envoyer_au_spouleur(const std::string& nom, const std::string& nom_document, std::string_view octets) {

@@ -27,14 +27,11 @@ inline constexpr std::chrono::milliseconds INTERVALLE_SURVEILLANCE{150};
 
 inline constexpr const char* MSG_ENVOI_INCOMPLET = "Envoi à l'imprimante incomplet.";
 
-// The text of the first blocking printer state, walking the printer-state table in its order.
-std::optional<std::string> texte_blocage_imprimante(std::uint32_t attributs, std::uint32_t statut);
+// The text of the first blocking printer trouble, walking the printer table in its order.
+std::optional<std::string> texte_blocage_imprimante(plateforme::Troubles troubles);
 
-// The text of the first failing job state, walking the job-state table in its order.
-std::optional<std::string> texte_blocage_travail(std::uint32_t statut);
-
-// true when the job status says printed or complete.
-bool travail_imprime(std::uint32_t statut);
+// The text of the first failing job trouble, walking the job table in its order.
+std::optional<std::string> texte_blocage_travail(plateforme::Troubles troubles);
 
 // The blocking state of an open printer; none when there is none or the state cannot be read.
 std::optional<std::string> etat_bloquant(plateforme::Imprimante& imprimante);

@@ -26,7 +26,9 @@ std::string hote_maj() {
   return POSTE_MAJ_URL;
 }
 
-std::string plateforme_du_poste() { return fmt::format("linux-{}", plateforme::architecture()); }
+std::string plateforme_du_poste() {
+  return fmt::format("{}-{}", plateforme::identifiant_systeme(plateforme::systeme_courant()), plateforme::architecture());
+}
 
 }  // namespace maj
 

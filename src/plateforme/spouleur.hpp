@@ -1,25 +1,25 @@
-// The printing system as the station sees it: printers by name with their state bits, RAW jobs,
-// job states, the list of installed printers. States are reported in the bit vocabulary of the
-// Windows spooler (PRINTER_INFO_2 Status and Attributes, JOB_INFO_1 Status) so that the ordered
-// state tables and the job watch live once, above this layer (impression/spouleur.*).
+// The printing system as the station sees it: printers by name with their troubles, RAW jobs,
+// job states, the list of installed printers. Troubles are this layer's own neutral vocabulary:
+// each back end maps its system's states onto them, and the ordered tables that turn them into
+// the cashier's words, with the job watch, live once above this layer (impression/spouleur.*).
 //
-// Linux implementation: CUPS through libcups (spouleur_cups.cpp), with the mapping:
-//   printer  stopped → PAUSED; reason offline-report/offline* → OFFLINE; not accepting jobs →
-//            NOT_AVAILABLE; media-empty*/media-needed* → PAPER_OUT; media-jam* → PAPER_JAM;
-//            door-open*/cover-open* → DOOR_OPEN; *-intervention* → USER_INTERVENTION; any other
-//            *-error reason → ERROR.
-//   job      completed → COMPLETE; gone → none; canceled/aborted → DELETED; held → PAUSED;
-//            processing → the printer's device troubles as job bits (OFFLINE, PAPEROUT,
-//            USER_INTERVENTION, ERROR for jams, open covers and other errors); stopped → the
-//            same, PAUSED for a paused printer, else ERROR; pending → nothing (waiting).
+// Linux implementation: CUPS through libcups (linux/spouleur_cups.cpp), with the mapping:
+//   printer  stopped → Pause; reason offline* → HorsLigne; not accepting jobs → Indisponible;
+//            media-empty*/media-needed* → SansPapier; media-jam* → Bourrage; door-open*/cover-open*
+//            → CapotOuvert; *-intervention* → Intervention; any other *-error reason → Erreur.
+//   job      completed → printed; gone → none; canceled/aborted → Annule; held → Pause;
+//            processing → the printer's device troubles as the job's (HorsLigne, SansPapier,
+//            Intervention, Erreur for jams, open covers and other errors); stopped → the same,
+//            Pause for a paused printer, else Erreur; pending → nothing (waiting).
 //   port     the device URI's scheme with its colon ("file:", "usb:"): the CUPS backend plays the
-//            part of a Windows port.
+//            part of a port.
 // System error texts are CUPS's own text followed by " (cups error N)", N its IPP status.
 //
 // Threads: any; every call blocks on the scheduler. Nothing is shared between handles.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -31,36 +31,53 @@
 
 namespace poste::plateforme {
 
-namespace bits {
-// PRINTER_INFO_2 Attributes
-inline constexpr std::uint32_t ATTRIBUT_HORS_LIGNE = 0x400;  // WORK_OFFLINE
-// PRINTER_INFO_2 Status
-inline constexpr std::uint32_t IMPRIMANTE_PAUSE = 0x1;
-inline constexpr std::uint32_t IMPRIMANTE_ERREUR = 0x2;
-inline constexpr std::uint32_t IMPRIMANTE_BOURRAGE = 0x8;
-inline constexpr std::uint32_t IMPRIMANTE_SANS_PAPIER = 0x10;
-inline constexpr std::uint32_t IMPRIMANTE_HORS_LIGNE = 0x80;
-inline constexpr std::uint32_t IMPRIMANTE_INDISPONIBLE = 0x1000;
-inline constexpr std::uint32_t IMPRIMANTE_INTERVENTION = 0x100000;
-inline constexpr std::uint32_t IMPRIMANTE_CAPOT_OUVERT = 0x400000;
-// JOB_INFO_1 Status
-inline constexpr std::uint32_t TRAVAIL_PAUSE = 0x1;
-inline constexpr std::uint32_t TRAVAIL_ERREUR = 0x2;
-inline constexpr std::uint32_t TRAVAIL_SUPPRESSION = 0x4;
-inline constexpr std::uint32_t TRAVAIL_HORS_LIGNE = 0x20;
-inline constexpr std::uint32_t TRAVAIL_SANS_PAPIER = 0x40;
-inline constexpr std::uint32_t TRAVAIL_IMPRIME = 0x80;
-inline constexpr std::uint32_t TRAVAIL_SUPPRIME = 0x100;
-inline constexpr std::uint32_t TRAVAIL_FILE_BLOQUEE = 0x200;
-inline constexpr std::uint32_t TRAVAIL_INTERVENTION = 0x400;
-inline constexpr std::uint32_t TRAVAIL_TERMINE = 0x1000;
-}  // namespace bits
+// What can keep a printer or a job from printing.
+enum class Trouble : std::uint16_t {
+  HorsLigne = 1 << 0,     // offline, or set to be used offline
+  Indisponible = 1 << 1,  // not available, not accepting jobs
+  SansPapier = 1 << 2,
+  Bourrage = 1 << 3,      // paper jam
+  CapotOuvert = 1 << 4,   // door or cover open
+  Pause = 1 << 5,         // printer or job paused
+  Erreur = 1 << 6,
+  Intervention = 1 << 7,  // someone must act at the printer
+  Injoignable = 1 << 8,   // the job's device queue is blocked
+  Annule = 1 << 9,        // the job is being or has been deleted
+};
+
+// A set of troubles.
+class Troubles {
+ public:
+  constexpr Troubles() = default;
+  constexpr Troubles(std::initializer_list<Trouble> liste) {
+    for (Trouble t : liste) *this |= t;
+  }
+  constexpr Troubles& operator|=(Trouble t) {
+    bits_ |= static_cast<std::uint16_t>(t);
+    return *this;
+  }
+  constexpr Troubles& operator|=(Troubles autres) {
+    bits_ |= autres.bits_;
+    return *this;
+  }
+  [[nodiscard]] constexpr bool contient(Trouble t) const { return bits_ & static_cast<std::uint16_t>(t); }
+  [[nodiscard]] constexpr bool vide() const { return bits_ == 0; }
+  constexpr bool operator==(const Troubles&) const = default;
+
+ private:
+  std::uint16_t bits_ = 0;
+};
 
 struct EtatImprimante {
-  std::uint32_t attributs = 0;
-  std::uint32_t statut = 0;
+  Troubles troubles;
   std::string pilote;  // driver (CUPS: printer-make-and-model)
   std::string port;
+};
+
+struct EtatTravail {
+  Troubles troubles;
+  bool imprime = false;  // printed or complete
+  bool operator==(const EtatTravail&) const = default;
 };
 
 // An open printer: the connection to the printing system and the printer's identity. Closed
@@ -84,8 +101,8 @@ class Imprimante {
   // half-sent waits in the queue.
   [[nodiscard]] Resultat<std::size_t> envoyer(std::uint32_t travail, std::string_view octets);
 
-  // The job's status bits; none when the job is no longer in the queue (or cannot be read).
-  std::optional<std::uint32_t> statut_travail(std::uint32_t travail);
+  // The job's state; none when the job is no longer in the queue (or cannot be read).
+  std::optional<EtatTravail> etat_travail(std::uint32_t travail);
 
   // Removes the job from the queue; the outcome is not reported.
   void supprimer_travail(std::uint32_t travail);
@@ -110,8 +127,8 @@ struct ListeImprimantes {
 [[nodiscard]] Resultat<ListeImprimantes> lister_imprimantes_systeme();
 
 // CUPS mapping, exposed for its tests.
-std::uint32_t statut_imprimante_cups(int etat_ipp, bool accepte_travaux, std::span<const std::string> raisons);
-std::uint32_t statut_travail_cups(int etat_travail_ipp, std::uint32_t statut_imprimante);
+Troubles troubles_imprimante_cups(int etat_ipp, bool accepte_travaux, std::span<const std::string> raisons);
+EtatTravail etat_travail_cups(int etat_travail_ipp, Troubles imprimante);
 std::string port_cups(std::string_view uri_peripherique);
 
 }  // namespace poste::plateforme

@@ -1,6 +1,7 @@
 // The part of the start-up that the station and poste-commande share: resolve and create the
 // station data folder, open the base with its set-aside and recovery, and work out the other
-// folders. Windows, the copy thread and the one-time purges are the station process's own (lib.cpp).
+// folders. Windows, the copy thread and the one-time purges are the station process's own
+// (station/station.cpp).
 #pragma once
 
 #include <filesystem>

@@ -218,4 +218,42 @@ TEST_F(Comptoir, TicketDEssaiSur58MillimetresAvecSaRegleDe32Caracteres) {
   EXPECT_EQ(octets.find("123456789012345678901234567890123"), std::string::npos);
 }
 
+// The words that name the system follow the station's own: this build is not on Windows, so the
+// home screen, the printer window, a job cancelled in the queue and the settings never say it.
+TEST_F(Comptoir, LesEcransDuPosteNommentSonSystemeJamaisWindows) {
+  cups_->ajouter_file("Annule-essai", ModeImprimante::Annule);
+  auto s = lancer_station();
+  ouvrir_accueil(s);
+  const auto capturer = [&](const char* nom) {
+    if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / nom);
+  };
+  const auto sans_windows = [&](const char* ecran) {
+    const auto texte = s.texte();
+    EXPECT_EQ(texte.find("Windows"), std::string::npos) << ecran << " : " << texte;
+  };
+  ASSERT_TRUE(s.attendre_texte("Thème du système")) << s.texte();
+  sans_windows("accueil");
+  capturer("systeme-accueil.png");
+
+  s.cliquer(bouton_contenant("Imprimante"));
+  ASSERT_TRUE(s.attendre_texte("Annule-essai", 30s)) << s.texte();
+  EXPECT_NE(s.texte().find("Dialogue d'impression du système"), std::string::npos) << s.texte();
+  sans_windows("imprimante");
+  s.cliquer("//button[@role='radio'][.//span[normalize-space()='Annule-essai']]");
+  ASSERT_TRUE(attendre([&] {
+    return s.executer("return [...document.querySelectorAll('button')].some((b) => b.textContent === \"Imprimer un ticket d'essai\" && !b.disabled)") == true;
+  }));
+  s.cliquer(bouton("Imprimer un ticket d'essai"));
+  ASSERT_TRUE(s.attendre_texte("travail annulé par le système d'impression", 30s)) << s.texte();
+  sans_windows("refus d'impression");
+  capturer("systeme-imprimante.png");
+
+  s.cliquer(bouton("Accueil"));
+  s.cliquer(bouton_contenant("Réglages du poste"));
+  ASSERT_TRUE(s.attendre_texte("Notifications du système")) << s.texte();
+  EXPECT_NE(s.texte().find("Essayer une notification du système"), std::string::npos) << s.texte();
+  sans_windows("réglages");
+  capturer("systeme-reglages.png");
+}
+
 }  // namespace

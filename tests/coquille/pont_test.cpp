@@ -11,7 +11,8 @@
 
 #include "commandes/message.hpp"
 #include "commandes/table.hpp"
-#include "plateforme/gtk/pont.hpp"
+#include "commandes/pont.hpp"
+#include "plateforme/gtk/boucle.hpp"
 #include "support/poste_essai.hpp"
 
 using poste::Json;
@@ -26,6 +27,7 @@ std::string envoyer(essai::PosteEssai& poste, const std::string& adresse, const 
   poste::Repartiteur repartiteur(poste.contexte(), executeurs);
   pont::Services services;
   services.repartiteur = &repartiteur;
+  services.sur_principal = poste::gtk::sur_principal;
   std::optional<std::string> reponse;
   pont::traiter_texte(services, libelle, adresse, texte, [&](std::string t) { reponse = std::move(t); });
   while (!reponse) g_main_context_iteration(nullptr, TRUE);

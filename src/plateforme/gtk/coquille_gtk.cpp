@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "plateforme/gtk/boucle.hpp"
 #include "plateforme/gtk/gtk.hpp"
 #include "plateforme/gtk/pages.hpp"
 #include "plateforme/gtk/webkit.hpp"
@@ -60,7 +61,7 @@ gboolean decider(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDec
       webkit_policy_decision_use(decision);
       return TRUE;
     case pont::Navigation::Externe:
-      pont::ouvrir_externe(adresse);
+      gtk::ouvrir_externe(adresse);
       break;
     case pont::Navigation::Refusee:
       break;
@@ -90,7 +91,7 @@ R CoquilleGtk::sur_principal(std::function<R()> travail, R si_arretee) {
   if (arretee_) return si_arretee;
   auto promesse = std::make_shared<std::promise<R>>();
   auto futur = promesse->get_future();
-  pont::sur_principal([promesse, travail = std::move(travail)] { promesse->set_value(travail()); });
+  gtk::sur_principal([promesse, travail = std::move(travail)] { promesse->set_value(travail()); });
   while (futur.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
     if (arretee_) return si_arretee;
   }

@@ -17,8 +17,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "commandes/pont.hpp"
 #include "plateforme/coquille.hpp"
-#include "plateforme/gtk/pont.hpp"
+#include "commandes/pont.hpp"
 
 namespace poste {
 

@@ -12,12 +12,13 @@
 
 #include <webkit2/webkit2.h>
 
+#include "commandes/pont.hpp"
 #include "commun.hpp"
 
 namespace poste::pages {
 
 inline constexpr const char* SCHEMA = "poste";
-inline constexpr const char* ORIGINE = "poste://app";
+inline constexpr const char* ORIGINE = pont::ORIGINE_PAGES;
 
 struct PageEmbarquee {
   std::string_view chemin;  // "/index.html", "/assets/…"

@@ -92,7 +92,7 @@ Attributs lire_groupe(ipp_t* reponse, ipp_attribute_t*& a) {
 
 std::optional<EtatImprimante> etat_depuis(const Attributs& a) {
   if (!a.etat && !a.modele && !a.uri) return std::nullopt;
-  return EtatImprimante{0, statut_imprimante_cups(a.etat.value_or(IPP_PSTATE_IDLE), a.accepte, a.raisons),
+  return EtatImprimante{troubles_imprimante_cups(a.etat.value_or(IPP_PSTATE_IDLE), a.accepte, a.raisons),
                         a.modele.value_or(""), port_cups(a.uri.value_or(""))};
 }
 
@@ -165,7 +165,7 @@ Resultat<std::size_t> Imprimante::envoyer(std::uint32_t travail, std::string_vie
   return echec(std::move(texte));
 }
 
-std::optional<std::uint32_t> Imprimante::statut_travail(std::uint32_t travail) {
+std::optional<EtatTravail> Imprimante::etat_travail(std::uint32_t travail) {
   ipp_t* requete = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, etat_->uri.c_str());
   ippAddInteger(requete, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", static_cast<int>(travail));
@@ -175,11 +175,11 @@ std::optional<std::uint32_t> Imprimante::statut_travail(std::uint32_t travail) {
   ipp_attribute_t* a = ippFindAttribute(reponse.get(), "job-state", IPP_TAG_ENUM);
   if (!a) return std::nullopt;
   const int etat = ippGetInteger(a, 0);
-  std::uint32_t imprimante = 0;
+  Troubles imprimante;
   if (etat == IPP_JSTATE_PROCESSING || etat == IPP_JSTATE_STOPPED) {
-    if (auto e = lire_etat()) imprimante = e->statut;
+    if (auto e = lire_etat()) imprimante = e->troubles;
   }
-  return statut_travail_cups(etat, imprimante);
+  return etat_travail_cups(etat, imprimante);
 }
 
 void Imprimante::supprimer_travail(std::uint32_t travail) {
@@ -211,57 +211,57 @@ Resultat<ListeImprimantes> lister_imprimantes_systeme() {
   return liste;
 }
 
-std::uint32_t statut_imprimante_cups(int etat_ipp, bool accepte_travaux, std::span<const std::string> raisons) {
-  using namespace bits;
-  std::uint32_t statut = 0;
-  if (etat_ipp == IPP_PSTATE_STOPPED) statut |= IMPRIMANTE_PAUSE;
-  if (!accepte_travaux) statut |= IMPRIMANTE_INDISPONIBLE;
+Troubles troubles_imprimante_cups(int etat_ipp, bool accepte_travaux, std::span<const std::string> raisons) {
+  Troubles troubles;
+  if (etat_ipp == IPP_PSTATE_STOPPED) troubles |= Trouble::Pause;
+  if (!accepte_travaux) troubles |= Trouble::Indisponible;
   for (const std::string& r : raisons) {
     if (commence_par(r, "offline")) {
-      statut |= IMPRIMANTE_HORS_LIGNE;
+      troubles |= Trouble::HorsLigne;
     } else if (commence_par(r, "media-empty") || commence_par(r, "media-needed")) {
-      statut |= IMPRIMANTE_SANS_PAPIER;
+      troubles |= Trouble::SansPapier;
     } else if (commence_par(r, "media-jam")) {
-      statut |= IMPRIMANTE_BOURRAGE;
+      troubles |= Trouble::Bourrage;
     } else if (commence_par(r, "door-open") || commence_par(r, "cover-open")) {
-      statut |= IMPRIMANTE_CAPOT_OUVERT;
+      troubles |= Trouble::CapotOuvert;
     } else if (r.find("-intervention") != std::string::npos) {
-      statut |= IMPRIMANTE_INTERVENTION;
+      troubles |= Trouble::Intervention;
     } else if (finit_par(r, "-error")) {
-      statut |= IMPRIMANTE_ERREUR;
+      troubles |= Trouble::Erreur;
     }
   }
-  return statut;
+  return troubles;
 }
 
-std::uint32_t statut_travail_cups(int etat_travail_ipp, std::uint32_t imprimante) {
-  using namespace bits;
-  // The device troubles of the printer a job is printing on, as the spooler marks them on the job.
+EtatTravail etat_travail_cups(int etat_travail_ipp, Troubles imprimante) {
+  // The device troubles of the printer a job is printing on, as a spooler marks them on the job.
   const auto troubles = [imprimante] {
-    std::uint32_t s = 0;
-    if (imprimante & IMPRIMANTE_HORS_LIGNE) s |= TRAVAIL_HORS_LIGNE;
-    if (imprimante & IMPRIMANTE_SANS_PAPIER) s |= TRAVAIL_SANS_PAPIER;
-    if (imprimante & IMPRIMANTE_INTERVENTION) s |= TRAVAIL_INTERVENTION;
-    if (imprimante & (IMPRIMANTE_BOURRAGE | IMPRIMANTE_CAPOT_OUVERT | IMPRIMANTE_ERREUR)) s |= TRAVAIL_ERREUR;
-    return s;
+    Troubles t;
+    for (Trouble commun : {Trouble::HorsLigne, Trouble::SansPapier, Trouble::Intervention}) {
+      if (imprimante.contient(commun)) t |= commun;
+    }
+    for (Trouble panne : {Trouble::Bourrage, Trouble::CapotOuvert, Trouble::Erreur}) {
+      if (imprimante.contient(panne)) t |= Trouble::Erreur;
+    }
+    return t;
   };
   switch (etat_travail_ipp) {
     case IPP_JSTATE_HELD:
-      return TRAVAIL_PAUSE;
+      return {{Trouble::Pause}};
     case IPP_JSTATE_PROCESSING:
-      return troubles();
+      return {troubles()};
     case IPP_JSTATE_STOPPED: {
-      std::uint32_t s = troubles();
-      if (imprimante & IMPRIMANTE_PAUSE) s |= TRAVAIL_PAUSE;
-      return s ? s : TRAVAIL_ERREUR;
+      Troubles t = troubles();
+      if (imprimante.contient(Trouble::Pause)) t |= Trouble::Pause;
+      return {t.vide() ? Troubles{Trouble::Erreur} : t};
     }
     case IPP_JSTATE_CANCELED:
     case IPP_JSTATE_ABORTED:
-      return TRAVAIL_SUPPRIME;
+      return {{Trouble::Annule}};
     case IPP_JSTATE_COMPLETED:
-      return TRAVAIL_TERMINE;
+      return {{}, true};
     default:
-      return 0;  // pending: waiting for its turn
+      return {};  // pending: waiting for its turn
   }
 }
 

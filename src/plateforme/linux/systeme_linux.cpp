@@ -2,6 +2,8 @@
 
 namespace poste::plateforme {
 
+Systeme systeme_courant() { return Systeme::Linux; }
+
 std::string_view nom_systeme() { return "Linux"; }
 
 std::string_view architecture() {

@@ -24,6 +24,8 @@ export type VerdictPin =
 export interface IdentitePoste {
   id: string;
   nom?: string | null;
+  /** The system the station runs on. */
+  systeme?: 'linux' | 'windows';
 }
 
 export interface EtatBase {

@@ -15,7 +15,7 @@ export interface OptionsDouble {
   caissiers?: CaissierDouble[];
   coffre?: Record<string, string>;
   instantanes?: Record<string, unknown>;
-  identite?: { id: string; nom?: string };
+  identite?: { id: string; nom?: string; systeme?: 'linux' | 'windows' };
   version?: string;
   liens?: string[];
   fenetre?: string;
@@ -172,7 +172,7 @@ export function installerCoquilleDouble(options: OptionsDouble): void {
       return null;
     },
     instantane_lire: (a) => e.instantanes[`${texte(a, 'userId')}|${texte(a, 'cle')}`] ?? null,
-    poste_identite: () => options.identite ?? { id: '7d0c5a1e-3f2b-4c59-9a51-2f1e8d6b4c10', nom: 'Poste essai' },
+    poste_identite: () => options.identite ?? { id: '7d0c5a1e-3f2b-4c59-9a51-2f1e8d6b4c10', nom: 'Poste essai', systeme: 'linux' },
     demarrage_termine: () => null,
     // The queue, as the station keeps it per scope, with its history.
     file_ajouter: (a) => {

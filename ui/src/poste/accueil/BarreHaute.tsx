@@ -15,8 +15,11 @@ import { FENETRES } from '../fenetres/registre';
 import { enAttente, refusees, synchronisation } from '../fenetres/synchro/modele';
 import { ouvrirFenetre } from './fenetres';
 import { versionDisponible } from './miseAJour';
+import { mot } from '../donnees/systeme';
 
-export const LIBELLES_THEME = { systeme: 'Thème de Windows', clair: 'Thème clair', sombre: 'Thème sombre' } as const;
+function libelleTheme(choix: 'systeme' | 'clair' | 'sombre'): string {
+  return choix === 'systeme' ? mot('theme') : choix === 'clair' ? 'Thème clair' : 'Thème sombre';
+}
 
 function BoutonReseau() {
   const texte = enLigne.value ? 'En ligne' : 'Hors ligne';
@@ -55,7 +58,7 @@ export function BarreHaute() {
       </button>
       {espaces.value.length > 1 && <button type="button" onClick={changerEspace}>Changer d'espace</button>}
       <BoutonDeconnexion />
-      <button type="button" onClick={() => changerTheme(suivant(choixTheme.value))}>{LIBELLES_THEME[choixTheme.value]}</button>
+      <button type="button" onClick={() => changerTheme(suivant(choixTheme.value))}>{libelleTheme(choixTheme.value)}</button>
     </header>
   );
 }

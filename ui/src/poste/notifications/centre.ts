@@ -23,6 +23,7 @@ import { annoncer } from '../composants/avis';
 import { espaceCourant } from '../racine/etat';
 import type { Espace } from '../racine/espace';
 import { ouvrirFenetre } from '../accueil/fenetres';
+import { mot } from '../donnees/systeme';
 
 export const CLE_PREFERENCES = 'quillmark-poste-notifications-reglages';
 const CONNUES_MAX = 500;
@@ -158,14 +159,14 @@ export function effacerCentre(): void {
   enregistrerCentre();
 }
 
-/** "Essayer une notification Windows": asks the permission when needed, then sends one. */
+/** "Essayer une notification" (of the system): asks the permission when needed, then sends one. */
 export async function essayerNotification(): Promise<void> {
   try {
     if ((await permissionNotifications()) !== 'granted') {
-      annoncer({ ton: 'erreur', titre: 'Notification non envoyée', detail: 'Windows les refuse pour ce poste : Paramètres › Système › Notifications.' });
+      annoncer({ ton: 'erreur', titre: 'Notification non envoyée', detail: mot('notificationsRefusees') });
       return;
     }
-    await notifier('Quillmark Poste', 'Les notifications Windows du poste fonctionnent.');
+    await notifier('Quillmark Poste', mot('notificationEssai'));
     annoncer({ ton: 'succes', titre: 'Notification envoyée', detail: 'Elle apparaît en bas à droite de l\'écran.' });
   } catch (e) {
     annoncer({ ton: 'erreur', titre: 'Notification non envoyée', detail: e instanceof Error ? e.message : String(e) });

@@ -5,6 +5,7 @@ import { MOTIF_VIRTUELLE, descriptionImprimante } from '../../regles/impression/
 import { resteAFaire, texteContinuer } from '../../regles/ouverture/materiel';
 import { dansCoquille } from '../../pont/pont';
 import { reglagesEspace } from '../racine/contexte';
+import { mot } from '../donnees/systeme';
 import type { ContexteCommerce } from './modele';
 import {
   afficherEcranClient, confirmerTicket, enCours, erreurs, imprimanteChoisie, imprimantes, imprimerPremierTicket, materiel, preparerMateriel,
@@ -21,7 +22,7 @@ function Imprimante({ c }: { c: ContexteCommerce }) {
       {!dansCoquille() ? (
         <p class="discret">L'imprimante thermique se règle depuis l'application du poste. Lancé dans un navigateur, le poste imprime par le dialogue d'impression.</p>
       ) : classees.length === 0 ? (
-        <p class="discret">Aucune imprimante de tickets installée dans Windows. Branchez-la, installez son pilote, puis revenez ici ou dans la fenêtre Imprimante.</p>
+        <p class="discret">{mot('aucuneImprimante')}</p>
       ) : (
         <>
           <div class="choix-imprimantes" role="radiogroup" aria-label="Imprimante des tickets">

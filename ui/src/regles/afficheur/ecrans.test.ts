@@ -9,12 +9,13 @@ describe('the monitors of the window client', () => {
     expect(lireEcrans(null)).toEqual([]);
   });
 
-  it.each<[string, Partial<typeof ecran>, string]>([
-    ["the till's own, even when it is the main one", { celuiDuPoste: true, principal: true }, 'Écran du caissier — essai dans une fenêtre'],
-    ['the main monitor', { principal: true }, 'Écran principal de Windows'],
-    ['any other', {}, 'Plein écran'],
-  ])('names %s', (_, drapeaux, mode) => {
-    expect(descriptionEcran({ ...ecran, ...drapeaux }, 1)).toEqual({ nom: 'Écran 2', taille: '1024 × 768', mode });
+  it.each<[string, Partial<typeof ecran>, 'windows' | 'linux' | null, string]>([
+    ["the till's own, even when it is the main one", { celuiDuPoste: true, principal: true }, 'windows', 'Écran du caissier — essai dans une fenêtre'],
+    ['the main monitor', { principal: true }, 'windows', 'Écran principal de Windows'],
+    ['the main monitor on Linux', { principal: true }, 'linux', 'Écran principal du système'],
+    ['any other', {}, null, 'Plein écran'],
+  ])('names %s', (_, drapeaux, systeme, mode) => {
+    expect(descriptionEcran({ ...ecran, ...drapeaux }, 1, systeme)).toEqual({ nom: 'Écran 2', taille: '1024 × 768', mode });
   });
 
   it.each<[string | null, { ouvert: boolean; ecran: string | null }]>([

@@ -2,6 +2,8 @@
 // the till's memory of where the display was open ("quillmark-poste:afficheur"), which decides
 // whether it reopens at start.
 
+import { mot, type Systeme } from '../commun/systeme';
+
 export interface Ecran {
   id: string;
   largeur: number;
@@ -32,14 +34,14 @@ export function lireEcrans(liste: unknown): Ecran[] {
 }
 
 /** "Écran 2", "1920 × 1080" and what opening there does. */
-export function descriptionEcran(ecran: Ecran, position: number): { nom: string; taille: string; mode: string } {
+export function descriptionEcran(ecran: Ecran, position: number, systeme: Systeme | null): { nom: string; taille: string; mode: string } {
   return {
     nom: `Écran ${position + 1}`,
     taille: `${ecran.largeur} × ${ecran.hauteur}`,
     mode: ecran.celuiDuPoste
       ? 'Écran du caissier — essai dans une fenêtre'
       : ecran.principal
-        ? 'Écran principal de Windows'
+        ? mot('ecranPrincipal', systeme)
         : 'Plein écran',
   };
 }

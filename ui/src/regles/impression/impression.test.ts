@@ -90,23 +90,27 @@ describe('zoneImprimable', () => {
 describe('printer window texts', () => {
   const installees = [imp('EPSON'), imp('PDF', { nature: 'virtuelle' })];
   it('alerts on a missing or unsuitable chosen printer', () => {
-    expect(alerteImprimanteChoisie('EPSON', installees)).toBeNull();
-    expect(alerteImprimanteChoisie(null, installees)).toBeNull();
-    expect(alerteImprimanteChoisie('Ancienne', installees)).toBe(
+    expect(alerteImprimanteChoisie('EPSON', installees, 'windows')).toBeNull();
+    expect(alerteImprimanteChoisie(null, installees, 'windows')).toBeNull();
+    expect(alerteImprimanteChoisie('Ancienne', installees, 'windows')).toBe(
       "L'imprimante « Ancienne » n'est plus installée dans Windows. Rebranchez-la ou choisissez-en une autre.",
     );
-    expect(alerteImprimanteChoisie('PDF', installees)).toMatch(/^Imprimante virtuelle : aucun ticket ne sortira\. Le poste lui envoie/);
+    expect(alerteImprimanteChoisie('Ancienne', installees, 'linux')).toBe(
+      "L'imprimante « Ancienne » n'est plus installée dans le système. Rebranchez-la ou choisissez-en une autre.",
+    );
+    expect(alerteImprimanteChoisie('PDF', installees, 'windows')).toMatch(/^Imprimante virtuelle : aucun ticket ne sortira\. Le poste lui envoie/);
   });
 
-  it.each<[string | null, string | null | undefined, string | null]>([
-    ['EPSON', null, 'CUI'],
-    [null, null, 'Aucune imprimante des tickets choisie.'],
-    ['EPSON', 'Ancienne', "Cette imprimante n'est plus installée dans Windows."],
-    [null, 'PDF', 'Imprimante virtuelle : aucun ticket ne sortira.'],
-    ['EPSON', undefined, null],
-  ])('zone status with receipt printer %j and route %j', (imprimante, route, attendu) => {
+  it.each<[string | null, string | null | undefined, 'windows' | 'linux', string | null]>([
+    ['EPSON', null, 'windows', 'CUI'],
+    [null, null, 'windows', 'Aucune imprimante des tickets choisie.'],
+    ['EPSON', 'Ancienne', 'windows', "Cette imprimante n'est plus installée dans Windows."],
+    ['EPSON', 'Ancienne', 'linux', "Cette imprimante n'est plus installée dans le système."],
+    [null, 'PDF', 'windows', 'Imprimante virtuelle : aucun ticket ne sortira.'],
+    ['EPSON', undefined, 'windows', null],
+  ])('zone status with receipt printer %j and route %j on %s', (imprimante, route, systeme, attendu) => {
     const routesBons = route === undefined ? [] : [{ zoneId: 'z', imprimante: route }];
-    expect(etatZone({ id: 'z', code: 'CUI' }, { imprimante, routesBons }, installees)).toBe(attendu);
+    expect(etatZone({ id: 'z', code: 'CUI' }, { imprimante, routesBons }, installees, systeme)).toBe(attendu);
   });
 
   it('replaces the route of a zone', () => {

@@ -3,6 +3,7 @@
 // prints. The printers are as the station lists them (`ImprimanteInstallee`).
 
 import type { MoyenPaiement } from '../vente/catalogue';
+import { mot, type Systeme } from '../commun/systeme';
 
 export type NatureImprimante = 'tickets' | 'virtuelle' | 'inconnue';
 
@@ -127,11 +128,15 @@ export const LARGEURS_ROULEAU: ReadonlyArray<{ largeur: 58 | 80; libelle: string
  * The printer window's alert about the chosen printer: no longer installed, or a kind warning
  * followed by the explanation; null when the choice is sound or no printer is chosen.
  */
-export function alerteImprimanteChoisie(imprimante: string | null, installees: readonly ImprimanteInstallee[]): string | null {
+export function alerteImprimanteChoisie(
+  imprimante: string | null,
+  installees: readonly ImprimanteInstallee[],
+  systeme: Systeme | null,
+): string | null {
   if (imprimante === null) return null;
   const trouvee = installees.find((i) => i.nom === imprimante);
   if (!trouvee) {
-    return `L'imprimante « ${imprimante} » n'est plus installée dans Windows. Rebranchez-la ou choisissez-en une autre.`;
+    return mot('imprimanteDesinstallee', systeme, imprimante);
   }
   const avertissement = avertissementNature(trouvee);
   if (avertissement === null) return null;
@@ -143,13 +148,14 @@ export function etatZone(
   zone: { id: string; code: string },
   reglages: Pick<ReglagesImpression, 'imprimante' | 'routesBons'>,
   installees: readonly ImprimanteInstallee[],
+  systeme: Systeme | null,
 ): string | null {
   const route = reglages.routesBons.find((r) => r.zoneId === zone.id);
   if (!route) return null;
   const nom = route.imprimante ?? reglages.imprimante;
   if (nom === null) return 'Aucune imprimante des tickets choisie.';
   const trouvee = installees.find((i) => i.nom === nom);
-  if (!trouvee) return 'Cette imprimante n\'est plus installée dans Windows.';
+  if (!trouvee) return mot('zoneDesinstallee', systeme);
   return avertissementNature(trouvee) ?? zone.code;
 }
 

@@ -5,6 +5,7 @@ import { dansCoquille } from '../../../pont/pont';
 import { descriptionEcran } from '../../../regles/afficheur/ecrans';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { afficheurOuvert, ecranAfficheur } from '../../afficheur/etat';
+import { systeme } from '../../donnees/systeme';
 import { actionEnCours, ecrans, erreurLecture, fermer, HORS_POSTE, lectureEnCours, lireLesEcrans, ouvrirSur } from './modele';
 import '../fenetres.css';
 
@@ -31,7 +32,7 @@ function ListeEcrans() {
       )}
       <div class="fen-choix" role="radiogroup" aria-label="Écran tourné vers le client">
         {liste.map((e, i) => {
-          const d = descriptionEcran(e, i);
+          const d = descriptionEcran(e, i, systeme.value);
           const coche = afficheurOuvert.value && ecranAfficheur.value === e.id;
           return (
             <button

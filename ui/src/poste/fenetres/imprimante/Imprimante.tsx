@@ -19,6 +19,7 @@ import type { ZonePreparation } from '../../../regles/salle/zones';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { reglagesEspace } from '../../racine/contexte';
 import { reglagesImpression } from '../../impression/reglages';
+import { mot, systeme } from '../../donnees/systeme';
 import {
   changerReglages,
   choisirRouteDeZone,
@@ -63,7 +64,7 @@ function Bascule(p: { drapeau: Drapeau; libelle: string; aide: string; inactif?:
 function ChoixImprimante() {
   const choisie = reglagesImpression.value.imprimante;
   const liste = ordreDesImprimantes(imprimantes.value);
-  const alerte = imprimantesLues.value ? alerteImprimanteChoisie(choisie, imprimantes.value) : null;
+  const alerte = imprimantesLues.value ? alerteImprimanteChoisie(choisie, imprimantes.value, systeme.value) : null;
   return (
     <>
       <div class="fen-choix" role="radiogroup" aria-label="Imprimante des tickets">
@@ -74,7 +75,7 @@ function ChoixImprimante() {
           class={choisie === null ? 'fen-option fen-cochee' : 'fen-option'}
           onClick={() => void changerReglages({ imprimante: null })}
         >
-          <span class="fen-option-titre">Dialogue d'impression de Windows</span>
+          <span class="fen-option-titre">{mot('dialogueImpression')}</span>
           <span class="fen-option-detail">Aucune impression directe, ni tiroir</span>
         </button>
         {liste.map((i) => {
@@ -105,7 +106,7 @@ function ChoixImprimante() {
 function Zone({ zone }: { zone: ZonePreparation }) {
   const r = reglagesImpression.value;
   const { choix, actuel } = choixDeZone(r, zone.id, imprimantes.value);
-  const etat = etatZone(zone, r, imprimantes.value) ?? zone.code;
+  const etat = etatZone(zone, r, imprimantes.value, systeme.value) ?? zone.code;
   const enAlerte = etat !== zone.code;
   return (
     <div class="fen-zone">
@@ -195,7 +196,7 @@ export function Imprimante() {
           <h2 id="imprimante-tickets">Imprimante des tickets</h2>
           <button type="button" disabled={lectureImprimantes.value} onClick={() => void lireImprimantes()}>Actualiser</button>
         </div>
-        <p>Choisissez l'imprimante thermique installée dans Windows. Sans imprimante choisie, le poste ouvre le dialogue d'impression.</p>
+        <p>{mot('choisirImprimante')}</p>
         {lectureImprimantes.value && <p class="discret" role="status">Lecture des imprimantes…</p>}
         {erreurImprimantes.value && <p class="erreur" role="alert">{erreurImprimantes.value}</p>}
         <ChoixImprimante />
@@ -225,7 +226,7 @@ export function Imprimante() {
             Imprimer un ticket d'essai
           </button>
         </div>
-        <p class="fen-note">« Reçu » veut dire que l'imprimante a pris le travail dans la file de Windows : seul le papier qui sort prouve l'impression.</p>
+        <p class="fen-note">{mot('noteRecu')}</p>
       </section>
 
       {reglagesEspace.value.modules.restauration && <BonsDePreparation />}

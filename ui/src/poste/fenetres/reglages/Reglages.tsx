@@ -12,6 +12,7 @@ import { espaceCourant } from '../../racine/etat';
 import { miseEnService, rouvrirMiseEnService } from '../../ouverture/modeleMiseEnService';
 import { cleEspaceMiseEnService } from '../../../regles/ouverture/miseEnService';
 import { montrerAccueil } from '../../accueil/fenetres';
+import { mot } from '../../donnees/systeme';
 
 function SectionMiseEnService() {
   const espace = espaceCourant.value;
@@ -52,7 +53,7 @@ function SectionNotifications() {
       <label class="bascule">
         <input type="checkbox" checked={p.systeme !== false} onChange={(e) => changerPreferences({ ...p, systeme: e.currentTarget.checked })} />
         <span class="pile">
-          Notifications Windows
+          {mot('notifications')}
           <small class="discret">Quand le poste est réduit ou derrière une autre fenêtre. Sinon, la cloche seule.</small>
         </span>
       </label>
@@ -69,7 +70,7 @@ function SectionNotifications() {
           </span>
         </label>
       ))}
-      <button type="button" disabled={p.systeme === false} onClick={() => void essayerNotification()}>Essayer une notification Windows</button>
+      <button type="button" disabled={p.systeme === false} onClick={() => void essayerNotification()}>{mot('essayerNotification')}</button>
     </section>
   );
 }

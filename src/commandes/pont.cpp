@@ -1,14 +1,11 @@
-#include "plateforme/gtk/pont.hpp"
+#include "commandes/pont.hpp"
 
 #include <algorithm>
 
-#include <gio/gio.h>
-#include <glib.h>
+#include <fmt/format.h>
 
 #include "commandes/message.hpp"
 #include "commandes/permissions.hpp"
-#include "plateforme/gtk/gtk.hpp"
-#include "plateforme/gtk/pages.hpp"
 #include "station/journal.hpp"
 
 namespace poste::pont {
@@ -86,15 +83,8 @@ constexpr const char* MSG_PAGE_ETRANGERE = "Message refusé : cette page n'est p
 
 }  // namespace
 
-void ouvrir_externe(const std::string& url) {
-  GError* brut = nullptr;
-  const bool lance = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &brut);
-  const gtk::Erreur erreur(brut);
-  if (!lance) journal::alerte("lien externe non ouvert : {}", erreur ? erreur->message : "erreur inconnue");
-}
-
 bool page_du_poste(std::string_view adresse) {
-  const std::string racine = std::string(pages::ORIGINE) + "/";
+  const std::string racine = std::string(ORIGINE_PAGES) + "/";
   return adresse.starts_with(racine);
 }
 
@@ -138,20 +128,11 @@ std::string script_evenement(std::string_view evenement, const Json& charge) {
 }
 
 bool adresse_externe(std::string_view url) {
-  return std::ranges::any_of(SCHEMAS_EXTERNES, [url](std::string_view schema) {
-    return url.size() > schema.size() && g_ascii_strncasecmp(url.data(), schema.data(), schema.size()) == 0;
+  const auto minuscule = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::any_of(SCHEMAS_EXTERNES, [&](std::string_view schema) {
+    return url.size() > schema.size() &&
+           std::ranges::equal(url.substr(0, schema.size()), schema, {}, minuscule);
   });
-}
-
-void sur_principal(std::function<void()> tache) {
-  auto* boite = new std::function<void()>(std::move(tache));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer p) -> gboolean {
-        (*static_cast<std::function<void()>*>(p))();
-        return G_SOURCE_REMOVE;
-      },
-      boite, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
 
 namespace {
@@ -173,13 +154,13 @@ void journaliser(Services&, const Json& message, Repondre& repondre) {
   repondre(ok(nullptr));
 }
 
-void ouvrir(Services&, const Json& message, Repondre& repondre) {
+void ouvrir(Services& s, const Json& message, Repondre& repondre) {
   const auto url = texte(message, "url");
   if (!adresse_externe(url)) {
     repondre(erreur("Adresse refusée : seuls les liens web, e-mail et téléphone s'ouvrent hors du poste."));
     return;
   }
-  ouvrir_externe(url);
+  s.ouvrir_externe(url);
   repondre(ok(nullptr));
 }
 
@@ -222,16 +203,16 @@ void traiter(Services& s, std::string_view libelle, const Json& message, Repondr
 
   if (type == "lien") {  // the shell's own link handler, in every window
     const auto url = texte(message, "url");
-    if (adresse_externe(url)) ouvrir_externe(url);
+    if (adresse_externe(url)) s.ouvrir_externe(url);
     repondre(ok(nullptr));
     return;
   }
   if (type == "invoke") {
     auto args = message.contains("args") ? message["args"] : Json::object();
     s.repartiteur->appeler(libelle, texte(message, "commande"), std::move(args),
-                           [repondre = std::move(repondre)](Reponse r) mutable {
+                           [&s, repondre = std::move(repondre)](Reponse r) mutable {
                              std::string t = r ? ok(*r) : erreur(r.error());
-                             sur_principal([repondre = std::move(repondre), t = std::move(t)] { repondre(t); });
+                             s.sur_principal([repondre = std::move(repondre), t = std::move(t)] { repondre(t); });
                            });
     return;
   }

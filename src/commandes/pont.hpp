@@ -1,7 +1,10 @@
 // The bridge between a page and the station: the script injected at the start of every page of
 // every window (window.__QUILLMARK__, the external-link handler), and the handling of the messages
-// it posts. A message is checked against the permission set of the window it really came from
-// (known from the web view, never from the message), then run; every message gets one answer.
+// it posts, with the table of the shell's facilities beside the commands. A message is checked
+// against the permission set of the window it really came from (known to the shell, never from the
+// message), then run; every message gets one answer. A shell only carries the messages: it
+// injects the script, hands each message's text here with the window it came from, and posts the
+// answer back (plateforme/gtk/ with WebKitGTK's script messages).
 //
 // Wire form (page → station), one JSON object per call, answered by a JSON text
 // {"ok": value} or {"erreur": text}:
@@ -25,13 +28,21 @@ namespace poste::pont {
 
 inline constexpr const char* NOM_GESTIONNAIRE = "quillmark";
 
-// What the bridge needs from the running station. Thread: main for every member.
+// The origin of the station's own pages, served from memory by the shell.
+inline constexpr const char* ORIGINE_PAGES = "poste://app";
+
+// What the bridge needs from the running station and its shell. Thread: main for every member,
+// except sur_principal (any).
 struct Services {
   Repartiteur* repartiteur = nullptr;
   Coquille* coquille = nullptr;
   std::function<std::vector<std::string>()> liens_de_lancement;
   std::function<void()> redemarrer;
   std::function<void(const std::string& titre, const std::string& corps)> notifier;
+  // Hands an address to the system's program for it; a failure is the shell's to log.
+  std::function<void(const std::string& url)> ouvrir_externe;
+  // Runs a task on the main thread.
+  std::function<void(std::function<void()>)> sur_principal;
 };
 
 // The script for a window's pages.
@@ -59,9 +70,6 @@ enum class Navigation { Permise, Refusee, Externe };
 Navigation decider_navigation(std::string_view adresse, bool nouvelle_fenetre, bool lien_suivi);
 bool page_du_poste(std::string_view adresse);
 
-// Hands the address to the system's program for it (the opener); a failure is logged.
-void ouvrir_externe(const std::string& url);
-
 // The only addresses handed to the system's programs (browser, mail, telephone), by the bridge's
 // opener, the windows' navigation and the injected link handler alike; the interface keeps the
 // same list for outside the shell (SCHEMAS_EXTERNES in ui/src/pont/pont.ts, a test checks it).
@@ -69,8 +77,5 @@ inline constexpr std::array<std::string_view, 4> SCHEMAS_EXTERNES = {"http://", 
 
 // One of SCHEMAS_EXTERNES (in any case) followed by something.
 bool adresse_externe(std::string_view url);
-
-// Runs `tache` on the main thread (at once when already there). Thread: any.
-void sur_principal(std::function<void()> tache);
 
 }  // namespace poste::pont
