@@ -17,17 +17,22 @@ sudo_si_besoin() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 paquets=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine cmake ninja-build dpkg-dev
          autoconf automake libtool make googletest nlohmann-json3-dev libfmt-dev libspdlog-dev
-         libasio-dev cups cups-client cups-bsd)
+         libasio-dev cups cups-client cups-bsd tcl)  # tcl: SQLite's amalgamation is made by tclsh
 
 installer() {
   local manquants=()
   for p in "${paquets[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || manquants+=("$p")
   done
-  if ! grep -rqs '^Types: deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    # The same mirror and suites as the binary packages, for their sources.
-    sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-      sudo_si_besoin tee /etc/apt/sources.list.d/quillmark-sources.sources >/dev/null
+  if ! grep -rqsE '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -rqsE '^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    # The same mirror and suites as the binary packages, for their sources (deb822 or one-line form).
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+        sudo_si_besoin tee /etc/apt/sources.list.d/quillmark-sources.sources >/dev/null
+    else
+      sed -n -e 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list |
+        sudo_si_besoin tee /etc/apt/sources.list.d/quillmark-sources.list >/dev/null
+    fi
     manquants+=(.maj)
   fi
   if [ ${#manquants[@]} -gt 0 ]; then
@@ -45,9 +50,12 @@ source_debian() {
   dossier=$(find "$deps/sources" -maxdepth 1 -type d -name "$paquet-*" 2>/dev/null | head -1)
   if [ -z "$dossier" ]; then
     mkdir -p "$deps/sources"
-    (cd "$deps/sources" && apt-get source -qq "$paquet" >/dev/null 2>&1)
+    # The sources' index may never have been read on this machine: once more after an update.
+    (cd "$deps/sources" && apt-get source -qq "$paquet" >/dev/null 2>&1) ||
+      { sudo_si_besoin apt-get update -qq >&2 && (cd "$deps/sources" && apt-get source -qq "$paquet" >&2); }
     dossier=$(find "$deps/sources" -maxdepth 1 -type d -name "$paquet-*" | head -1)
   fi
+  [ -n "$dossier" ] || { echo "source Debian de $paquet introuvable" >&2; return 1; }
   echo "$dossier"
 }
 
@@ -60,7 +68,7 @@ construire_dependances() {
   if [ ! -f "$deps/lib/libsqlite3.a" ]; then
     local s; s=$(source_debian sqlite3)
     local b=$deps/construction/sqlite3; mkdir -p "$b"
-    (cd "$b" && [ -f sqlite3.c ] || { "$s/configure" --disable-tcl >/dev/null && make -s sqlite3.c >/dev/null; })
+    (cd "$b" && { [ -f sqlite3.c ] || { "$s/configure" --disable-tcl >/dev/null && make -s sqlite3.c >/dev/null; }; })
     (cd "$b" && $cc -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_DQS=0 -c sqlite3.c -o sqlite3.o && $hote-ar rcs "$deps/lib/libsqlite3.a" sqlite3.o)
     cp "$b/sqlite3.h" "$deps/include/"
   fi

@@ -15,6 +15,8 @@
 //            part of a port.
 // System error texts are CUPS's own text followed by " (cups error N)", N its IPP status.
 //
+// Windows implementation: winspool (windows/spouleur_winspool.*), its mapping in that header.
+//
 // Threads: any; every call blocks on the scheduler. Nothing is shared between handles.
 #pragma once
 

@@ -88,6 +88,7 @@ premiere=$sortie
 pc poste_identite
 egal "identité stable" "$premiere" "$sortie"
 vrai "identité non vide" contient "$premiere" '"'
+vrai "le poste dit à l'interface qu'il est sous Windows" contient "$premiere" '"systeme":"windows"'
 
 echo "== file des ventes"
 portee='{"userId":"0f8fad5b-d9cb-469f-a165-70867728950e","espace":"personnel"}'

@@ -14,7 +14,11 @@ fi
 echecs=0
 
 # Tests that run poste-commande as a child with XDG folders are the command suite's part here.
+# Windows renames no file that another program holds open (SQLite shares none for deletion): a
+# damaged base whose journal is still held is not set aside there, the station runs without a base
+# (OuvrirBase.RenommageImpossible…), so the test of setting aside a held journal is Linux's alone.
 filtre='-PosteCommande.*:CaissiersEnLigneDeCommande.*:FilePosteCommande.*:ExportDesJournaux.CommandeParPosteCommande:SauvegardePosteCommande.*'
+filtre+=':OuvrirBase.JournalDUneBaseAbimeeMisDeCoteSousLeMemeNumero'
 for test in "$sortie"/tests/*_test.exe; do
   nom=$(basename "$test" .exe)
   if wine "$test" --gtest_filter="$filtre" --gtest_brief=1 > "$sortie/tests/$nom.log" 2>&1; then

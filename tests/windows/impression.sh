@@ -11,8 +11,14 @@ racine=$(cd "$(dirname "$0")/../.." && pwd)
 d=$(mktemp -d "${TMPDIR:-/tmp}/poste-cups-XXXXXX")
 cupsd_pid=
 terminer() {
-  [ -z "$cupsd_pid" ] || kill "$cupsd_pid" 2>/dev/null || true
-  rm -rf "$d"
+  local code=$?
+  # The scheduler may still be writing into its spool: the folder goes once it has ended.
+  if [ -n "$cupsd_pid" ]; then
+    kill "$cupsd_pid" 2>/dev/null || true
+    wait "$cupsd_pid" 2>/dev/null || true
+  fi
+  rm -rf "$d" || true
+  exit "$code"
 }
 trap terminer EXIT
 

@@ -35,6 +35,12 @@ std::span<const unsigned char> octets(std::string_view s) {
   return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
 }
 
+// Wine runs these calls but keeps neither DPAPI's integrity check, nor the DACLs set on a file,
+// nor symbolic links: those checks hold on Windows itself and are skipped under Wine.
+bool sous_wine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 TEST(AleaWindows, Pbkdf2EstHmacSha256) {
   // RFC 7914 §11 and the usual PBKDF2-HMAC-SHA256 vectors; HMAC-SHA1 would give 0c60c80f… for
   // the first one.
@@ -78,6 +84,7 @@ TEST(ProtectionWindows, SeulLaMemeEntropieOuvreLeBlobIntact) {
   EXPECT_EQ(std::string(ouvert->begin(), ouvert->end()), clair);
 
   EXPECT_FALSE(pf::deproteger(*blob, "entropie-b"));
+  if (sous_wine()) GTEST_SKIP() << "le blob de Wine n'est pas authentifié";
   auto abime = *blob;
   abime[abime.size() / 2] ^= 0x01;
   EXPECT_FALSE(pf::deproteger(abime, "entropie-a"));
@@ -156,9 +163,19 @@ TEST_F(FichiersWindows, RenommageRemplaceEtNeLaisseRien) {
   EXPECT_FALSE(pf::nom_occupe(dossier / "c"));
 }
 
+// Everyone, users, authenticated users, guests: readers a vault entry must never have.
+bool lisible_par_d_autres(const std::string& dacl) {
+  for (const char* sid : {";WD)", ";BU)", ";AU)", ";BG)", ";IU)"}) {
+    if (dacl.find(sid) != std::string::npos) return true;
+  }
+  return false;
+}
+
 TEST_F(FichiersWindows, FichiersDuSeulUtilisateur) {
   const std::string seul = "D:P(A;;FA;;;" + sid_utilisateur() + ")";
   ASSERT_TRUE(pf::ecrire_par_renommage(dossier / "coffre.tmp", dossier / "coffre", "x", pf::Lecteurs::proprietaire));
+  EXPECT_FALSE(lisible_par_d_autres(dacl_de(dossier / "coffre"))) << dacl_de(dossier / "coffre");
+  if (sous_wine()) GTEST_SKIP() << "Wine rend une DACL tirée des droits Unix";
   EXPECT_EQ(dacl_de(dossier / "coffre"), seul);
 
   ASSERT_TRUE(pf::ecrire_fichier_neuf(dossier / "ouvert", "x", pf::Lecteurs::tous));
@@ -172,8 +189,11 @@ TEST_F(FichiersWindows, FichiersDuSeulUtilisateur) {
 TEST_F(FichiersWindows, UnLienNEstJamaisSuivi) {
   const auto cible = dossier / "cible";
   essai::ecrire_fichier(cible, "à ne pas toucher");
-  if (!::CreateSymbolicLinkW((dossier / "lien").c_str(), cible.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
-    GTEST_SKIP() << "liens symboliques indisponibles ici (" << ::GetLastError() << ")";
+  const bool cree =
+      ::CreateSymbolicLinkW((dossier / "lien").c_str(), cible.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  const DWORD attributs = ::GetFileAttributesW((dossier / "lien").c_str());
+  if (!cree || attributs == INVALID_FILE_ATTRIBUTES || !(attributs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    GTEST_SKIP() << "liens symboliques indisponibles ici";
   }
   EXPECT_FALSE(pf::lire_fichier_entier(dossier / "lien", 100));
   EXPECT_TRUE(pf::nom_occupe(dossier / "lien"));

@@ -1,16 +1,50 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "plateforme/spouleur.hpp"
+#include "plateforme/windows/spouleur_winspool.hpp"
 #include "plateforme/windows/win32.hpp"
 
-// The Windows spooler speaks the bits of spouleur.hpp natively: printer attributes and status
-// from PRINTER_INFO_2, job status from JOB_INFO_1.
 namespace poste::plateforme {
 
 namespace {
+
+using Bit = std::pair<DWORD, Trouble>;
+
+constexpr std::array<Bit, 8> BITS_IMPRIMANTE = {{
+    {PRINTER_STATUS_OFFLINE, Trouble::HorsLigne},
+    {PRINTER_STATUS_NOT_AVAILABLE, Trouble::Indisponible},
+    {PRINTER_STATUS_PAPER_OUT, Trouble::SansPapier},
+    {PRINTER_STATUS_PAPER_JAM, Trouble::Bourrage},
+    {PRINTER_STATUS_DOOR_OPEN, Trouble::CapotOuvert},
+    {PRINTER_STATUS_PAUSED, Trouble::Pause},
+    {PRINTER_STATUS_ERROR, Trouble::Erreur},
+    {PRINTER_STATUS_USER_INTERVENTION, Trouble::Intervention},
+}};
+
+constexpr std::array<Bit, 8> BITS_TRAVAIL = {{
+    {JOB_STATUS_DELETING, Trouble::Annule},
+    {JOB_STATUS_DELETED, Trouble::Annule},
+    {JOB_STATUS_PAUSED, Trouble::Pause},
+    {JOB_STATUS_ERROR, Trouble::Erreur},
+    {JOB_STATUS_OFFLINE, Trouble::HorsLigne},
+    {JOB_STATUS_PAPEROUT, Trouble::SansPapier},
+    {JOB_STATUS_BLOCKED_DEVQ, Trouble::Injoignable},
+    {JOB_STATUS_USER_INTERVENTION, Trouble::Intervention},
+}};
+
+template <std::size_t N>
+Troubles lire_bits(const std::array<Bit, N>& table, DWORD valeur) {
+  Troubles troubles;
+  for (const auto& [bit, trouble] : table) {
+    if (valeur & bit) troubles |= trouble;
+  }
+  return troubles;
+}
 
 std::string texte(const wchar_t* t) { return t ? win32::etroit(t) : std::string(); }
 
@@ -28,7 +62,8 @@ std::vector<BYTE> tampon_de(Appel appel) {
 }
 
 EtatImprimante etat_de(const PRINTER_INFO_2W& info) {
-  return EtatImprimante{info.Attributes, info.Status, texte(info.pDriverName), texte(info.pPortName)};
+  return EtatImprimante{troubles_imprimante_winspool(info.Attributes, info.Status), texte(info.pDriverName),
+                        texte(info.pPortName)};
 }
 
 std::optional<EtatImprimante> lire_etat_poignee(HANDLE h) {
@@ -38,6 +73,16 @@ std::optional<EtatImprimante> lire_etat_poignee(HANDLE h) {
 }
 
 }  // namespace
+
+Troubles troubles_imprimante_winspool(std::uint32_t attributs, std::uint32_t statut) {
+  Troubles troubles = lire_bits(BITS_IMPRIMANTE, statut);
+  if (attributs & PRINTER_ATTRIBUTE_WORK_OFFLINE) troubles |= Trouble::HorsLigne;
+  return troubles;
+}
+
+EtatTravail etat_travail_winspool(std::uint32_t statut) {
+  return EtatTravail{lire_bits(BITS_TRAVAIL, statut), (statut & (JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE)) != 0};
+}
 
 struct Imprimante::Etat {
   HANDLE poignee = nullptr;
@@ -94,11 +139,11 @@ Resultat<std::size_t> Imprimante::envoyer(std::uint32_t travail, std::string_vie
   return static_cast<std::size_t>(ecrit);
 }
 
-std::optional<std::uint32_t> Imprimante::statut_travail(std::uint32_t travail) {
+std::optional<EtatTravail> Imprimante::etat_travail(std::uint32_t travail) {
   auto tampon = tampon_de(
       [&](BYTE* t, DWORD n, DWORD* besoin) { return ::GetJobW(etat_->poignee, travail, 1, t, n, besoin); });
   if (tampon.empty()) return std::nullopt;
-  return reinterpret_cast<const JOB_INFO_1W*>(tampon.data())->Status;
+  return etat_travail_winspool(reinterpret_cast<const JOB_INFO_1W*>(tampon.data())->Status);
 }
 
 void Imprimante::supprimer_travail(std::uint32_t travail) {

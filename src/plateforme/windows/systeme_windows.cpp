@@ -2,6 +2,8 @@
 
 namespace poste::plateforme {
 
+Systeme systeme_courant() { return Systeme::Windows; }
+
 std::string_view nom_systeme() { return "Windows"; }
 
 std::string_view architecture() {
