@@ -23,6 +23,13 @@ namespace poste {
 // A converted value: empty for a plain type. Kept in a struct of its own because
 // std::expected<std::any, …> is constructible from itself through std::any, which clang refuses.
 struct Converti {
+  Converti() = default;  // not an aggregate: nothing converts into it implicitly
+  template <class T>
+  static Converti de(T valeur) {
+    Converti c;
+    c.valeur = std::move(valeur);
+    return c;
+  }
   std::any valeur;
 };
 

@@ -70,7 +70,7 @@ Resultat<bool> booleen_requis(const Json& objet, const char* cle) {
 Resultat<Converti> convertir_document(const Json& v) {
   auto r = lire_document_json(v);
   if (!r) return std::unexpected(r.error());
-  return Converti{std::any(std::move(*r))};
+  return Converti::de(std::move(*r));
 }
 
 }  // namespace

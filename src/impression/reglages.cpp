@@ -74,7 +74,7 @@ Json nom_ou_nul(const std::optional<std::string>& nom) { return nom ? Json(*nom)
 Resultat<Converti> convertir_reglages(const Json& v) {
   auto r = lire_reglages_json(v);
   if (!r) return std::unexpected(r.error());
-  return Converti{std::any(std::move(*r))};
+  return Converti::de(std::move(*r));
 }
 
 }  // namespace
