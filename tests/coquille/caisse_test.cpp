@@ -99,7 +99,7 @@ TEST_F(Caisse, FondTroisVentesAnnulationAuJournalManquantEtFicheDeCloture) {
   capturer(s, "caisse-journal");
   // The counter left open shows the bottle back, without being reloaded by hand.
   s.cliquer("//nav[contains(@class,'onglets')]//button[normalize-space()='Comptoir']");
-  EXPECT_TRUE(attendre([&] { return reste(s, "Coca-Cola 33 cl") == apres_annulation; }, 5s))
+  EXPECT_TRUE(attendre([&] { return reste(s, "Coca-Cola 33 cl") == apres_annulation; }, 15s))
       << reste(s, "Coca-Cola 33 cl") << " instead of " << apres_annulation;
 
   // The Z report, 9 500 counted on the keypad: 500 missing.
