@@ -7,7 +7,7 @@
 //   service-essai/node_modules/.bin/tsx bench/comptoir.mts [runs] [backlog, 10000 by default; 0: none]
 import type { Page } from 'playwright-core';
 import { monterBanc, ouvrirContexte } from '../ui/tests/navigateur/banc.ts';
-import { installerCoquilleDouble } from '../ui/src/pont/double.ts';
+import { scriptDouble } from '../ui/src/pont/double.ts';
 
 const essais = Number(process.argv[2] ?? 3);
 const ARRIERE = Number(process.argv[3] ?? 10_000);
@@ -223,7 +223,8 @@ async function enCoquille(noms: string[], arriere: number) {
     JSON.stringify = ((v: unknown, ...reste: unknown[]) =>
       v && typeof v === 'object' && 'appels' in v && 'instantanes' in v ? '{}' : ecrire(v, ...(reste as []))) as typeof JSON.stringify;
   });
-  await contexte.addInitScript(installerCoquilleDouble, {});
+  // The double carries its queue model in its script: a bare function would lose its imports.
+  await contexte.addInitScript({ content: scriptDouble({}) });
   await contexte.addInitScript(installerArriere, arriere);
   const page = await contexte.newPage({ viewport: { width: 1280, height: 800 } } as never);
   await ouvrirComptoir(page);
