@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { after, before, describe, test } from 'node:test';
 import type { SupabaseClient } from '@supabase/supabase-js';
+import { dateLocale } from '../src/rpc/outils.ts';
 import { caissiere, caissier, connecte, DEMO, demarrerServiceEssai, gerant, personnel, voisin, type ServiceEssai } from './aide.ts';
 
 const { regab: REGAB, casierRegab: CASIER_REGAB, pouletBraise: POULET, optionAlloco: OPTION_ALLOCO, alloco: ALLOCO } = DEMO.produits;
@@ -170,7 +171,8 @@ test('fonctions d\'espace : catalogue, membres, contrôle, comparatif, personnel
   const etranger = await (await connecte(service, voisin)).rpc('pos_catalogue', { p_org: DEMO.organisation });
   assert.equal(etranger.error?.code, '42501');
   const g = await connecte(service, gerant);
-  const jour = new Date().toISOString().slice(0, 10);
+  // The shop's day, not UTC's: in Libreville the next day starts at 23:00 UTC.
+  const jour = dateLocale(new Date().toISOString(), 'Africa/Libreville');
   const { data: controle, error } = await g.rpc('pos_control_journal', { p_org: DEMO.organisation, p_from: jour, p_to: jour, p_limit: 50 });
   assert.equal(error, null);
   assert.ok(controle.totaux.annulationsNombre >= 1);
