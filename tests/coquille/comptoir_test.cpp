@@ -168,8 +168,8 @@ TEST_F(Comptoir, VenteEnEspecesImprimeeCommeRendueEtMontreeSurLEcranClient) {
 }
 
 // At 1024×768, the stock survey's first notices (15 s after the till opens, 12 s on screen) come
-// while a sale is under way: the cart's lines, its total and "Encaisser" stay in the window and the
-// touch at their centre reaches them, not a notice.
+// while a sale is under way: the cart's lines, its total, the quick cash amounts and "Encaisser" stay
+// in the window and the touch at their centre reaches them, not a notice.
 TEST_F(Comptoir, LesAvisNeCouvrentNiLePanierNiSonTotalNiEncaisser) {
   auto s = lancer_station();
   // The till's monitor switched to 1024×768: the window manager keeps the window maximised on it.
@@ -188,6 +188,7 @@ TEST_F(Comptoir, LesAvisNeCouvrentNiLePanierNiSonTotalNiEncaisser) {
       << "three stock notices expected: " << s.texte();
   const auto vus = s.executer(R"(
     const cibles = [...document.querySelectorAll('.panier-ligne'), document.querySelector('.totaux .total'),
+      ...document.querySelectorAll('.especes button'),
       [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Encaisser'))];
     return cibles.map((e) => {
       if (!e) return 'absent';
@@ -197,7 +198,7 @@ TEST_F(Comptoir, LesAvisNeCouvrentNiLePanierNiSonTotalNiEncaisser) {
       if (touche?.closest('.pile-avis')) return 'sous un avis : ' + e.textContent;
       return e.contains(touche) ? 'ok' : 'caché : ' + e.textContent;
     });)");
-  EXPECT_EQ(vus, poste::Json(std::vector<std::string>(4, "ok")));
+  EXPECT_EQ(vus, poste::Json(std::vector<std::string>(7, "ok")));
   if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / "comptoir-avis-1024.png");
 }
 

@@ -101,6 +101,7 @@ long pss_ko(int pid) {
 struct Niveau {
   long pss_ko = 0;
   int processus = 0;
+  std::map<std::string, long> par_programme;  // PSS by program name, to see which one grows
 };
 
 // The station started under this process, and everything below it.
@@ -126,8 +127,11 @@ Niveau niveau() {
     bool dedans = false;
     for (int r : racines) dedans = dedans || descend_de(pid, r);
     if (!dedans) continue;
-    n.pss_ko += pss_ko(pid);
+    const long ko = pss_ko(pid);
+    n.pss_ko += ko;
     ++n.processus;
+    const auto exe = executable(pid);
+    n.par_programme[exe ? exe->filename().string() : "?"] += ko;
   }
   return n;
 }
@@ -139,7 +143,9 @@ Niveau niveau_au_repos() {
 }
 
 void afficher(const char* quand, const Niveau& n) {
-  std::printf("%-28s %7.1f Mo (%d processus)\n", quand, n.pss_ko / 1024.0, n.processus);
+  std::printf("%-28s %7.1f Mo (%d processus)", quand, n.pss_ko / 1024.0, n.processus);
+  for (const auto& [programme, ko] : n.par_programme) std::printf(" ; %s %.1f", programme.c_str(), ko / 1024.0);
+  std::printf("\n");
   std::fflush(stdout);
 }
 
@@ -196,7 +202,13 @@ int main(int argc, char** argv) {
   if (!vendre(s, premieres)) return 1;
   const Niveau apres_50 = niveau_au_repos();
   afficher(("après " + std::to_string(premieres) + " ventes").c_str(), apres_50);
-  if (!vendre(s, total - premieres)) return 1;
+  // Intermediate levels show whether growth keeps climbing (a leak) or levels off (caches).
+  for (int fait = premieres; fait < total;) {
+    const int lot = std::min(total - fait, std::max(50, total / 4));
+    if (!vendre(s, lot)) return 1;
+    fait += lot;
+    if (fait < total) afficher(("après " + std::to_string(fait) + " ventes").c_str(), niveau());
+  }
   const double secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
   const Niveau fin = niveau_au_repos();
   afficher(("après " + std::to_string(total) + " ventes").c_str(), fin);

@@ -26,6 +26,9 @@ import {
 } from './modele';
 import './comptoir.css';
 
+/** An amount that may wrap between its number and a currency written after it. */
+const coupable = (texte: string) => texte.replace(/[\u00a0\u202f](?=[^\d\u00a0\u202f]+$)/, ' ');
+
 const PAR_PAGE = 48;
 
 function Tuile({ produit }: { produit: ProduitCatalogue }) {
@@ -182,7 +185,7 @@ function Paiement() {
           </label>
           <button type="button" disabled={vide} onClick={() => (recuSaisi.value = String(t.total))}>Montant exact</button>
           {[5000, 10000].map((x) => (
-            <button type="button" key={x} class="montant" onClick={() => (recuSaisi.value = String(x))}>{m(x)}</button>
+            <button type="button" key={x} class="montant" onClick={() => (recuSaisi.value = String(x))}>{coupable(m(x))}</button>
           ))}
         </div>
       )}
@@ -301,14 +304,12 @@ export function Comptoir() {
       {instantaneDu.value !== null && <p class="comptoir-bandeau" role="status">{banniereHorsLigne(instantaneDu.value, fuseau.value)}</p>}
       <Catalogue champ={champ} />
       <section class="comptoir-vente" aria-label="Vente">
-        {venteFinie.value ? (
-          <ApresVente />
-        ) : (
-          <>
-            <LignesPanier />
-            <Paiement />
-          </>
-        )}
+        {venteFinie.value && <ApresVente />}
+        {/* Hidden, not unmounted, while a sale is shown: a day of sales does not rebuild it each time. */}
+        <div class="comptoir-saisie" hidden={venteFinie.value !== null}>
+          <LignesPanier />
+          <Paiement />
+        </div>
       </section>
       {produitOptions.value && <DialogueOptions key={produitOptions.value.id} produit={produitOptions.value} />}
     </div>
