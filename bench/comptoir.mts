@@ -199,8 +199,8 @@ try {
     await contexte.close();
   }
   if (essais > 0) {
-    console.log(`frappe dans la recherche : médiane ${mediane(frappes).toFixed(1)} ms, 95e centile ${centile(frappes, 95).toFixed(1)} ms (une image : 16,7 ms)`);
-    console.log(`ajout d'une ligne (panier de ${LIGNES}+) : médiane ${mediane(ajouts).toFixed(1)} ms, 95e centile ${centile(ajouts, 95).toFixed(1)} ms (une image : 16,7 ms)`);
+    console.log(`frappe dans la recherche : médiane ${mediane(frappes).toFixed(1)} ms, 95e centile ${centile(frappes, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
+    console.log(`ajout d'une ligne (panier de ${LIGNES}+) : médiane ${mediane(ajouts).toFixed(1)} ms, 95e centile ${centile(ajouts, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
   }
   if (ARRIERE > 0) {
     // Inside the shell (its double), the same page without and with the backlog, side by side.
@@ -236,8 +236,8 @@ async function enCoquille(noms: string[], arriere: number) {
     const r = await page.evaluate(mesurer, { noms, lignes: LIGNES, frappes: 40 });
     await contexte.close();
     console.log('dans la coquille (son double), file vide :');
-    console.log(`  frappe dans la recherche : médiane ${mediane(r.frappe).toFixed(1)} ms, 95e centile ${centile(r.frappe, 95).toFixed(1)} ms (une image : 16,7 ms)`);
-    console.log(`  ajout d'une ligne : médiane ${mediane(r.ajout).toFixed(1)} ms, 95e centile ${centile(r.ajout, 95).toFixed(1)} ms (une image : 16,7 ms)`);
+    console.log(`  frappe dans la recherche : médiane ${mediane(r.frappe).toFixed(1)} ms, 95e centile ${centile(r.frappe, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
+    console.log(`  ajout d'une ligne : médiane ${mediane(r.ajout).toFixed(1)} ms, 95e centile ${centile(r.ajout, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
     return;
   }
   await page.evaluate(() => {
@@ -273,8 +273,8 @@ async function enCoquille(noms: string[], arriere: number) {
   const pires = rafraichissements.map((x) => x.pire);
   const lectures = rafraichissements.map((x) => x.lecture);
   console.log(`dans la coquille, service injoignable, ${arriere} ventes en attente (barre : « ${compte} » ${enAttente ? 'affiché' : 'absent'}) :`);
-  console.log(`  frappe dans la recherche : médiane ${mediane(r.frappe).toFixed(1)} ms, 95e centile ${centile(r.frappe, 95).toFixed(1)} ms (une image : 16,7 ms)`);
-  console.log(`  ajout d'une ligne : médiane ${mediane(r.ajout).toFixed(1)} ms, 95e centile ${centile(r.ajout, 95).toFixed(1)} ms (une image : 16,7 ms)`);
+  console.log(`  frappe dans la recherche : médiane ${mediane(r.frappe).toFixed(1)} ms, 95e centile ${centile(r.frappe, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
+  console.log(`  ajout d'une ligne : médiane ${mediane(r.ajout).toFixed(1)} ms, 95e centile ${centile(r.ajout, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
   console.log(`  lecture complète de la file (${complete.n} ventes, ce que chaque rafraîchissement lisait) : ${complete.total.toFixed(1)} ms sur le fil principal, dont ${complete.lecture.toFixed(1)} ms d'analyse JSON`);
   console.log(`  rafraîchissement de la file (rejeu tenté, comptes, barre) : plus longue image ${Math.max(...pires).toFixed(1)} ms (médiane ${mediane(pires).toFixed(1)} ms), lecture des réponses ${mediane(lectures).toFixed(1)} ms (cible : aucune image au-delà de 50 ms)`);
 }
