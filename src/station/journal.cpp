@@ -140,8 +140,10 @@ Resultat<void> installer_journal(Sortie sortie, const std::filesystem::path& dos
     erreur = r.error();
   } else {
     try {
+      // The system's own form of the name: wide on Windows, where a narrow one would go through
+      // the ANSI code page and lose a user folder's letters outside it.
       fichier = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-          (dossier_journaux / NOM_FICHIER_JOURNAL).string(), TAILLE_MAX_JOURNAL, JOURNAUX_MIS_DE_COTE);
+          (dossier_journaux / NOM_FICHIER_JOURNAL).native(), TAILLE_MAX_JOURNAL, JOURNAUX_MIS_DE_COTE);
     } catch (const spdlog::spdlog_ex& e) {
       erreur = e.what();
     }

@@ -55,6 +55,7 @@ export type MessageCaisse =
   | { genre: 'pret'; references: string[] }
   | { genre: 'rejeu' }
   | { genre: 'fini'; debut: number; fin: number; restantes: number; relances: number; cpuMs: number }
+  | { genre: 'etat'; synchronisation: boolean; enAttente: number; station: { commande: string; ms: number }[]; journal: string[]; dernieres: string[]; service: { url: string; ms: number }[] }
   | { genre: 'erreur'; message: string };
 
 /** The next message of this kind from the till (an error message or its exit rejects). */

@@ -35,7 +35,35 @@ const { ajouterAuPanier } = await import('../../ui/src/regles/vente/panier');
 const { totauxPanier } = await import('../../ui/src/regles/vente/totaux');
 const { construireVenteEnFile } = await import('../../ui/src/regles/vente/vente');
 
-type Message = { genre: 'preparer'; n: number } | { genre: 'rejouer' } | { genre: 'arreter' };
+type Message = { genre: 'preparer'; n: number } | { genre: 'rejouer' } | { genre: 'arreter' } | { genre: 'etat' };
+
+// The requests to the service under way and the last ones answered, for the campaign's report on a
+// till that marks nothing.
+const requetes = new Map<number, { url: string; debut: number }>();
+let numeroRequete = 0;
+const dernieres: string[] = [];
+const fetchOrigine = globalThis.fetch;
+globalThis.fetch = (async (entree: Parameters<typeof fetch>[0], options?: Parameters<typeof fetch>[1]) => {
+  const n = ++numeroRequete;
+  const brute = typeof entree === 'string' ? entree : entree instanceof URL ? entree.href : entree.url;
+  const url = brute.replace(/\?.*$/, '').replace(/^.*\/(rest|auth)\/v1\//, '');
+  const debut = Date.now();
+  requetes.set(n, { url, debut });
+  const noter = (issue: string) => {
+    dernieres.push(`${url} ${issue} ${Date.now() - debut} ms`);
+    if (dernieres.length > 8) dernieres.shift();
+  };
+  try {
+    const r = await fetchOrigine(entree, options);
+    noter(String(r.status));
+    return r;
+  } catch (e) {
+    noter(e instanceof Error ? e.message : String(e));
+    throw e;
+  } finally {
+    requetes.delete(n);
+  }
+}) as typeof fetch;
 
 const envoyer = (m: unknown) => {
   if (process.connected) process.send?.(m);
@@ -120,6 +148,17 @@ process.on('message', (m: Message) => {
       if (m.genre === 'preparer') {
         await connecter();
         envoyer({ genre: 'pret', references: m.n > 0 ? await mettreEnFile(m.n) : [] });
+      } else if (m.genre === 'etat') {
+        const { synchronisation } = await import('../../ui/src/poste/racine/synchro');
+        envoyer({
+          genre: 'etat',
+          synchronisation: synchronisation.value,
+          enAttente: enAttente.value.length,
+          station: station?.enCours() ?? [],
+          journal: station?.journal() ?? [],
+          dernieres,
+          service: [...requetes.values()].map((r) => ({ url: r.url, ms: Date.now() - r.debut })),
+        });
       } else if (m.genre === 'rejouer') {
         if (!utilisateur.value) await connecter();
         await rejouer();

@@ -11,7 +11,8 @@
 //
 // QUILLMARK_POSTE_COMMANDE names poste-commande (default build/poste-commande). The report line
 // starts with "campagne de rejeu :"; the exit status is 1 when a sale is lost, doubled, wrongly
-// marked or still waiting (a till that hung is counted in the line).
+// marked or still waiting, or when a till marked nothing for two minutes (what it waited for is
+// printed).
 import { execFileSync, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -115,7 +116,13 @@ async function tour(tuerCeTour: boolean): Promise<MessageCaisse & { genre: 'fini
     delai === null ? surveiller() : attendre(delai).then(() => null),
   ]).catch(() => null);
   termine = true;
-  if (bloquee) bilan.blocages++;
+  if (bloquee) {
+    bilan.blocages++;
+    // What the till waits for, for the report.
+    p.send({ genre: 'etat' });
+    const etat = await Promise.race([attendreMessage(p, 'etat'), attendre(3000).then(() => 'sans réponse')]).catch((e) => String(e));
+    console.log(`caisse bloquée : ${JSON.stringify(etat)}`);
+  }
   coupure?.fin();
   if (resultat === null) {
     tuer(p);
@@ -141,17 +148,22 @@ async function mettreEnFile(n: number) {
 /** Sales marked synchronised in the station so far (0 before its base exists). */
 function compterMarquees(): number {
   try {
-    return lireStation().filter((l) => l.statut === 'synchronisee').length;
+    return Number(interrogerStation("SELECT count(*) FROM ventes WHERE statut = 'synchronisee'", []).trim());
   } catch {
     return 0;
   }
 }
 
+function interrogerStation(sql: string, options: string[]): string {
+  // The last station may still be closing its base: wait for its lock as the station would. A long
+  // run's base holds tens of thousands of sales: no cap on what is read back.
+  return execFileSync('sqlite3', ['-cmd', '.timeout 30000', ...options, join(donnees, 'quillmark.poste', 'poste.sqlite3'), sql],
+    { encoding: 'utf8', maxBuffer: 1 << 30 });
+}
+
 interface LigneStation { reference: string; statut: string; numero_definitif: string | null }
 function lireStation(): LigneStation[] {
-  // The last station may still be closing its base: wait for its lock as the station would.
-  const texte = execFileSync('sqlite3', ['-cmd', '.timeout 30000', '-json', join(donnees, 'quillmark.poste', 'poste.sqlite3'),
-    'SELECT reference, statut, numero_definitif FROM ventes'], { encoding: 'utf8' });
+  const texte = interrogerStation('SELECT reference, statut, numero_definitif FROM ventes', ['-json']);
   return texte.trim() === '' ? [] : (JSON.parse(texte) as LigneStation[]);
 }
 
@@ -205,5 +217,5 @@ if (erreur) console.log(`campagne interrompue : ${erreur}`);
 
 await service.arreter();
 rmSync(dossier, { recursive: true, force: true });
-// A hung till is reported, not failed: the sales it held are checked like any other's.
-process.exit(erreur || doubles + perdues + enAttente + marquesFausses > 0 ? 1 : 0);
+// A till that stops replaying with the service there is a fault too.
+process.exit(erreur || doubles + perdues + enAttente + marquesFausses + bilan.blocages > 0 ? 1 : 0);

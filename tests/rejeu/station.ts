@@ -8,11 +8,16 @@ import type { CoquilleQuillmark } from '../../ui/src/pont/coquille';
 
 export interface Station {
   fermer(): void;
+  /** The commands asked and not yet answered, oldest first, with their age in ms. */
+  enCours(): { commande: string; ms: number }[];
+  /** The page's last log lines. */
+  journal(): string[];
 }
 
 export function brancherStation(posteCommande: string): Station {
   const processus = spawn(posteCommande, ['--flux'], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const attente: Array<{ ok: (v: unknown) => void; ko: (e: Error) => void }> = [];
+  const lignes: string[] = [];
+  const attente: Array<{ ok: (v: unknown) => void; ko: (e: Error) => void; commande: string; debut: number }> = [];
   const perdue = (raison: string) => {
     for (const a of attente.splice(0)) a.ko(new Error(raison));
   };
@@ -33,14 +38,17 @@ export function brancherStation(posteCommande: string): Station {
           ko(new Error('Base locale injoignable : le poste s\'est arrêté.'));
           return;
         }
-        attente.push({ ok: ok as (v: unknown) => void, ko });
+        attente.push({ ok: ok as (v: unknown) => void, ko, commande, debut: Date.now() });
         processus.stdin!.write(`${JSON.stringify({ commande, arguments: args })}\n`);
       });
     },
     listen: async () => () => {},
     emit: async () => {},
     version: async () => '0.0.0',
-    journal: async () => {},
+    journal: async (niveau, message) => {
+      lignes.push(`${new Date().toISOString()} ${niveau} ${message}`);
+      if (lignes.length > 12) lignes.shift();
+    },
     ouvrir: async () => {},
     redemarrer: async () => {},
     permissionNotifications: async () => 'denied',
@@ -48,5 +56,9 @@ export function brancherStation(posteCommande: string): Station {
     liensDeLancement: async () => [],
   };
   (globalThis as unknown as { __QUILLMARK__: CoquilleQuillmark }).__QUILLMARK__ = coquille;
-  return { fermer: () => processus.stdin!.end() };
+  return {
+    fermer: () => processus.stdin!.end(),
+    enCours: () => attente.map((a) => ({ commande: a.commande, ms: Date.now() - a.debut })),
+    journal: () => [...lignes],
+  };
 }

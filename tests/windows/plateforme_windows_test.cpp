@@ -18,6 +18,7 @@
 #include "plateforme/fichiers.hpp"
 #include "plateforme/minisign.hpp"
 #include "plateforme/protection.hpp"
+#include "station/journal.hpp"
 #include "support/poste_essai.hpp"
 
 namespace fs = std::filesystem;
@@ -222,6 +223,15 @@ TEST_F(FichiersWindows, NomsUtf8JusquAuDisqueEtDansSQLite) {
   ASSERT_TRUE(base);
   ASSERT_TRUE(base->executer("CREATE TABLE t (x)"));
   EXPECT_TRUE(fs::exists(sous / fs::path(u8"poste é.sqlite3")));
+}
+
+// A user folder named outside the ANSI code page (Vietnamese, Japanese): the log still opens there.
+TEST_F(FichiersWindows, LeJournalSOuvreSousUnNomHorsDeLaPageDeCodeAnsi) {
+  const fs::path logs = dossier.chemin() / fs::path(u8"Ngọc 日本") / "logs";
+  ASSERT_TRUE(poste::journal::installer_journal(poste::journal::Sortie::ErreurStandard, logs));
+  poste::journal::ecrire(poste::journal::Niveau::Info, poste::journal::Cible::Lib, "base locale ouverte");
+  poste::journal::installer_journal(poste::journal::Sortie::ErreurStandard);
+  EXPECT_NE(essai::lire_fichier(logs / poste::journal::NOM_FICHIER_JOURNAL).find("base locale ouverte"), std::string::npos);
 }
 
 TEST(DossiersWindows, DossiersConnusDeLUtilisateur) {

@@ -58,4 +58,18 @@ describe('reachability of the hosted service', () => {
     expect(await appeler(q)).toMatchObject({ data: [1], error: null });
     expect(serviceJoignable.value).toBe(true);
   });
+
+  it('a caller retrying faster than the probe, its calls not made, still sees the service come back', async () => {
+    const { q, faite } = requete(async () => ({ data: [1], error: null, status: 200 }));
+    noter(true);
+    await appeler(requete(async () => { throw new TypeError('Failed to fetch'); }).q);
+    sante = true;
+    // A replay every 200 ms: each call not made, then the replay says "away" again.
+    for (let t = 0; t < 2 * INTERVALLE_SONDE_APPEL_MS; t += 200) {
+      if ((await appeler(q)).error === null) break;
+      noter(false);
+      await vi.advanceTimersByTimeAsync(200);
+    }
+    expect([faite.n, sondes, serviceJoignable.value]).toEqual([1, 1, true]);
+  });
 });

@@ -54,13 +54,25 @@ const service = {
   sonde: null as Promise<boolean> | null,
 };
 
-/** Records what a call, the session question or a probe said of the service. */
+/**
+ * Records what the session question, a sale or a replay said of the service. Said of a service
+ * already known away it puts the next probe off no further: a caller retrying more often than the
+ * probe interval, its calls not even made, would otherwise never see the service come back.
+ */
 export function noter(joignable: boolean, message = ''): void {
+  if (!joignable && (serviceJoignable.value || service.absentDepuis === 0)) service.absentDepuis = Date.now();
+  enregistrer(joignable, message);
+}
+
+/** A call made, or a probe, found the service away: the next probe waits its interval from now. */
+function constaterAbsence(message = ''): void {
+  service.absentDepuis = Date.now();
+  enregistrer(false, message);
+}
+
+function enregistrer(joignable: boolean, message: string): void {
   service.repondu = joignable;
-  if (!joignable) {
-    service.absentDepuis = Date.now();
-    if (message) service.message = message;
-  }
+  if (!joignable && message) service.message = message;
   serviceJoignable.value = joignable;
 }
 
@@ -85,7 +97,8 @@ export async function sonder(): Promise<boolean> {
     ok = false;
     service.message = messageDe(e);
   }
-  noter(ok);
+  if (ok) enregistrer(true, '');
+  else constaterAbsence();
   return ok;
 }
 
@@ -102,12 +115,13 @@ export async function appeler<T>(requete: Requete<T>): Promise<ReponseHote<T>> {
   try {
     reponse = await r;
   } catch (e) {
-    noter(false, messageDe(e));
+    constaterAbsence(messageDe(e));
     return { data: null, error: { message: messageDe(e), status: 0 }, status: 0, exception: true };
   }
   const status = reponse.status ?? reponse.error?.status ?? null;
   const absent = !!reponse.error && injoignable({ erreur: { ...reponse.error, status } });
-  noter(!absent, reponse.error?.message);
+  if (absent) constaterAbsence(reponse.error?.message);
+  else enregistrer(true, '');
   return reponse;
 }
 
