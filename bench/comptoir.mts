@@ -203,15 +203,19 @@ try {
     console.log(`ajout d'une ligne (panier de ${LIGNES}+) : médiane ${mediane(ajouts).toFixed(1)} ms, 95e centile ${centile(ajouts, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
   }
   if (ARRIERE > 0) {
-    // Inside the shell (its double), the same page without and with the backlog, side by side.
-    await enCoquille(noms, 0);
-    await enCoquille(noms, ARRIERE);
+    // Inside the shell (its double), the same page without and with the backlog, side by side, as
+    // many pages each way as above.
+    const pages = Math.max(essais, 1);
+    for (const arriere of [0, ARRIERE]) {
+      const mesures = { frappe: [] as number[], ajout: [] as number[] };
+      for (let i = 0; i < pages; i++) await enCoquille(noms, arriere, mesures, i === pages - 1);
+    }
   }
 } finally {
   await banc.arreter();
 }
 
-async function enCoquille(noms: string[], arriere: number) {
+async function enCoquille(noms: string[], arriere: number, mesures: { frappe: number[]; ajout: number[] }, dernier: boolean) {
   // The page inside the station's shell (its double), whose queue holds the backlog. tsx wraps
   // function names with a helper the page must have before either script runs.
   const contexte = await ouvrirContexte(banc);
@@ -235,9 +239,12 @@ async function enCoquille(noms: string[], arriere: number) {
   if (arriere === 0) {
     const r = await page.evaluate(mesurer, { noms, lignes: LIGNES, frappes: 40 });
     await contexte.close();
+    mesures.frappe.push(...r.frappe);
+    mesures.ajout.push(...r.ajout);
+    if (!dernier) return;
     console.log('dans la coquille (son double), file vide :');
-    console.log(`  frappe dans la recherche : médiane ${mediane(r.frappe).toFixed(1)} ms, 95e centile ${centile(r.frappe, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
-    console.log(`  ajout d'une ligne : médiane ${mediane(r.ajout).toFixed(1)} ms, 95e centile ${centile(r.ajout, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
+    console.log(`  frappe dans la recherche : médiane ${mediane(mesures.frappe).toFixed(1)} ms, 95e centile ${centile(mesures.frappe, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
+    console.log(`  ajout d'une ligne : médiane ${mediane(mesures.ajout).toFixed(1)} ms, 95e centile ${centile(mesures.ajout, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
     return;
   }
   await page.evaluate(() => {
@@ -270,11 +277,14 @@ async function enCoquille(noms: string[], arriere: number) {
   const enAttente = await page.locator('.barre').getByText(compte).count();
   await contexte.close();
   if (r.panier < LIGNES) throw new Error(`panier de ${r.panier} lignes seulement`);
+  mesures.frappe.push(...r.frappe);
+  mesures.ajout.push(...r.ajout);
+  if (!dernier) return;
   const pires = rafraichissements.map((x) => x.pire);
   const lectures = rafraichissements.map((x) => x.lecture);
   console.log(`dans la coquille, service injoignable, ${arriere} ventes en attente (barre : « ${compte} » ${enAttente ? 'affiché' : 'absent'}) :`);
-  console.log(`  frappe dans la recherche : médiane ${mediane(r.frappe).toFixed(1)} ms, 95e centile ${centile(r.frappe, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
-  console.log(`  ajout d'une ligne : médiane ${mediane(r.ajout).toFixed(1)} ms, 95e centile ${centile(r.ajout, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
+  console.log(`  frappe dans la recherche : médiane ${mediane(mesures.frappe).toFixed(1)} ms, 95e centile ${centile(mesures.frappe, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
+  console.log(`  ajout d'une ligne : médiane ${mediane(mesures.ajout).toFixed(1)} ms, 95e centile ${centile(mesures.ajout, 95).toFixed(1)} ms (cible : 95e centile < 16 ms, sous une image)`);
   console.log(`  lecture complète de la file (${complete.n} ventes, ce que chaque rafraîchissement lisait) : ${complete.total.toFixed(1)} ms sur le fil principal, dont ${complete.lecture.toFixed(1)} ms d'analyse JSON`);
   console.log(`  rafraîchissement de la file (rejeu tenté, comptes, barre) : plus longue image ${Math.max(...pires).toFixed(1)} ms (médiane ${mediane(pires).toFixed(1)} ms), lecture des réponses ${mediane(lectures).toFixed(1)} ms (cible : aucune image au-delà de 50 ms)`);
 }

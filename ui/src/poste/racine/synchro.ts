@@ -72,6 +72,28 @@ export async function rafraichir(): Promise<void> {
   if (seuil) publier(SOURCE, [seuil]);
 }
 
+/**
+ * After a sale is queued: it is the newest, so once the first `LIMITE_APERCU` waiting sales are
+ * read they stay the same and only the counts change. Reading them again after every sale of a
+ * long outage would make the page hold a new copy of them each time.
+ */
+export async function rafraichirApresAjout(): Promise<void> {
+  const portee = porteeCourante();
+  if (!portee) return;
+  if (nombreEnAttente.peek() < LIMITE_APERCU) return rafraichir();
+  try {
+    const comptes = await file.apercuFile(portee, 0);
+    batch(() => {
+      nombreEnAttente.value = comptes.enAttente;
+      nombreRefusees.value = comptes.refusees;
+    });
+  } catch {
+    // The counts shown stay.
+  }
+  const seuil = notificationSeuil(nombreEnAttente.value);
+  if (seuil) publier(SOURCE, [seuil]);
+}
+
 /** Replays the waiting sales a batch at a time, oldest first, until none is left, the network
  *  fails, or a batch brings only sales already tried in this replay. */
 async function rejouerParLots(portee: Portee): Promise<BilanRejeu> {
@@ -189,7 +211,7 @@ export function suivreFile(): void {
   // A sale queued at the counter shows at once; it waits for the next tick to be sent.
   let vus = file.ajouts.peek();
   effect(() => {
-    if (file.ajouts.value !== vus) void untracked(rafraichir);
+    if (file.ajouts.value !== vus) void untracked(rafraichirApresAjout);
     vus = file.ajouts.value;
   });
   // Network lost or back, announced on each change (not on the first value).

@@ -10,7 +10,7 @@ import { noter } from '../../donnees/joignable';
 import { ajouterALaFile, lireFile, viderFileMemoire } from '../../donnees/file';
 import { avisAffiches } from '../../composants/avis';
 import { centre, effacerCentre, suivreCentre } from '../../notifications/centre';
-import { enAttente, LIMITE_APERCU, nombreEnAttente, nombreRefusees, rafraichir, reessayer, refusees, synchroniser } from '../../racine/synchro';
+import { enAttente, LIMITE_APERCU, nombreEnAttente, nombreRefusees, rafraichir, rafraichirApresAjout, reessayer, refusees, synchroniser } from '../../racine/synchro';
 
 type Reponse = { numero: string } | { refus: string } | 'reseau';
 
@@ -134,6 +134,21 @@ describe('queue replay', () => {
     expect([nombreEnAttente.value, nombreRefusees.value]).toEqual([20, 1]);
     expect(refusees.value.map((v) => v.reference)).toEqual([refs[LIMITE_APERCU + 5]]);
     expect(enAttente.value.map((v) => v.reference)).toEqual(refs.slice(n - 20));
+  });
+
+  it('a sale queued: shown at once in a short queue; behind a long one only the counts are read again', async () => {
+    await ajouterALaFile(portee(), vente('a0', '2026-12-14T08:00:00.000Z'));
+    await rafraichirApresAjout();
+    expect(enAttente.value.map((v) => v.reference)).toEqual(['a0']);
+
+    for (let i = 1; i <= LIMITE_APERCU; i++) await ajouterALaFile(portee(), vente(`a${i}`, `2026-12-14T09:${String(Math.floor(i / 60)).padStart(2, '0')}:${String(i % 60).padStart(2, '0')}.000Z`));
+    await rafraichirApresAjout();
+    const montres = enAttente.value;
+    expect([nombreEnAttente.value, montres.length]).toEqual([LIMITE_APERCU + 1, LIMITE_APERCU]);
+    await ajouterALaFile(portee(), vente('nouvelle', '2026-12-14T10:00:00.000Z'));
+    await rafraichirApresAjout();
+    expect(nombreEnAttente.value).toBe(LIMITE_APERCU + 2);
+    expect(enAttente.value).toBe(montres);
   });
 
   it('with nothing to send, asks the health probe', async () => {
