@@ -54,6 +54,12 @@ export function porteeCourante(): Portee | null {
   return espace && user ? { userId: user.id, espace: cleInstantane(espace) } : null;
 }
 
+/** The waiting-count threshold notice, when the count has just crossed one. */
+function annoncerSeuil(): void {
+  const seuil = notificationSeuil(nombreEnAttente.value);
+  if (seuil) publier(SOURCE, [seuil]);
+}
+
 /** Reads the queue's counts and first sales and the other workspaces' counts together; a failed
  *  read keeps what was shown. */
 export async function rafraichir(): Promise<void> {
@@ -68,8 +74,7 @@ export async function rafraichir(): Promise<void> {
     });
   }
   autresEspaces.value = comptes.status === 'fulfilled' ? compterAutresEspaces(comptes.value, portee.espace) : 0;
-  const seuil = notificationSeuil(nombreEnAttente.value);
-  if (seuil) publier(SOURCE, [seuil]);
+  annoncerSeuil();
 }
 
 /**
@@ -90,8 +95,7 @@ export async function rafraichirApresAjout(): Promise<void> {
   } catch {
     // The counts shown stay.
   }
-  const seuil = notificationSeuil(nombreEnAttente.value);
-  if (seuil) publier(SOURCE, [seuil]);
+  annoncerSeuil();
 }
 
 /** Replays the waiting sales a batch at a time, oldest first, until none is left, the network
