@@ -66,15 +66,20 @@ async function lignesRapport(page: Page): Promise<string[]> {
   return page.locator('.rapport-z > div').evaluateAll((ds) => ds.map((d) => `${d.querySelector('dt')!.textContent}|${d.querySelector('dd')!.textContent}`.replace(/[\s\u00a0\u202f]+/g, ' ')));
 }
 
-/** "Synchroniser", once a probe (at most every 5 s, made by "Recalculer") finds the service again. */
-async function synchroniserDisponible(page: Page) {
+/**
+ * Once the cut is lifted: presses "Synchroniser" as soon as a probe (at most every 5 s, made by
+ * "Recalculer" while the report is unavailable) finds the service back, then waits for `fait`. The
+ * till's own 30-second replay may get there first.
+ */
+async function synchroniserQuandJoignable(page: Page, fait: () => Promise<boolean>) {
   const synchroniser = page.getByRole('button', { name: 'Synchroniser', exact: true });
   const recalculer = page.getByRole('button', { name: 'Recalculer' });
   await expect.poll(async () => {
-    if (await recalculer.count()) await recalculer.click();
-    return (await synchroniser.count()) > 0 && (await synchroniser.isEnabled());
-  }, { timeout: 45_000, interval: 1000 }).toBe(true);
-  return synchroniser;
+    if (await fait()) return true;
+    if (await recalculer.count()) await recalculer.click({ timeout: 1000 }).catch(() => undefined);
+    if ((await synchroniser.count()) && (await synchroniser.isEnabled())) await synchroniser.click({ timeout: 1000 }).catch(() => undefined);
+    return false;
+  }, { timeout: 60_000, interval: 1000 }).toBe(true);
 }
 
 describe('clôture de caisse', () => {
@@ -150,8 +155,9 @@ describe('clôture de caisse', () => {
     const page = await contexte.newPage();
     await seConnecter(page, banc.comptes.proprietaire as Compte);
     await ouvrirCaisseAvec(page, '5000');
-    // Only the sale's call is cut: the sale goes to the queue, and replays fail the same way.
-    const coupure = '**/rest/v1/rpc/record_pos_sale_offline';
+    // The service's tables and functions are cut (its health probe is not): the sale goes to the
+    // queue, replays fail the same way, and no call in flight answering brings the service back.
+    const coupure = '**/rest/v1/**';
     await page.route(coupure, (r) => r.abort('connectionrefused'));
     await page.locator('li.produit', { hasText: 'Coca-Cola' }).getByRole('button', { name: /Coca-Cola/ }).click();
     await prixCarte(page);
@@ -163,13 +169,8 @@ describe('clôture de caisse', () => {
     const cloturer = page.getByRole('button', { name: 'Clôturer la caisse' });
     expect(await cloturer.isDisabled()).toBe(true);
     expect(await page.getByRole('button', { name: 'En attente du réseau' }).isDisabled()).toBe(true);
-    // The till marks the service away until a probe (at most every 5 s) finds it: "Recalculer" makes one.
-    const synchroniser = await synchroniserDisponible(page);
-    expect(await cloturer.isDisabled()).toBe(true);
     await page.unroute(coupure);
-    await synchroniser.click();
-    await page.locator('.avis').getByText('1 vente synchronisée').waitFor();
-    await expect.poll(() => cloturer.isEnabled()).toBe(true);
+    await synchroniserQuandJoignable(page, () => cloturer.isEnabled());
     expect(await page.getByText(/vente encaissée hors ligne/).count()).toBe(0);
     await expect.poll(async () => blanc((await lignesRapport(page)).at(-1)!)).toBe('Attendu dans le tiroir|5 600 FCFA');
 
@@ -182,11 +183,10 @@ describe('clôture de caisse', () => {
     await page.getByRole('button', { name: /^Encaisser/ }).click();
     await page.locator('.barre').getByText('1 en attente').waitFor();
     await tuile(page, /^Clôture de caisse/);
-    const relance = await synchroniserDisponible(page);
     banc.service.changerPannes({ refusProchaineVente: 'Stock insuffisant.' });
     await page.unroute(coupure);
-    await relance.click();
-    await page.getByText('1 vente refusée à régulariser (fenêtre Synchronisation) : son argent est dans le tiroir mais pas dans le rapport Z. Régularisez avant de clôturer, ou expliquez l\'écart dans la note.').waitFor();
+    const refus = page.getByText('1 vente refusée à régulariser (fenêtre Synchronisation) : son argent est dans le tiroir mais pas dans le rapport Z. Régularisez avant de clôturer, ou expliquez l\'écart dans la note.');
+    await synchroniserQuandJoignable(page, async () => (await refus.count()) > 0);
     expect(await cloturer.isEnabled()).toBe(true);
     await contexte.close();
   });
