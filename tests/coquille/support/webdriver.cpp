@@ -200,28 +200,44 @@ std::string SessionWebDriver::element(const std::string& xpath, std::chrono::mil
   return id;
 }
 
-void SessionWebDriver::cliquer(const std::string& xpath, std::chrono::milliseconds delai) {
-  // A notice sliding in can cover the target for a moment: the click is tried again until the delay.
+namespace {
+
+// A notice sliding in can cover the target for a moment, and a window coming to the front lays its
+// controls out a frame later: the action is tried again until the delay, then fails naming its target.
+bool passager(std::string_view erreur) {
+  return erreur.find("element click intercepted") != std::string_view::npos ||
+         erreur.find("element not interactable") != std::string_view::npos;
+}
+
+}  // namespace
+
+void SessionWebDriver::agir_sur(const std::string& xpath, std::chrono::milliseconds delai,
+                                const std::function<void(const std::string&)>& action) {
   const auto fin = std::chrono::steady_clock::now() + delai;
   for (;;) {
     try {
-      commande("/element/" + element(xpath, delai) + "/click", poste::Json::object());
+      action(element(xpath, delai));
       return;
     } catch (const std::runtime_error& e) {
-      const bool couvert = std::string_view(e.what()).find("element click intercepted") != std::string_view::npos;
-      if (!couvert || std::chrono::steady_clock::now() >= fin) {
+      if (!passager(e.what()) || std::chrono::steady_clock::now() >= fin) {
         if (const char* dossier = std::getenv("CAPTURES_POSTE")) capturer(std::filesystem::path(dossier) / "clic-manque.png");
-        throw;
+        if (std::string_view(e.what()).find(xpath) != std::string_view::npos) throw;
+        throw std::runtime_error(std::string(e.what()) + " — " + xpath);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
   }
 }
 
+void SessionWebDriver::cliquer(const std::string& xpath, std::chrono::milliseconds delai) {
+  agir_sur(xpath, delai, [&](const std::string& id) { commande("/element/" + id + "/click", poste::Json::object()); });
+}
+
 void SessionWebDriver::saisir(const std::string& xpath, const std::string& texte, std::chrono::milliseconds delai) {
-  const auto id = element(xpath, delai);
-  commande("/element/" + id + "/clear", poste::Json::object());
-  commande("/element/" + id + "/value", {{"text", texte}});
+  agir_sur(xpath, delai, [&](const std::string& id) {
+    commande("/element/" + id + "/clear", poste::Json::object());
+    commande("/element/" + id + "/value", {{"text", texte}});
+  });
 }
 
 void SessionWebDriver::taper(const std::string& touches) {

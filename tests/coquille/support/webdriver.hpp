@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ class SessionWebDriver {
 
  private:
   std::string element(const std::string& xpath, std::chrono::milliseconds delai);
+  void agir_sur(const std::string& xpath, std::chrono::milliseconds delai, const std::function<void(const std::string&)>& action);
   poste::Json commande(const std::string& chemin, const poste::Json& corps);
   int port_;
   std::string id_;

@@ -1,92 +1,16 @@
 // The counter's dialogs: a product's options, the sale's client, and cancelling a ticket.
 
-import { useEffect, useRef, useState } from 'preact/hooks';
-import type { ListeTarif, ProduitCatalogue } from '../../../regles/vente/catalogue';
+import { useState } from 'preact/hooks';
+import type { ProduitCatalogue } from '../../../regles/vente/catalogue';
 import { clientCorrespond } from '../../../regles/commun/recherche';
-import { consigneOptions, legendeGroupe, optionsParDefaut, prixAvecOptions, toucherOption, verifierOptions } from '../../../regles/vente/prix';
 import { depassementLimite } from '../../../regles/vente/totaux';
-import { useFocusInitial } from '../../composants/focusInitial';
+import { ChoixOptions } from '../../composants/ChoixOptions';
+import { Voile } from '../../composants/Voile';
 import { messageDe } from '../../donnees/joignable';
 import { annulerTicket } from './encaissement';
 import { ajouterAvecOptions } from './panier';
 import { clientChoisi, clients, produitOptions, tarif, totaux } from './modele';
 import { montant } from '../../racine/contexte';
-
-function Voile({ titre, fermer, children }: { titre: string; fermer(): void; children: preact.ComponentChildren }) {
-  const carte = useRef<HTMLDivElement>(null);
-  const fermerCourant = useRef(fermer);
-  fermerCourant.current = fermer;
-  // The first field takes the focus (a scanner then types into it, not into the counter).
-  useFocusInitial(carte, 'input, button');
-  useEffect(() => {
-    const echap = (e: KeyboardEvent) => e.key === 'Escape' && fermerCourant.current();
-    document.addEventListener('keydown', echap);
-    return () => document.removeEventListener('keydown', echap);
-  }, []);
-  return (
-    <div class="voile" role="dialog" aria-modal="true" aria-label={titre} onClick={(e) => e.target === e.currentTarget && fermer()}>
-      <div ref={carte} class="carte dialogue comptoir-dialogue">{children}</div>
-    </div>
-  );
-}
-
-const signe = (delta: number) => (delta > 0 ? `+${montant(delta)}` : `−${montant(-delta)}`);
-
-/** The options of a product (the counter's and the bill's): `ajouter` answers the refusal, or null. */
-export function ChoixOptions(p: {
-  produit: ProduitCatalogue;
-  tarif: ListeTarif | null;
-  ajouter(choix: readonly string[], note: string): string | null;
-  fermer(): void;
-}) {
-  const { produit, fermer } = p;
-  const [choix, setChoix] = useState<string[]>(() => optionsParDefaut(produit));
-  const [note, setNote] = useState('');
-  const [refus, setRefus] = useState<string | null>(null);
-  const probleme = verifierOptions(produit, choix);
-  const prix = prixAvecOptions(produit, choix, p.tarif);
-  const ajouter = () => setRefus(p.ajouter(choix, note));
-  return (
-    <Voile titre={produit.name} fermer={fermer}>
-      <h2>{produit.name}</h2>
-      <p class="discret">{consigneOptions(produit)}</p>
-      <div class="options-groupes">
-        {produit.optionGroups.map((g) => (
-          <fieldset key={g.id} class="options-groupe">
-            <legend>
-              {g.name} <small class="discret">{legendeGroupe(g)}</small>
-            </legend>
-            <div class="options-choix">
-              {g.options.map((o) => (
-                <button
-                  type="button"
-                  key={o.id}
-                  class={choix.includes(o.id) ? 'option choisie' : 'option'}
-                  aria-pressed={choix.includes(o.id)}
-                  onClick={() => setChoix(toucherOption(produit, choix, o.id))}
-                >
-                  {o.name}
-                  {o.priceDelta !== 0 && <span class="montant"> {signe(o.priceDelta)}</span>}
-                </button>
-              ))}
-            </div>
-          </fieldset>
-        ))}
-      </div>
-      <label>
-        Note pour la cuisine
-        <input value={note} maxLength={140} placeholder="Sans oignons, bien cuit…" onInput={(e) => setNote(e.currentTarget.value)} />
-      </label>
-      {(refus ?? probleme ?? (prix.ok ? null : prix.message)) && <p class="erreur" role="alert">{refus ?? probleme ?? (prix.ok ? '' : prix.message)}</p>}
-      <div class="dialogue-boutons">
-        <button type="button" onClick={fermer}>Annuler</button>
-        <button type="button" class="principal" disabled={probleme !== null || !prix.ok} onClick={ajouter}>
-          Ajouter {prix.ok ? montant(prix.valeur) : ''}
-        </button>
-      </div>
-    </Voile>
-  );
-}
 
 export function DialogueOptions({ produit }: { produit: ProduitCatalogue }) {
   return (

@@ -9,7 +9,7 @@ import type { ProduitCatalogue } from '../../../regles/vente/catalogue';
 import { LIBELLES_STATUT_ADDITION, type LigneCommande } from '../../donnees/salle';
 import { aLeDroit } from '../../racine/espace';
 import { espaceCourant } from '../../racine/etat';
-import { ChoixOptions } from '../comptoir/Dialogues';
+import { ChoixOptions } from '../../composants/ChoixOptions';
 import {
   ajouterALAddition, ajouterAvecOptions, basculerDemande, changerQuantiteCommande, choisirTarifAddition, montrerPlan, toucherProduit,
 } from './actions';
