@@ -65,7 +65,7 @@ TEST(CopiesDeLaBase, UneSeuleCopieParSecondeQuiTientLaDerniereVente) {
   EXPECT_EQ(compter_ventes(fichier), 2);
   // Nothing is left beside it: no temporary file, no journal.
   std::vector<std::string> noms;
-  for (const auto& e : std::filesystem::directory_iterator(dossier_copies(p))) noms.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dossier_copies(p))) noms.push_back(e.path().filename().string());
   EXPECT_EQ(noms, std::vector<std::string>{"poste-20250304-091502.sqlite3"});
 }
 
