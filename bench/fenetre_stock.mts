@@ -38,7 +38,7 @@ try {
     await page.getByLabel('Adresse e-mail').fill(gerant!.email);
     await page.getByLabel('Mot de passe', { exact: true }).fill(gerant!.motDePasse);
     await page.getByRole('button', { name: 'Se connecter', exact: true }).click();
-    await page.getByText('En ligne').waitFor();
+    await page.locator('.barre').getByText('En ligne').waitFor();
     const tuile = page.locator('.tuile-id-stock');
     await tuile.waitFor();
     const debut = Date.now();
