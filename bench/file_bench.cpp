@@ -112,12 +112,8 @@ class Poste {
     return repartiteur_.appeler_et_attendre("main", commande, std::move(arguments));
   }
 
-  // The command as the dispatcher runs it (permission, arguments converted, body), on this thread:
-  // without the hand-over to the command threads that every command pays alike.
   poste::Reponse executer_ici(const std::string& commande, const Json& arguments) {
-    auto autorisee = poste::autoriser("main", commande, arguments);
-    if (!autorisee) return std::unexpected(autorisee.error());
-    return autorisee->commande->corps(contexte_, poste::Arguments(arguments, std::move(autorisee->convertis)));
+    return repartiteur_.executer_ici("main", commande, arguments);
   }
 
   // Bulk rows written straight into the table in one transaction: set-up only.

@@ -83,4 +83,10 @@ Reponse Repartiteur::appeler_et_attendre(std::string_view fenetre, std::string_v
   return futur.get();
 }
 
+Reponse Repartiteur::executer_ici(std::string_view fenetre, std::string_view commande, const Json& arguments) {
+  auto autorisee = autoriser(fenetre, commande, arguments);
+  if (!autorisee) return std::unexpected(autorisee.error());
+  return executer_corps(*autorisee->commande, contexte_, arguments, std::move(autorisee->convertis));
+}
+
 }  // namespace poste

@@ -39,6 +39,10 @@ class Repartiteur {
   // Blocks until the answer (poste-commande, tests). Never call it from the main thread of a shell.
   Reponse appeler_et_attendre(std::string_view fenetre, std::string_view commande, Json arguments);
 
+  // The same checks and body on the calling thread, without the hand-over to the command's thread:
+  // what a benchmark measures as the command's own cost.
+  Reponse executer_ici(std::string_view fenetre, std::string_view commande, const Json& arguments);
+
  private:
   Contexte& contexte_;
   Executeurs& executeurs_;

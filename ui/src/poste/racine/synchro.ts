@@ -4,7 +4,7 @@
 // The service's reachability is the one flag of `donnees/joignable.ts`.
 
 import { batch, computed, effect, signal, untracked } from '@preact/signals';
-import { journaliser, type EtatBase, type Portee } from '../../pont/pont';
+import { journaliser, type ApercuFile, type EtatBase, type Portee } from '../../pont/pont';
 import {
   avisRejeu,
   compterAutresEspaces,
@@ -60,19 +60,22 @@ function annoncerSeuil(): void {
   if (seuil) publier(SOURCE, [seuil]);
 }
 
+/** Shows what a read of the queue found: its counts, and its first sales unless they were not read. */
+function poser(lu: ApercuFile, avecVentes = true): void {
+  batch(() => {
+    if (avecVentes) ventes.value = lu.ventes;
+    nombreEnAttente.value = lu.enAttente;
+    nombreRefusees.value = lu.refusees;
+  });
+}
+
 /** Reads the queue's counts and first sales and the other workspaces' counts together; a failed
  *  read keeps what was shown. */
 export async function rafraichir(): Promise<void> {
   const portee = porteeCourante();
   if (!portee) return;
   const [lues, comptes] = await Promise.allSettled([file.apercuFile(portee, LIMITE_APERCU), file.compterParEspace(portee.userId)]);
-  if (lues.status === 'fulfilled') {
-    batch(() => {
-      ventes.value = lues.value.ventes;
-      nombreEnAttente.value = lues.value.enAttente;
-      nombreRefusees.value = lues.value.refusees;
-    });
-  }
+  if (lues.status === 'fulfilled') poser(lues.value);
   autresEspaces.value = comptes.status === 'fulfilled' ? compterAutresEspaces(comptes.value, portee.espace) : 0;
   annoncerSeuil();
 }
@@ -87,11 +90,7 @@ export async function rafraichirApresAjout(): Promise<void> {
   if (!portee) return;
   if (nombreEnAttente.peek() < LIMITE_APERCU) return rafraichir();
   try {
-    const comptes = await file.apercuFile(portee, 0);
-    batch(() => {
-      nombreEnAttente.value = comptes.enAttente;
-      nombreRefusees.value = comptes.refusees;
-    });
+    poser(await file.apercuFile(portee, 0), false);
   } catch {
     // The counts shown stay.
   }
