@@ -205,7 +205,8 @@ TEST_F(Caissiers, EmpreinteStockeeDAutreLongueurNeCorrespondJamais) {
 }
 
 TEST_F(Caissiers, OrdreDuRegistre) {
-  const auto attendre = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+  // Every stamp so far a second older: the next one written is later, whatever the clock's resolution.
+  const auto attendre = [&] { sql("update caissiers set vu_le = strftime('%Y-%m-%dT%H:%M:%fZ', vu_le, '-1 second')"); };
   const auto ordre = [&] {
     std::vector<std::string> ids;
     for (const auto& c : ok("caissiers_lister")) ids.push_back(c["userId"]);

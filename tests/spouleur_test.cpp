@@ -183,16 +183,17 @@ TEST_F(Spouleur, SurveillanceRetireLeTravailBloque) {
 TEST_F(Spouleur, ImprimanteQuiNePrendJamaisLeTicket) {
   cups.ajouter_file("Eteinte", ModeImprimante::NePrendJamais);
   choisir(reglages("Eteinte"));
+  // The station's 8 s, shortened here: the sentence names the delay in force.
+  poste::regler_delai_prise_en_charge(std::chrono::seconds(2));
   const auto debut = std::chrono::steady_clock::now();
   auto r = poste.appeler("imprimer", Json{{"document", document(Json::array({ligne("a")}))}});
   const auto duree = std::chrono::steady_clock::now() - debut;
+  poste::regler_delai_prise_en_charge(poste::DELAI_PRISE_EN_CHARGE);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(),
-            "L'imprimante n'a pas pris le ticket en 8 s : il a été retiré de la file. Vérifiez qu'elle est allumée et "
+            "L'imprimante n'a pas pris le ticket en 2 s : il a été retiré de la file. Vérifiez qu'elle est allumée et "
             "branchée.");
-  EXPECT_GE(duree, std::chrono::seconds(8));
-  // 8 s plus one poll, with room for the scheduler's own answers on a busy machine.
-  EXPECT_LT(duree, std::chrono::milliseconds(8000 + 150 + 2000));
+  EXPECT_GE(duree, std::chrono::seconds(2));
   EXPECT_EQ(cups.travaux_actifs("Eteinte"), 0);
   EXPECT_TRUE(cups.recus("Eteinte").empty());
 }

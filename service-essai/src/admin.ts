@@ -57,7 +57,10 @@ export async function routeAdmin(req: IncomingMessage, res: ServerResponse, serv
       return envoyer(res, 200, { ajoutes: n });
     }
     case 'POST /reinitialiser':
-      service.reinitialiser();
+      if ('maintenant' in corps && corps.maintenant !== null && (typeof corps.maintenant !== 'string' || Number.isNaN(Date.parse(corps.maintenant)))) {
+        return envoyer(res, 400, { message: 'Instant attendu pour « maintenant » (ISO 8601), ou null.' });
+      }
+      service.reinitialiser('maintenant' in corps ? { maintenant: corps.maintenant as string | null } : {});
       return envoyer(res, 200, { reinitialise: true });
     case 'POST /enregistrer':
       if (!service.reglages.fichierDonnees) return envoyer(res, 409, { message: 'Aucun fichier de données configuré (--donnees).' });

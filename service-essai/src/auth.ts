@@ -40,7 +40,7 @@ export class Authentification {
   creerUtilisateur(email: string, motDePasse: string, nom: string, id: string = randomUUID()): Utilisateur {
     const u: Utilisateur = {
       id, email: email.toLowerCase(), hash: hacher(motDePasse),
-      user_metadata: { full_name: nom }, created_at: new Date().toISOString(),
+      user_metadata: { full_name: nom }, created_at: this.base.horloge.iso(),
     };
     this.base.utilisateurs.set(u.id, u);
     return u;
@@ -53,7 +53,7 @@ export class Authentification {
 
   /** The user of a valid access token whose session is still open, else null. */
   utilisateurDuJeton(jeton: string): { utilisateur: Utilisateur; sessionId: string } | { erreur: 'expire' | 'invalide' | 'session' } {
-    const v = verifier(jeton, this.reglages.secretJwt);
+    const v = verifier(jeton, this.reglages.secretJwt, this.base.horloge.maintenant());
     if (!v.ok) return { erreur: v.expire ? 'expire' : 'invalide' };
     const u = this.base.utilisateurs.get(String(v.revendications.sub));
     if (!u) return { erreur: 'invalide' };
@@ -64,7 +64,7 @@ export class Authentification {
 
   /** The user id of a JWT for the data routes (signature and expiry only, as PostgREST does). */
   sujet(jeton: string): { userId: string } | { erreur: 'expire' | 'invalide' } {
-    const v = verifier(jeton, this.reglages.secretJwt);
+    const v = verifier(jeton, this.reglages.secretJwt, this.base.horloge.maintenant());
     if (!v.ok) return { erreur: v.expire ? 'expire' : 'invalide' };
     return { userId: String(v.revendications.sub) };
   }
@@ -145,7 +145,7 @@ export class Authentification {
           // A retry of a refresh whose answer was lost, within the interval: the token issued then
           // (never used since) gives way to a new one.
           const suivant = r.suivant ? this.jetons.get(r.suivant) : undefined;
-          if (Date.now() - r.utiliseLe >= this.reglages.reutilisationJeton * 1000) {
+          if (this.base.horloge.maintenant() - r.utiliseLe >= this.reglages.reutilisationJeton * 1000) {
             // Past the grace period a reuse means the token leaked: every token of the session goes,
             // so the session can no longer be refreshed (its access tokens live until they expire).
             for (const [cle, j] of this.jetons) if (j.sessionId === s.id) this.jetons.delete(cle);
@@ -156,7 +156,7 @@ export class Authentification {
         }
         const reponse = this.reponseSession(u, s);
         r.utilise = true;
-        r.utiliseLe = r.utiliseLe || Date.now();
+        r.utiliseLe = r.utiliseLe || this.base.horloge.maintenant();
         r.suivant = empreinte(reponse.refresh_token);
         return reponse;
       }
@@ -167,7 +167,7 @@ export class Authentification {
         const f = this.flux.get(code);
         if (!f) throw new ErreurAuth(404, 'flow_state_not_found', 'invalid flow state, no valid flow state found');
         this.flux.delete(code);
-        if (Date.now() - f.creeLe > DUREE_FLUX_MS) throw new ErreurAuth(422, 'flow_state_expired', 'invalid flow state, flow state has expired');
+        if (this.base.horloge.maintenant() - f.creeLe > DUREE_FLUX_MS) throw new ErreurAuth(422, 'flow_state_expired', 'invalid flow state, flow state has expired');
         const calcule = f.methode === 's256' ? createHash('sha256').update(verificateur).digest('base64url') : verificateur;
         if (calcule !== f.defi) throw new ErreurAuth(400, 'bad_code_verifier', 'code challenge does not match previously saved code verifier');
         const u = this.base.utilisateurs.get(f.userId);
@@ -212,7 +212,7 @@ export class Authentification {
     const u = this.parEmail(this.reglages.compteGoogle);
     if (!u) throw new ErreurAuth(400, 'user_not_found', 'No account for this Google user');
     const code = randomUUID();
-    this.flux.set(code, { userId: u.id, defi, methode, creeLe: Date.now() });
+    this.flux.set(code, { userId: u.id, defi, methode, creeLe: this.base.horloge.maintenant() });
     const cible = new URL(redirection);
     cible.searchParams.set('code', code);
     res.writeHead(302, { ...entetes, Location: cible.toString() });
@@ -220,13 +220,13 @@ export class Authentification {
   }
 
   private ouvrirSession(u: Utilisateur, methode: string) {
-    const s: Session = { id: randomUUID(), userId: u.id, revoquee: false, methode, creeLe: Date.now() };
+    const s: Session = { id: randomUUID(), userId: u.id, revoquee: false, methode, creeLe: this.base.horloge.maintenant() };
     this.sessions.set(s.id, s);
     return this.reponseSession(u, s);
   }
 
   private reponseSession(u: Utilisateur, s: Session) {
-    const maintenant = Math.floor(Date.now() / 1000);
+    const maintenant = Math.floor(this.base.horloge.maintenant() / 1000);
     const expire = maintenant + this.reglages.dureeJeton;
     const rafraichissement = randomBytes(18).toString('base64url');
     this.jetons.set(empreinte(rafraichissement), { sessionId: s.id, utilise: false, utiliseLe: 0, suivant: null });
@@ -247,7 +247,7 @@ export class Authentification {
     const fournisseur = methode === 'oauth' ? 'google' : 'email';
     return {
       id: u.id, aud: 'authenticated', role: 'authenticated', email: u.email, email_confirmed_at: u.created_at,
-      phone: '', confirmed_at: u.created_at, last_sign_in_at: new Date().toISOString(),
+      phone: '', confirmed_at: u.created_at, last_sign_in_at: this.base.horloge.iso(),
       app_metadata: { provider: fournisseur, providers: ['email', 'google'] }, user_metadata: u.user_metadata,
       identities: [], created_at: u.created_at, updated_at: u.created_at, is_anonymous: false,
     };

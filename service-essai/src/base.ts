@@ -3,6 +3,7 @@
 // realtime feed hears of it once the transaction commits.
 import { readFileSync, writeFileSync, renameSync } from 'node:fs';
 import { ErreurService } from './erreurs.ts';
+import { Horloge } from './horloge.ts';
 import { TABLES, ligneComplete, valeursConverties, verifierReferences, type Table } from './schema.ts';
 
 export type Ligne = Record<string, unknown>;
@@ -42,6 +43,7 @@ export class Base {
   readonly tables = new Map<string, Ligne[]>();
   readonly utilisateurs = new Map<string, Utilisateur>();
   readonly fichiers = new Map<string, Fichier>();
+  readonly horloge = new Horloge();
   readonly sessions = new Map<string, SessionAuth>();
   readonly jetons = new Map<string, JetonRafraichissement>();
   // Each listener, with whether it listens at the moment (realtime: while a page holds a channel).
@@ -152,7 +154,7 @@ export class Base {
   inserer(table: string, valeurs: Ligne): Ligne {
     return this.transaction(() => {
       const t = this.table(table);
-      const ligne = ligneComplete(t, valeursConverties(t, valeurs));
+      const ligne = ligneComplete(t, valeursConverties(t, valeurs), this.horloge);
       this.verifierUnicite(t, ligne, null);
       verifierReferences(t, ligne, this.existe);
       const lignes = this.lignes(table);
@@ -252,7 +254,7 @@ export class Base {
       table, type,
       record: record && structuredClone(record),
       old_record: old && structuredClone(old),
-      commit_timestamp: new Date().toISOString(),
+      commit_timestamp: this.horloge.iso(),
     });
   }
 
@@ -273,7 +275,7 @@ export class Base {
     this.doublons.clear();
     for (const [nom, t] of TABLES) {
       const connues = (l: Ligne) => Object.fromEntries(Object.entries(l).filter(([c]) => t.colonnes.has(c)));
-      this.tables.set(nom, (i.tables[nom] ?? []).map((l) => ligneComplete(t, valeursConverties(t, connues(l)))));
+      this.tables.set(nom, (i.tables[nom] ?? []).map((l) => ligneComplete(t, valeursConverties(t, connues(l)), this.horloge)));
     }
     this.utilisateurs.clear();
     for (const u of i.utilisateurs) this.utilisateurs.set(u.id, u);

@@ -42,8 +42,8 @@ export function semerStock(base: Base) {
   base.modifier('products', base.trouver('products', (p) => p.id === DEMO_STOCK.vinBordeaux)!, { tracks_lots: true });
   base.inserer('lots', { ...qui, product_id: DEMO_STOCK.vinBordeaux, warehouse_id: DEMO.entrepot, lot_number: 'BX-2022-07', quantity: 24 });
 
-  const jour = (decalage: number) => new Date(Date.now() + decalage * 86400000).toISOString().slice(0, 10);
-  const il_y_a = (jours: number) => new Date(Date.now() - jours * 86400000).toISOString();
+  const jour = (decalage: number) => base.horloge.iso(decalage * 86400000).slice(0, 10);
+  const il_y_a = (jours: number) => base.horloge.iso(-jours * 86400000);
   const c = DEMO_STOCK.commandes;
   base.inserer('purchase_orders', { id: c.envoyee, ...qui, supplier_id: f.brasserie, warehouse_id: DEMO.entrepot, reference: 'BC-0012', status: 'sent', expected_at: jour(1), created_at: il_y_a(3) });
   base.inserer('purchase_orders', { id: c.partielle, ...qui, supplier_id: f.cave, warehouse_id: DEMO.entrepot, reference: 'BC-0010', status: 'partial', expected_at: jour(-2), created_at: il_y_a(9) });

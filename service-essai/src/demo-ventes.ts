@@ -20,7 +20,7 @@ const ARTICLES: [number, string, string, number][] = [
 const MOYENS = ['cash', 'cash', 'cash', 'mobile_money', 'mobile_money', 'card'];
 const MOTIFS = ['Erreur de saisie', 'Client parti', 'Doublon'];
 
-export function semerVentesDuMois(base: Base, maintenant = Date.now()) {
+export function semerVentesDuMois(base: Base, maintenant = base.horloge.maintenant()) {
   const org = DEMO.organisation;
   // demo.ts imports this module: its accounts are read at call time.
   const teneurs = [COMPTES.caissiere, COMPTES.caissier, COMPTES.gerant];

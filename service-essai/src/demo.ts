@@ -139,7 +139,7 @@ function seedOrganisation(base: Base) {
   semerSalle(base, categories);
 
   // Yesterday's closed session of Clarisse, with two credit sales (the clients' balances) and a payment.
-  const hier = new Date(Date.now() - 86400000);
+  const hier = new Date(base.horloge.maintenant() - 86400000);
   const a = (h: number) => new Date(hier.getTime() + h * 3600000).toISOString();
   const session = base.inserer('cash_register_sessions', { id: ident(14, 1), organization_id: org, user_id: COMPTES.caissiere.id, warehouse_id: DEMO.entrepot, code: 'C0001', status: 'closed', opening_float: 20000, sale_count: 3, receipt_seq: 3, opened_at: a(-2), closed_at: a(6) });
   const ventes: [number, string, string | null, [number, number][]][] = [
@@ -167,7 +167,7 @@ function semerSalle(base: Base, categories: unknown[]) {
   const [cuisine, bar] = [ident(13, 1), ident(13, 2)];
   CATEGORIES.forEach((_, i) => base.modifier('categories', base.trouver('categories', (c) => c.id === categories[i])!,
     i === 5 || i === 6 ? { prep_zone_id: cuisine, course: 'plat' } : { prep_zone_id: bar, course: 'boisson' }));
-  const ilYA = (min: number) => new Date(Date.now() - min * 60000).toISOString();
+  const ilYA = (min: number) => base.horloge.iso(-min * 60000);
   const bills: [number, string, number, number | null, [number, number, string][]][] = [
     // table, waiter, minutes open, guests, lines (product, quantity, status)
     [3, COMPTES.caissier.id, 35, 4, [[28, 2, 'servie'], [1, 3, 'servie'], [9, 1, 'servie']]],

@@ -1,5 +1,5 @@
 // Command line: starts the stand-in service with the demo shop.
-//   tsx src/principal.ts [--port 54321] [--donnees fichier.json] [--vide]
+//   tsx src/principal.ts [--port 54321] [--donnees fichier.json] [--vide] [--maintenant 2027-03-15T09:00:00Z]
 import { parseArgs } from 'node:util';
 import { reglagesEnvironnement } from './reglages.ts';
 import { ServiceEssai } from './serveur.ts';
@@ -9,6 +9,7 @@ const { values } = parseArgs({
     port: { type: 'string' },
     donnees: { type: 'string' },
     vide: { type: 'boolean', default: false },
+    maintenant: { type: 'string' },
   },
 });
 
@@ -18,9 +19,14 @@ if (port !== undefined && (!Number.isInteger(port) || port < 0 || port > 65535))
   console.error(`Port invalide : ${values.port}`);
   process.exit(2);
 }
+if (values.maintenant !== undefined && Number.isNaN(Date.parse(values.maintenant))) {
+  console.error(`Instant invalide : ${values.maintenant} (attendu : ISO 8601, par exemple 2027-03-15T09:00:00Z)`);
+  process.exit(2);
+}
 const service = new ServiceEssai({
   ...env, ...(port !== undefined ? { port } : {}),
   ...(values.donnees ? { fichierDonnees: values.donnees } : {}),
+  ...(values.maintenant ? { maintenant: values.maintenant } : {}),
   donnees: values.vide ? 'vide' : 'demo',
 });
 try {

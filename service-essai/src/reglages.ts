@@ -20,6 +20,8 @@ export interface Reglages {
   compteGoogle: string;
   /** Where the PKCE authorisation may send its code back to (prefixes). */
   redirectionsPermises: string[];
+  /** The instant the business clock starts from (ISO), null for the machine's clock. */
+  maintenant: string | null;
 }
 
 export const REGLAGES_PAR_DEFAUT: Reglages = {
@@ -32,6 +34,7 @@ export const REGLAGES_PAR_DEFAUT: Reglages = {
   fichierDonnees: null,
   compteGoogle: 'proprietaire@maquis-essai.cm',
   redirectionsPermises: ['https://', 'http://127.0.0.1', 'http://localhost', 'quillmark:'],
+  maintenant: null,
 };
 
 /** Settings from the environment, over the defaults. */
@@ -42,5 +45,6 @@ export function reglagesEnvironnement(env: NodeJS.ProcessEnv = process.env): Par
   if (env.SERVICE_ESSAI_SECRET_JWT) r.secretJwt = env.SERVICE_ESSAI_SECRET_JWT;
   if (env.SERVICE_ESSAI_JETON_ADMIN) r.jetonAdmin = env.SERVICE_ESSAI_JETON_ADMIN;
   if (env.SERVICE_ESSAI_DONNEES) r.fichierDonnees = env.SERVICE_ESSAI_DONNEES;
+  if (env.SERVICE_ESSAI_MAINTENANT) r.maintenant = env.SERVICE_ESSAI_MAINTENANT;
   return r;
 }

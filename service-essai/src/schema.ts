@@ -4,6 +4,7 @@
 // as the database's own input functions do.
 import { randomUUID } from 'node:crypto';
 import { ErreurService } from './erreurs.ts';
+import type { Horloge } from './horloge.ts';
 
 export type TypeColonne = 'uuid' | 'text' | 'numeric' | 'int4' | 'bool' | 'timestamptz' | 'date' | 'jsonb';
 
@@ -14,7 +15,7 @@ export type TypeColonne = 'uuid' | 'text' | 'numeric' | 'int4' | 'bool' | 'times
  */
 export type Portee = 'espace' | 'profil' | 'organisation' | 'membres' | 'personnel';
 
-export interface Colonne { nom: string; type: TypeColonne; defaut?: () => unknown }
+export interface Colonne { nom: string; type: TypeColonne; defaut?: (horloge: Horloge) => unknown }
 export interface Table {
   nom: string;
   colonnes: Map<string, Colonne>;
@@ -30,8 +31,8 @@ const TYPES: Record<string, TypeColonne> = {
 };
 
 /** Now, printed as the service prints instants. */
-function maintenant() {
-  const ms = Date.now();
+function maintenant(horloge: Horloge) {
+  const ms = horloge.maintenant();
   return instantUtc(ms - (ms % 1000), (ms % 1000) * 1000);
 }
 
@@ -43,7 +44,7 @@ function colonnes(spec: string): Map<string, Colonne> {
     const [nom, t] = tete.split(':');
     const colonne: Colonne = { nom, type: TYPES[t] };
     if (!colonne.type) throw new Error(`type inconnu ${morceau}`);
-    if (defaut === 'gen') colonne.defaut = randomUUID;
+    if (defaut === 'gen') colonne.defaut = () => randomUUID();
     else if (defaut === 'now') colonne.defaut = maintenant;
     else if (defaut !== undefined) {
       const valeur = JSON.parse(defaut);
@@ -152,10 +153,10 @@ export const RELATIONS: { table: string; colonne: string; cible: string }[] = [
 ].map(([table, colonne, cible]) => ({ table, colonne, cible }));
 
 /** A full row for `table`: the given values (already converted) over the column defaults. */
-export function ligneComplete(t: Table, valeurs: Record<string, unknown>): Record<string, unknown> {
+export function ligneComplete(t: Table, valeurs: Record<string, unknown>, horloge: Horloge): Record<string, unknown> {
   const ligne: Record<string, unknown> = {};
   for (const c of t.colonnes.values()) {
-    ligne[c.nom] = c.nom in valeurs ? valeurs[c.nom] : c.defaut ? c.defaut() : null;
+    ligne[c.nom] = c.nom in valeurs ? valeurs[c.nom] : c.defaut ? c.defaut(horloge) : null;
   }
   return ligne;
 }

@@ -47,6 +47,7 @@ export class ServiceEssai {
   private remplir() {
     const fichier = this.reglages.fichierDonnees;
     this.base = fichier && existsSync(fichier) ? Base.depuisFichier(fichier) : new Base();
+    this.base.horloge.regler(this.reglages.maintenant);
     this.auth = new Authentification(this.base, this.reglages, () => this.url);
     this.realtime?.fermerTout();
     this.realtime = new Realtime(this.base, this.auth, this.reglages.clePublique);
@@ -117,9 +118,9 @@ export class ServiceEssai {
     }
     if ('maintenance' in p) {
       const m = p.maintenance;
-      a.maintenance = m ? { message: (typeof m === 'object' && m.message) || 'Maintenance en cours. Le service revient très vite.', depuis: new Date().toISOString() } : null;
+      a.maintenance = m ? { message: (typeof m === 'object' && m.message) || 'Maintenance en cours. Le service revient très vite.', depuis: this.base.horloge.iso() } : null;
     }
-    if ('annonce' in p) a.annonce = p.annonce ? { message: String(p.annonce.message), level: p.annonce.level ?? 'info', updatedAt: new Date().toISOString() } : null;
+    if ('annonce' in p) a.annonce = p.annonce ? { message: String(p.annonce.message), level: p.annonce.level ?? 'info', updatedAt: this.base.horloge.iso() } : null;
     if ('posteRevoque' in p) a.posteRevoque = p.posteRevoque ? { motif: p.posteRevoque.motif ?? null, poste: p.posteRevoque.poste ?? null } : null;
     if ('versionMinimale' in p) a.versionMinimale = p.versionMinimale || null;
     if ('silenceApresVente' in p) a.silenceApresVente = p.silenceApresVente === true;
@@ -146,8 +147,12 @@ export class ServiceEssai {
     ajouterProduits(this.base, organisation, nombre);
   }
 
-  /** Back to the demo shop (or the data file), faults off; open sockets are dropped. */
-  reinitialiser() {
+  /**
+   * Back to the demo shop (or the data file), faults off; open sockets are dropped. With `maintenant`,
+   * the business clock starts again from that instant (null: the machine's) and the demo's days follow it.
+   */
+  reinitialiser(options: { maintenant?: string | null } = {}) {
+    if (options.maintenant !== undefined) this.reglages.maintenant = options.maintenant;
     this.pannes = pannesVides();
     this.postes.clear();
     this.remplir();

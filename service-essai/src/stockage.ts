@@ -62,7 +62,7 @@ export async function routeStockage(req: IncomingMessage, res: ServerResponse, b
     const typeContenu = String(req.headers['content-type'] ?? 'application/octet-stream');
     const fichier = typeContenu.startsWith('multipart/form-data') ? partieFichier(corps, typeContenu) : { type: typeContenu, octets: corps };
     if (!fichier) return erreur(res, entetes, 400, '400', 'InvalidRequest', 'No file in the request');
-    base.fichiers.set(cle, { ...fichier, maj: new Date().toISOString() });
+    base.fichiers.set(cle, { ...fichier, maj: base.horloge.iso() });
     return envoyer(res, 200, { Id: randomUUID(), Key: cle }, entetes);
   }
   if (req.method === 'GET' && nom) {

@@ -1,7 +1,7 @@
 // Test fixture: a service on a free port and the official client pointed at it.
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import WebSocket from 'ws';
-import { COMPTES, demarrerServiceEssai, type CompteDemo, type ServiceEssai } from '../src/index.ts';
+import { COMPTES, demarrerServiceEssai as demarrer, type CompteDemo, type OptionsService, type ServiceEssai } from '../src/index.ts';
 
 export { COMPTES, DEMO } from '../src/index.ts';
 
@@ -42,6 +42,18 @@ export async function connecte(service: ServiceEssai, compte: CompteDemo): Promi
   return c;
 }
 
+/**
+ * A service on a free port, its business clock at SERVICE_ESSAI_MAINTENANT when set (ctest runs the
+ * suite once more at a month's first day, 23:30 UTC), else the machine's.
+ */
+export function demarrerServiceEssai(options: OptionsService = {}): Promise<ServiceEssai> {
+  return demarrer({ maintenant: process.env.SERVICE_ESSAI_MAINTENANT || null, ...options });
+}
+
+/** The shop's day (Libreville) at the service's clock. */
+export const jourBoutique = (s: ServiceEssai, decalageJours = 0) =>
+  new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Libreville' }).format(new Date(s.base.horloge.maintenant() + decalageJours * 86400000));
+
 export async function avecService<T>(f: (s: ServiceEssai) => Promise<T>): Promise<T> {
   const s = await demarrerServiceEssai();
   try {
@@ -51,5 +63,5 @@ export async function avecService<T>(f: (s: ServiceEssai) => Promise<T>): Promis
   }
 }
 
-export { demarrerServiceEssai, type ServiceEssai };
+export type { ServiceEssai };
 export const { proprietaire, gerant, caissiere, caissier, personnel, voisin } = COMPTES;

@@ -55,8 +55,12 @@ test('un changement atteint le canal abonné, et seulement les canaux qui voient
   });
   await attendreQue(() => ventes.recus.length > 0);
   assert.equal(ventes.recus[0].eventType, 'INSERT');
-  await new Promise((r) => setTimeout(r, 200));
-  assert.equal(etranger.recus.length, 0);
+  // A later change the neighbour does see: anything sent to it before would have come first.
+  service.base.inserer('pos_sales', {
+    organization_id: DEMO.organisationVoisine, user_id: voisin.id, receipt_number: 'V-0001', status: 'completed', subtotal: 1, total: 1, payment_method: 'cash',
+  });
+  await attendreQue(() => etranger.recus.length > 0);
+  assert.deepEqual(etranger.recus.map((e) => [e.table, (e.new as Record<string, unknown>).organization_id]), [['pos_sales', DEMO.organisationVoisine]]);
   for (const c of [g, caisse]) await c.removeAllChannels();
 });
 

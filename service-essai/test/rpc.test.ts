@@ -2,8 +2,7 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { after, before, describe, test } from 'node:test';
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { dateLocale } from '../src/rpc/outils.ts';
-import { caissiere, caissier, connecte, DEMO, demarrerServiceEssai, gerant, personnel, voisin, type ServiceEssai } from './aide.ts';
+import { caissiere, caissier, connecte, DEMO, demarrerServiceEssai, gerant, jourBoutique, personnel, voisin, type ServiceEssai } from './aide.ts';
 
 const { regab: REGAB, casierRegab: CASIER_REGAB, pouletBraise: POULET, optionAlloco: OPTION_ALLOCO, alloco: ALLOCO } = DEMO.produits;
 const HOTEL = DEMO.clientHotel;
@@ -24,7 +23,7 @@ const stock = async (c: SupabaseClient, produit: string) => {
 };
 
 const vente = (reference: string, extra: Record<string, unknown> = {}) => ({
-  p_client_reference: reference, p_org: DEMO.organisation, p_sold_at: new Date().toISOString(),
+  p_client_reference: reference, p_org: DEMO.organisation, p_sold_at: service.base.horloge.iso(),
   p_lines: [
     { product_id: REGAB, quantity: 2, unit_price: 800 },
     { product_id: REGAB, quantity: 1, unit_price: 9000, packaging_id: CASIER_REGAB },
@@ -172,7 +171,7 @@ test('fonctions d\'espace : catalogue, membres, contrôle, comparatif, personnel
   assert.equal(etranger.error?.code, '42501');
   const g = await connecte(service, gerant);
   // The shop's day, not UTC's: in Libreville the next day starts at 23:00 UTC.
-  const jour = dateLocale(new Date().toISOString(), 'Africa/Libreville');
+  const jour = jourBoutique(service);
   const { data: controle, error } = await g.rpc('pos_control_journal', { p_org: DEMO.organisation, p_from: jour, p_to: jour, p_limit: 50 });
   assert.equal(error, null);
   assert.ok(controle.totaux.annulationsNombre >= 1);
@@ -256,8 +255,7 @@ test('le mois passé de la démo : des caisses closes et cohérentes, et un comp
     assert.equal(z.sales_count, s.totals.sales_count);
     assert.equal(s.variance, s.closing_counted - s.expected_cash);
   }
-  const debut = new Date(Date.now() - 40 * 86400000).toISOString().slice(0, 10);
-  const fin = new Date(Date.now() + 86400000).toISOString().slice(0, 10);
+  const [debut, fin] = [jourBoutique(service, -40), jourBoutique(service, 1)];
   const { data: equipe } = await g.rpc('pos_staff_comparison', { p_org: DEMO.organisation, p_start: debut, p_end: fin });
   assert.equal(equipe.length, 3);
   for (const r of equipe) {

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { after, before, beforeEach, describe, test } from 'node:test';
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { caissiere, connecte, DEMO, demarrerServiceEssai, fermerClients, gerant, personnel, type ServiceEssai } from './aide.ts';
+import { caissiere, connecte, DEMO, demarrerServiceEssai, fermerClients, gerant, jourBoutique, personnel, type ServiceEssai } from './aide.ts';
 import { DEMO_STOCK } from '../src/index.ts';
 
 const { regab: REGAB, casierRegab: CASIER_REGAB } = DEMO.produits;
@@ -179,7 +179,7 @@ describe('stock_activity_summary', () => {
     const { data, error } = await chef.rpc('stock_activity_summary', { p_org: ORG, p_warehouse: DEMO.entrepot, p_timezone: 'Africa/Libreville', p_window_days: 30 });
     assert.equal(error, null);
     const regab = (data as { productId: string; derniere: string; recentes: { date: string; quantite: number }[] }[]).find((x) => x.productId === REGAB)!;
-    const aujourdhui = new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Libreville' }).format(new Date());
+    const aujourdhui = jourBoutique(service);
     assert.equal(regab.derniere, aujourdhui);
     assert.equal(regab.recentes.at(-1)!.date, aujourdhui);
     assert.ok(regab.recentes.at(-1)!.quantite >= 5);

@@ -1,6 +1,7 @@
 #include "impression/spouleur.hpp"
 
 #include <array>
+#include <atomic>
 #include <thread>
 #include <utility>
 
@@ -52,9 +53,12 @@ std::optional<std::string> premier(const std::array<Etat, N>& table, Troubles tr
   return std::nullopt;
 }
 
+std::atomic<std::chrono::seconds::rep> delai_prise_en_charge{DELAI_PRISE_EN_CHARGE.count()};
+
 // Watches the job until it leaves the queue; deletes it on a blocking state or after the delay.
 Resultat<void> surveiller(plateforme::Imprimante& imprimante, std::uint32_t travail) {
   const auto debut = std::chrono::steady_clock::now();
+  const std::chrono::seconds delai{delai_prise_en_charge.load()};
   for (;;) {
     const auto etat = imprimante.etat_travail(travail);
     if (!etat || etat->imprime) return {};
@@ -63,18 +67,20 @@ Resultat<void> surveiller(plateforme::Imprimante& imprimante, std::uint32_t trav
       return echec(fmt::format("Impression bloquée : {}. Le ticket a été retiré de la file.", *texte));
     }
     const auto ecoule = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - debut);
-    if (ecoule >= DELAI_PRISE_EN_CHARGE) {
+    if (ecoule >= delai) {
       imprimante.supprimer_travail(travail);
       return echec(
           fmt::format("L'imprimante n'a pas pris le ticket en {} s : il a été retiré de la file. Vérifiez qu'elle est "
                       "allumée et branchée.",
-                      DELAI_PRISE_EN_CHARGE.count()));
+                      delai.count()));
     }
     std::this_thread::sleep_for(INTERVALLE_SURVEILLANCE);
   }
 }
 
 }  // namespace
+
+void regler_delai_prise_en_charge(std::chrono::seconds delai) { delai_prise_en_charge.store(delai.count()); }
 
 std::optional<std::string> texte_blocage_imprimante(Troubles troubles) { return premier(ETATS_IMPRIMANTE, troubles); }
 

@@ -36,6 +36,10 @@ std::optional<std::string> texte_blocage_travail(plateforme::Troubles troubles);
 // The blocking state of an open printer; none when there is none or the state cannot be read.
 std::optional<std::string> etat_bloquant(plateforme::Imprimante& imprimante);
 
+// The watch's delay, DELAI_PRISE_EN_CHARGE unless a test shortened it (whole seconds; the sentence
+// names it). For tests only: the station never changes it.
+void regler_delai_prise_en_charge(std::chrono::seconds delai);
+
 // Blocking: see above.
 Resultat<void> envoyer_au_spouleur(const std::string& imprimante, const std::string& nom_document,
                                    std::string_view octets);

@@ -82,12 +82,17 @@ TEST_F(Caisse, FondTroisVentesAnnulationAuJournalManquantEtFicheDeCloture) {
   s.cliquer(bouton("Ouvrir la caisse"));
   ASSERT_TRUE(attendre([&] { return s.executer("return document.querySelectorAll('.produit-tuile').length > 0") == true; }, 30s))
       << s.texte();
+  // The level before any sale: the counter reloads a while after each sale, so the level after one is
+  // known only once the tile shows one bottle less.
+  const auto avant = reste(s, "Coca-Cola 33 cl");
+  ASSERT_TRUE(avant.starts_with("Reste ")) << avant;
+  const auto apres_vente = "Reste " + std::to_string(std::stoi(avant.substr(6)) - 1);
   const auto especes = vendre(s, "Coca-Cola 33 cl", "Espèces");
   vendre(s, "Fanta orange 33 cl", "Mobile Money");
   vendre(s, "Castel 65 cl", "À crédit", "Hôtel Okoumé");
-  const auto vendu = reste(s, "Coca-Cola 33 cl");
-  ASSERT_TRUE(vendu.starts_with("Reste ")) << vendu;
-  const auto apres_annulation = "Reste " + std::to_string(std::stoi(vendu.substr(6)) + 1);
+  ASSERT_TRUE(attendre([&] { return reste(s, "Coca-Cola 33 cl") == apres_vente; }, 15s))
+      << reste(s, "Coca-Cola 33 cl") << " instead of " << apres_vente;
+  const auto apres_annulation = avant;
 
   // The cash sale cancelled from the journal, with its reason.
   tuile(s, "Journal");

@@ -341,8 +341,18 @@ TEST_F(Accueil, DispositionSuiviePartoutTiroirEtProfil) {
     s.cliquer("//button[contains(@class,'barre-caissier')]");
     ASSERT_TRUE(s.attendre_texte("Ces informations apparaissent sur votre compte, ici et sur Quillmark web.")) << s.texte();
     if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / "profil.png");
-    // The layout is saved 600 ms after the last change.
-    std::this_thread::sleep_for(1500ms);
+    // The layout is saved a moment after the last change: closed once the service holds it.
+    const auto enregistree = [&] {
+      for (const auto& l : service_->admin("GET", "/__essai/lignes?table=poste_accueil_dispositions")) {
+        const auto& d = l["disposition"];
+        if (d.is_object() && d.value("tailles", poste::Json::object()).value("horloge", "") == "2x2" &&
+            d.value("masquees", poste::Json::array()).dump().find("\"web\"") != std::string::npos) {
+          return true;
+        }
+      }
+      return false;
+    };
+    EXPECT_TRUE(attendre(enregistree, 15s)) << service_->admin("GET", "/__essai/lignes?table=poste_accueil_dispositions").dump();
     s.fermer();
   }
   {

@@ -6,6 +6,8 @@
 // table is free again.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <csignal>
 
 #include "support/cups_essai.hpp"
@@ -142,10 +144,20 @@ TEST_F(Salle, CommandeEnvoyeeBonsImprimesUneFoisPassePretEtAdditionReglee) {
   ASSERT_TRUE(attendre([&] { return recus(CUISINE) == 1 && recus(BAR) == 1; }, 30s)) << recus(CUISINE) << " " << recus(BAR);
   EXPECT_NE(cups_->recus(CUISINE)[0].octets.find("Brochettes"), std::string::npos);
   EXPECT_NE(cups_->recus(BAR)[0].octets.find("Castel 65 cl"), std::string::npos);
+  // Started again, B's watcher reads the pass at once, then again on its fall-back round; each pass
+  // stamps its reading first, and a pass starts only once the one before has ended. Two stamps after
+  // the restart: the first pass, which would have printed again, is over.
+  const auto redemarre = static_cast<double>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
   station_b.reset();
   station_b = std::make_unique<SessionWebDriver>(pilote_b_->ouvrir_session(station(), {}));
   ASSERT_TRUE(station_b->attendre_texte("Personnaliser", 60s)) << station_b->texte();
-  std::this_thread::sleep_for(20s);  // longer than the watcher's fall-back pass
+  std::set<double> releves;
+  ASSERT_TRUE(attendre([&] {
+    const auto r = station_b->executer("return Number(localStorage.getItem('quillmark-poste-bons-veille'))");
+    if (r.is_number() && r.get<double>() > redemarre) releves.insert(r.get<double>());
+    return releves.size() >= 2;
+  }, 60s)) << releves.size();
   EXPECT_EQ(recus(CUISINE), 1u);
   EXPECT_EQ(recus(BAR), 1u);
 

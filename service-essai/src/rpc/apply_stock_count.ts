@@ -28,7 +28,7 @@ export const apply_stock_count: Fonction = {
       const ecart = millieme(nombre(l.counted_quantity) - quantiteEn(b, e, l.product_id as string, entrepot));
       if (ecart !== 0) mouvementStock(b, e, l.product_id as string, entrepot, ecart, 'inventory', comptage.id as string);
     }
-    b.modifier('stock_counts', comptage, { status: 'applied', closed_at: new Date().toISOString() });
+    b.modifier('stock_counts', comptage, { status: 'applied', closed_at: ctx.base.horloge.iso() });
     return { status: 'applied', lignes: lignes.length };
   },
 };

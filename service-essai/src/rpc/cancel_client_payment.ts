@@ -15,7 +15,7 @@ export const cancel_client_payment: Fonction = {
     }
     if (reglement.cancelled_at != null) throw refus('Ce règlement est déjà annulé.');
     b.modifier('client_payments', reglement, {
-      cancelled_at: new Date().toISOString(), cancelled_by: e.userId, cancel_reason: texteFacultatif(a.p_reason),
+      cancelled_at: ctx.base.horloge.iso(), cancelled_by: e.userId, cancel_reason: texteFacultatif(a.p_reason),
     });
   },
 };

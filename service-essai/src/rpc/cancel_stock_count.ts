@@ -6,7 +6,7 @@ export const cancel_stock_count: Fonction = {
   parametres: { p_count_id: 'uuid' },
   executer(ctx, a) {
     const { comptage } = comptageOuvert(ctx, a.p_count_id);
-    ctx.base.modifier('stock_counts', comptage, { status: 'cancelled', closed_at: new Date().toISOString() });
+    ctx.base.modifier('stock_counts', comptage, { status: 'cancelled', closed_at: ctx.base.horloge.iso() });
     return null;
   },
 };

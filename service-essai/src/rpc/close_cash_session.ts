@@ -20,7 +20,7 @@ export const close_cash_session: Fonction = {
     if (compte !== null && compte < 0) throw refus('Le montant compté ne peut pas être négatif.');
     const totaux = rapport(b, { ...session, closing_counted: compte });
     b.modifier('cash_register_sessions', session, {
-      status: 'closed', closed_at: new Date().toISOString(), closing_counted: compte,
+      status: 'closed', closed_at: ctx.base.horloge.iso(), closing_counted: compte,
       expected_cash: totaux.expected_cash, variance: totaux.variance, totals: totaux, note: texteFacultatif(a.p_note),
     });
   },

@@ -33,7 +33,7 @@ export const complete_onboarding: Fonction = {
         ...(a.p_accueil && typeof a.p_accueil === 'object' ? { accueil: a.p_accueil } : {}),
         ...(a.p_equipe !== undefined ? { equipe: a.p_equipe } : {}),
         ...(a.p_suivi_lots !== undefined ? { suivi_lots: a.p_suivi_lots } : {}),
-        onboarding_completed_at: new Date().toISOString(),
+        onboarding_completed_at: ctx.base.horloge.iso(),
       },
     });
     const entete = texteFacultatif(a.p_receipt_header);

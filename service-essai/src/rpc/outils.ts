@@ -88,7 +88,7 @@ export function ligneStock(base: Base, e: Espace, produit: string, entrepot: str
 export function mouvementStock(base: Base, e: Espace, produit: string, entrepot: string | null, quantite: number, genre: string, reference: string | null, note: string | null = null) {
   const stock = ligneStock(base, e, produit, entrepot);
   // Quantities go to the thousandth (kg, litres), as the stock windows show them.
-  base.modifier('stocks', stock, { current_quantity: Math.round((Number(stock.current_quantity) + quantite) * 1000) / 1000 + 0, updated_at: new Date().toISOString() });
+  base.modifier('stocks', stock, { current_quantity: Math.round((Number(stock.current_quantity) + quantite) * 1000) / 1000 + 0, updated_at: base.horloge.iso() });
   base.inserer('stock_movements', {
     id: randomUUID(), ...colonnesEspace(e), product_id: produit, warehouse_id: entrepot, quantity: quantite,
     kind: genre, reference_id: reference, note, created_by: e.userId,

@@ -9,7 +9,7 @@ export const poste_signaler: Fonction = {
     const id = a.p_poste as string;
     const version = texte(a.p_version);
     ctx.postes.set(id, {
-      id, version, nom: texteFacultatif(a.p_nom), organizationId: e.org, userId: e.userId, vuLe: new Date().toISOString(),
+      id, version, nom: texteFacultatif(a.p_nom), organizationId: e.org, userId: e.userId, vuLe: ctx.base.horloge.iso(),
     });
     const revoque = ctx.pannes.posteRevoque;
     if (revoque && (!revoque.poste || revoque.poste === id)) {

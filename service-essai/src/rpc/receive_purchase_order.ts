@@ -20,7 +20,7 @@ export const receive_purchase_order: Fonction = {
     const brutes = Array.isArray(a.p_lines) ? (a.p_lines as Args[]) : [];
     if (brutes.length === 0) throw refus('Indiquez au moins une quantité reçue.');
     const entrepot = e.org ? ((commande.warehouse_id as string | null) ?? entrepotParDefaut(b, e)) : null;
-    const jour = dateLocale(new Date().toISOString(), fuseauEspace(b, e));
+    const jour = dateLocale(ctx.base.horloge.iso(), fuseauEspace(b, e));
     for (const brute of brutes) {
       if (typeof brute !== 'object' || brute === null) throw refus('Ligne de réception invalide.');
       const id = uuid(brute.line_id);

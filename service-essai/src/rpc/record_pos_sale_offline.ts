@@ -134,7 +134,7 @@ export const record_pos_sale_offline: Fonction = {
     const total = arrondi(sousTotal - remise);
     const recu = moyen === 'cash' ? arrondi((a.p_amount_paid as number | null) ?? 0) : moyen === 'credit' ? 0 : total;
     if (moyen === 'cash' && recu < total) throw refus('Montant reçu insuffisant.');
-    const venduLe = (a.p_sold_at as string | null) ?? new Date().toISOString();
+    const venduLe = (a.p_sold_at as string | null) ?? ctx.base.horloge.iso();
     const contexte = (a.p_context ?? {}) as Args;
     const idListe = contexte.price_list_id == null ? null : uuid(contexte.price_list_id);
     const liste = idListe ? b.trouver('menu_price_lists', (m) => dedans(m) && m.id === idListe) : undefined;

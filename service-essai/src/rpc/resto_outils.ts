@@ -100,6 +100,6 @@ export function codeSuivant(b: Base, e: Espace): string {
 export function fermerSiReglee(b: Base, commande: Ligne) {
   const lignes = b.filtrer('resto_order_lines', (l) => l.order_id === commande.id && COMPTEES.has(String(l.status)));
   if (lignes.length > 0 && lignes.every((l) => l.paid_sale_id)) {
-    b.modifier('resto_orders', commande, { status: 'reglee', closed_at: new Date().toISOString() });
+    b.modifier('resto_orders', commande, { status: 'reglee', closed_at: b.horloge.iso() });
   }
 }

@@ -53,7 +53,7 @@ export const send_prep_tickets: Fonction = {
       g.lignes.push(ligne);
       groupes.set(cle, g);
     }
-    const maintenant = new Date().toISOString();
+    const maintenant = ctx.base.horloge.iso();
     const bons: Ligne[] = [];
     let sequence = 1;
     for (const g of groupes.values()) {
@@ -81,7 +81,7 @@ export const call_next_course: Fonction = {
   executer(ctx, a) {
     const { commande, e } = addition(ctx, a.p_order_id);
     exigerVente(e);
-    const maintenant = new Date().toISOString();
+    const maintenant = ctx.base.horloge.iso();
     const tenus = ctx.base.filtrer('resto_prep_tickets', (t) => t.order_id === commande.id && t.course === texte(a.p_course) && t.status === 'hold');
     for (const t of tenus) ctx.base.modifier('resto_prep_tickets', t, { status: 'sent', sent_at: maintenant });
     return tenus.length;
@@ -139,7 +139,7 @@ export const advance_prep_ticket: Fonction = {
     if (!bon) throw refus('Bon introuvable.');
     addition(ctx, bon.order_id);
     const statut = texte(a.p_status);
-    const maintenant = new Date().toISOString();
+    const maintenant = ctx.base.horloge.iso();
     if (statut === 'cancelled') {
       if (!ACTIFS.includes(String(bon.status))) throw refus('Ce bon est déjà terminé.');
       const raison = texteFacultatif(a.p_reason);

@@ -106,7 +106,7 @@ export const add_resto_order_lines: Fonction = {
     const b = ctx.base;
     if (!Array.isArray(a.p_lines) || a.p_lines.length === 0) throw refus('Aucun article à ajouter.');
     const liste = commande.price_list_id ? b.trouver('menu_price_lists', (l) => l.id === commande.price_list_id) ?? null : null;
-    const maintenant = Date.now();
+    const maintenant = ctx.base.horloge.maintenant();
     (a.p_lines as Args[]).forEach((brute, i) => {
       if (typeof brute !== 'object' || brute === null) throw refus('Ligne de commande invalide.');
       const idProduit = uuid(brute.product_id);
@@ -164,7 +164,7 @@ export const set_resto_bill_requested: Fonction = {
     const { commande, e } = addition(ctx, a.p_order_id);
     exigerVente(e);
     exigerOuverte(commande);
-    ctx.base.modifier('resto_orders', commande, { bill_requested_at: a.p_requested ? new Date().toISOString() : null });
+    ctx.base.modifier('resto_orders', commande, { bill_requested_at: a.p_requested ? ctx.base.horloge.iso() : null });
   },
 };
 
@@ -207,7 +207,7 @@ export const merge_resto_orders: Fonction = {
     const b = ctx.base;
     for (const l of b.filtrer('resto_order_lines', (x) => x.order_id === source.commande.id)) b.modifier('resto_order_lines', l, { order_id: cible.commande.id });
     for (const t of b.filtrer('resto_prep_tickets', (x) => x.order_id === source.commande.id)) b.modifier('resto_prep_tickets', t, { order_id: cible.commande.id });
-    b.modifier('resto_orders', source.commande, { status: 'fusionnee', merged_into_id: cible.commande.id, closed_at: new Date().toISOString() });
+    b.modifier('resto_orders', source.commande, { status: 'fusionnee', merged_into_id: cible.commande.id, closed_at: ctx.base.horloge.iso() });
   },
 };
 
@@ -221,7 +221,7 @@ export const annuler_addition: Fonction = {
     const restent = payables(b, commande).length > 0;
     if (restent) exigerRole(e, RESPONSABLES, 'Des articles restent à régler : seul un responsable peut annuler cette addition.');
     const raison = motif(a.p_reason, restent ? 'Indiquez le motif de l\'annulation.' : null);
-    const maintenant = new Date().toISOString();
+    const maintenant = ctx.base.horloge.iso();
     for (const l of b.filtrer('resto_order_lines', (x) => x.order_id === commande.id && !x.paid_sale_id && COMPTEES.has(String(x.status)))) {
       b.modifier('resto_order_lines', l, { status: 'annulee', cancelled_at: maintenant, cancel_reason: raison });
     }
@@ -262,7 +262,7 @@ function sortirMatiere(ctx: Parameters<Fonction['executer']>[0], e: ReturnType<t
 }
 
 function marquer(ctx: Parameters<Fonction['executer']>[0], ligne: Ligne, statut: string, raison: string | null) {
-  ctx.base.modifier('resto_order_lines', ligne, { status: statut, cancelled_at: new Date().toISOString(), cancel_reason: raison });
+  ctx.base.modifier('resto_order_lines', ligne, { status: statut, cancelled_at: ctx.base.horloge.iso(), cancel_reason: raison });
 }
 
 export const annuler_ligne_commande: Fonction = {

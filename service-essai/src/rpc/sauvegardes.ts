@@ -62,7 +62,7 @@ export function documentEspace(ctx: ContexteRpc, e: Espace): Record<string, unkn
     app: 'Quillmark',
     schemaVersion: 2,
     kind: 'backup',
-    createdAt: new Date().toISOString(),
+    createdAt: ctx.base.horloge.iso(),
     scope: { kind: e.org ? 'org' : 'personal', label: libellePortee(ctx.base, e) },
     account: { email: ctx.base.utilisateurs.get(e.userId)?.email ?? null },
     counts,

@@ -14,7 +14,7 @@ export const save_stock_count_line: Fonction = {
     const compte = a.p_counted as number;
     if (compte < 0) throw refus('La quantité ne peut pas être négative.');
     const theorique = quantiteEn(b, e, produit.id as string, (comptage.warehouse_id as string | null) ?? null);
-    const valeurs = { theoretical_quantity: theorique, counted_quantity: compte, counted_at: new Date().toISOString() };
+    const valeurs = { theoretical_quantity: theorique, counted_quantity: compte, counted_at: ctx.base.horloge.iso() };
     const ligne = b.trouver('stock_count_lines', (l) => l.count_id === comptage.id && l.product_id === produit.id);
     if (ligne) b.modifier('stock_count_lines', ligne, valeurs);
     else b.inserer('stock_count_lines', { ...colonnesEspace(e), count_id: comptage.id, product_id: produit.id, ...valeurs });

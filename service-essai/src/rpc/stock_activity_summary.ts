@@ -14,7 +14,7 @@ export const stock_activity_summary: Fonction = {
       fuseau = fuseauEspace(b, e);
     }
     const fenetre = Math.min(Math.max((a.p_window_days as number | null) ?? 30, 1), 365);
-    const aujourdhui = dateLocale(new Date().toISOString(), fuseau);
+    const aujourdhui = dateLocale(ctx.base.horloge.iso(), fuseau);
     const debut = new Date(`${aujourdhui}T00:00:00Z`);
     debut.setUTCDate(debut.getUTCDate() - (fenetre - 1));
     const premier = debut.toISOString().slice(0, 10);

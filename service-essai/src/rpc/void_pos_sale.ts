@@ -16,7 +16,7 @@ export const void_pos_sale: Fonction = {
     }
     if (vente.status !== 'completed') throw refus('Cette vente est déjà annulée.');
     b.modifier('pos_sales', vente, {
-      status: 'voided', voided_at: new Date().toISOString(), voided_by: e.userId, void_reason: texteFacultatif(a.p_reason),
+      status: 'voided', voided_at: ctx.base.horloge.iso(), voided_by: e.userId, void_reason: texteFacultatif(a.p_reason),
     });
     for (const m of b.filtrer('stock_movements', (m) => m.reference_id === vente.id && m.kind === 'sale')) {
       mouvementStock(b, { ...e, userId: vente.user_id as string }, m.product_id as string, (m.warehouse_id as string) ?? null, -Number(m.quantity), 'void', vente.id as string);

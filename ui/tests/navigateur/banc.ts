@@ -1,6 +1,8 @@
 // The bench of the browser tests: the stand-in service on a free loopback port, the interface built
 // for it into a temporary folder and served by a small static server, and Chromium. Each test gets a
 // fresh browser context (empty storage), with the shell double installed when it asks for one.
+// The tests' clock: QUILLMARK_ESSAI_MAINTENANT (an ISO instant) sets the stand-in's business clock
+// and every page's to that instant, both running on from there; unset, both read the machine's.
 
 import { createServer, type Server } from 'node:http';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -27,20 +29,22 @@ const TYPES: Record<string, string> = {
 /** The subset of the stand-in's handle the tests use. */
 export interface Service {
   url: string;
-  reglages: { clePublique: string; compteGoogle: string };
+  reglages: { clePublique: string; compteGoogle: string; maintenant: string | null };
   pannes: unknown;
   changerPannes(p: Record<string, unknown>): unknown;
   effacerPannes(): unknown;
   injoignable(ms?: number): Promise<void>;
   joignable(): Promise<void>;
   arreter(): Promise<void>;
-  reinitialiser(): void;
+  /** The demo again; with `maintenant`, its days and the business clock from that instant (null: the machine's). */
+  reinitialiser(options?: { maintenant?: string | null }): void;
   /** The sales recorded under a till reference. */
   ventes(reference: string): unknown[];
   base: {
     inserer(table: string, ligne: Record<string, unknown>): Record<string, unknown>;
     modifier(table: string, ligne: Record<string, unknown>, valeurs: Record<string, unknown>): Record<string, unknown>;
     lignes(table: string): Record<string, unknown>[];
+    horloge: { maintenant(): number; iso(decalageMs?: number): string };
   };
 }
 
@@ -50,6 +54,8 @@ export interface Banc {
   demo: Record<string, unknown>;
   adresse: string;
   navigateur: Browser;
+  /** The clock the bench started with (null: the machine's). */
+  maintenant: string | null;
   arreter(): Promise<void>;
 }
 
@@ -75,7 +81,8 @@ export async function monterBanc(): Promise<Banc> {
     COMPTES: Banc['comptes'];
     DEMO: Record<string, unknown>;
   };
-  const service = await module.demarrerServiceEssai({});
+  const maintenant = process.env.QUILLMARK_ESSAI_MAINTENANT || null;
+  const service = await module.demarrerServiceEssai({ maintenant });
   const comptes = module.COMPTES;
   const demo = module.DEMO;
   const sortie = mkdtempSync(join(tmpdir(), 'quillmark-ui-'));
@@ -96,6 +103,7 @@ export async function monterBanc(): Promise<Banc> {
     demo,
     adresse,
     navigateur,
+    maintenant,
     async arreter() {
       await navigateur.close();
       await new Promise((r) => serveur.close(r));
@@ -109,6 +117,8 @@ export async function monterBanc(): Promise<Banc> {
 export async function ouvrirContexte(banc: Banc, double?: OptionsDouble): Promise<BrowserContext> {
   const contexte = await banc.navigateur.newContext({ locale: 'fr-FR' });
   contexte.setDefaultTimeout(30_000);
+  // The pages' clock is the stand-in's when a test set it, running on from the same instant.
+  if (banc.service.reglages.maintenant !== null) await contexte.clock.install({ time: banc.service.base.horloge.maintenant() });
   if (double) await contexte.addInitScript({ content: scriptDouble(double) });
   return contexte;
 }

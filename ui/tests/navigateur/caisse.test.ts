@@ -357,9 +357,24 @@ describe('une fenêtre change l’espace, les autres fenêtres ouvertes le montr
 });
 
 describe('contrôle', () => {
-  it('un gérant voit l’annulation du jour et le comparatif du mois ; une caissière n’a pas la tuile', async () => {
+  // The shop's day and month at any hour of UTC: in Libreville (UTC+1) the first of the month begins
+  // at 23:00 UTC the evening before. The demo's past month holds days 2 to 31 before the clock's today.
+  const horloges: [string, string, { courant: string; demo: string; suivant: string }][] = [
+    ['le 15 mars à 10 h à Libreville', '2027-03-15T09:00:00Z', { courant: 'mars 2027', demo: 'mars 2027', suivant: 'avril 2027' }],
+    ['le 1er janvier à 0 h 30 à Libreville, 23 h 30 UTC la veille', '2026-12-31T23:30:00Z', { courant: 'janvier 2027', demo: 'décembre 2026', suivant: 'février 2027' }],
+  ];
+  it.each(horloges)('%s, un gérant voit l’annulation du jour et le comparatif du mois ; une caissière n’a pas la tuile', async (_, maintenant, mois) => {
+    banc.service.reinitialiser({ maintenant });
+    try {
+      await controleDuGerant(mois);
+    } finally {
+      banc.service.reinitialiser({ maintenant: banc.maintenant });
+    }
+  });
+
+  async function controleDuGerant(mois: { courant: string; demo: string; suivant: string }) {
     const { gerant, caissier } = banc.comptes as Record<string, Compte>;
-    const maintenant = new Date().toISOString();
+    const maintenant = banc.service.base.horloge.iso();
     banc.service.base.inserer('pos_sales', {
       organization_id: banc.demo.organisation, user_id: caissier!.id, receipt_number: 'C0099-0001', status: 'voided', subtotal: 2000, discount: 200,
       total: 1800, payment_method: 'cash', sold_at: maintenant, voided_at: maintenant, voided_by: gerant!.id, void_reason: 'Doublon',
@@ -375,17 +390,18 @@ describe('contrôle', () => {
     await page.getByText('Aucune casse déclarée aujourd\'hui.').waitFor();
 
     await page.getByRole('tab', { name: 'Équipe' }).click();
+    const titre = page.locator('.controle-mois h2');
+    await expect.poll(async () => blanc(await titre.textContent())).toBe(mois.courant);
+    if (mois.demo !== mois.courant) await page.getByRole('button', { name: 'Mois précédent' }).click();
+    await expect.poll(async () => blanc(await titre.textContent())).toBe(mois.demo);
     const lignes = page.locator('.controle-tableau tbody tr');
     await expect.poll(() => lignes.count()).toBe(3);
     const rangs = await lignes.locator('th').allTextContents();
     expect(rangs.map(blanc).map((t) => t.slice(0, 1))).toEqual(['1', '2', '3']);
     const parts = (await lignes.locator('td:nth-child(3)').allTextContents()).map((t) => Number(blanc(t).replace(' %', '').replace(',', '.')));
     expect(Math.abs(parts.reduce((s, x) => s + x, 0) - 100)).toBeLessThan(0.2);
-    const titre = blanc(await page.locator('.controle-mois h2').textContent());
-    await page.getByRole('button', { name: 'Mois précédent' }).click();
-    await expect.poll(async () => blanc(await page.locator('.controle-mois h2').textContent())).not.toBe(titre);
-    await page.getByRole('button', { name: 'Mois suivant' }).click();
-    await page.getByRole('button', { name: 'Mois suivant' }).click();
+    for (let k = mois.demo === mois.courant ? 1 : 2; k > 0; k--) await page.getByRole('button', { name: 'Mois suivant' }).click();
+    await expect.poll(async () => blanc(await titre.textContent())).toBe(mois.suivant);
     await page.getByText('Aucune vente sur ce mois. Dès qu\'une caisse encaisse ou se clôture, la personne qui la tenait apparaît ici.').waitFor();
     await contexte.close();
 
@@ -395,5 +411,5 @@ describe('contrôle', () => {
     await page2.getByRole('button', { name: /^Journal/ }).first().waitFor();
     expect(await page2.getByRole('button', { name: /^Contrôle/ }).count()).toBe(0);
     await autre.close();
-  });
+  }
 });

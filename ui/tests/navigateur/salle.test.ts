@@ -108,10 +108,19 @@ describe('salle et passe, deux postes', () => {
     expect(textes(cuisine)).toEqual(expect.arrayContaining(['CUISINE', 'Table T2 · Envoi', '1', '1 x Ndolé viande', '2 x Brochettes']));
     expect(textes(bar)).toContain('1 x Castel 65 cl');
 
-    // A restart within 15 minutes: the memory keeps it from printing again.
+    // A restart within 15 minutes: the memory keeps it from printing again. Each pass of the watcher
+    // stamps its reading first and starts only once the one before has ended: a second stamp after
+    // the restart (a change to the tickets brings it, else the fall-back round) means the first
+    // pass, which would have printed again, is over.
+    const releve = () => pageB.evaluate(() => Number(localStorage.getItem('quillmark-poste-bons-veille')));
+    const avant = await releve();
     await pageB.reload();
     await pageB.locator('.barre').getByText('En ligne').waitFor();
-    await pageB.waitForTimeout(3000);
+    await expect.poll(releve, { timeout: 30_000 }).toBeGreaterThan(avant);
+    const premier = await releve();
+    const ticket = banc.service.base.lignes('resto_prep_tickets').find((t) => t.zone_id === CUISINE)!;
+    banc.service.base.modifier('resto_prep_tickets', ticket, { note: ticket.note });
+    await expect.poll(releve, { timeout: 30_000 }).toBeGreaterThan(premier);
     expect(await bons(pageB)).toHaveLength(2);
   });
 

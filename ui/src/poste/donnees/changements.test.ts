@@ -140,8 +140,14 @@ describe('ce qu’une fenêtre change arrive au comptoir ouvert', () => {
 
     service.refuser = true;
     service.corrige = 3;
-    expect(await annulerTicket({ id: 'v1' } as TicketJournal, '')).toBe(false);
-    await new Promise((r) => setTimeout(r, DELAI_CHANGEMENTS_MS * 2));
+    // On the test's clock: twice the changes' delay goes by and no reload was due.
+    vi.useFakeTimers();
+    try {
+      expect(await annulerTicket({ id: 'v1' } as TicketJournal, '')).toBe(false);
+      await vi.advanceTimersByTimeAsync(DELAI_CHANGEMENTS_MS * 2);
+    } finally {
+      vi.useRealTimers();
+    }
     expect(reste()).toBe(24);
   });
 

@@ -1,7 +1,7 @@
 // The stock count window: opening a count, then products to count on the left, the entry and the
 // counted lines on the right, validation and abandon at the bottom.
 
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import { dateHeureCourte } from '../../../regles/commun/dates';
 import { sousTitre } from '../../../regles/stock/catalogue';
 import { difference, texteSaisies } from '../../../regles/stock/comptage';
@@ -65,8 +65,9 @@ function Ouverture() {
 function Saisie() {
   const p = produitChoisi.value;
   const champ = useRef<HTMLInputElement>(null);
-  // A scan or a touch selects the product: the next keys are its quantity.
-  useEffect(() => champ.current?.focus(), [p?.id]);
+  // A scan or a touch selects the product: the next keys are its quantity. Focused before the frame
+  // that shows the product, so that no key typed on seeing it lands in the search field.
+  useLayoutEffect(() => champ.current?.focus(), [p?.id]);
   if (!p) return <p class="note">Scannez un produit, ou touchez-le dans la liste, puis tapez la quantité trouvée en rayon. Un rayon vide se compte 0.</p>;
   const deja = ligneExistante.value;
   return (
