@@ -1,8 +1,9 @@
 // The bench of the browser tests: the stand-in service on a free loopback port, the interface built
 // for it into a temporary folder and served by a small static server, and Chromium. Each test gets a
 // fresh browser context (empty storage), with the shell double installed when it asks for one.
-// The tests' clock: QUILLMARK_ESSAI_MAINTENANT (an ISO instant) sets the stand-in's business clock
-// and every page's to that instant, both running on from there; unset, both read the machine's.
+// The tests' clock: QUILLMARK_ESSAI_MAINTENANT (an ISO instant) sets the stand-in's clock and every
+// page's to that instant, both running on from there; unset, both read the machine's. Each page's
+// clock is Playwright's, so that a test can bring the page's own timers forward (the replay tick).
 
 import { createServer, type Server } from 'node:http';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -39,7 +40,7 @@ export interface Service {
   /** The demo again; with `maintenant`, its days and the business clock from that instant (null: the machine's). */
   reinitialiser(options?: { maintenant?: string | null }): void;
   /** The sales recorded under a till reference. */
-  ventes(reference: string): unknown[];
+  ventes(reference?: string): unknown[];
   base: {
     inserer(table: string, ligne: Record<string, unknown>): Record<string, unknown>;
     modifier(table: string, ligne: Record<string, unknown>, valeurs: Record<string, unknown>): Record<string, unknown>;
@@ -117,8 +118,8 @@ export async function monterBanc(): Promise<Banc> {
 export async function ouvrirContexte(banc: Banc, double?: OptionsDouble): Promise<BrowserContext> {
   const contexte = await banc.navigateur.newContext({ locale: 'fr-FR' });
   contexte.setDefaultTimeout(30_000);
-  // The pages' clock is the stand-in's when a test set it, running on from the same instant.
-  if (banc.service.reglages.maintenant !== null) await contexte.clock.install({ time: banc.service.base.horloge.maintenant() });
+  // The pages' clock starts at the stand-in's and runs on like it.
+  await contexte.clock.install({ time: banc.service.base.horloge.maintenant() });
   if (double) await contexte.addInitScript({ content: scriptDouble(double) });
   return contexte;
 }

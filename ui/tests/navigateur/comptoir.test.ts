@@ -99,8 +99,9 @@ describe('comptoir', () => {
     } finally {
       await banc.service.joignable();
     }
-    // Back online: the 30-second tick (or the button) replays it.
-    await page.getByText('1 vente synchronisée').waitFor({ timeout: 45_000 });
+    // Back online: the replay's tick sends it, brought forward on the page's clock.
+    await page.clock.fastForward(30_000); // INTERVALLE_REJEU_MS
+    await page.getByText('1 vente synchronisée').waitFor();
     await page.getByText('Tout est synchronisé : aucune vente n\'attend le serveur.').waitFor();
     const [file] = await commandes(page, 'file_ajouter');
     const reference = (file!.args.vente as { reference: string }).reference;
@@ -146,10 +147,14 @@ describe('comptoir', () => {
     await prixCarte(page);
     await page.getByRole('button', { name: 'Montant exact' }).click();
     banc.service.changerPannes({ silenceApresVente: true });
+    const tenues = banc.service.ventes().length;
     try {
       await page.getByRole('button', { name: /^Encaisser/ }).click();
       expect(await page.getByRole('button', { name: /^Encaisser/ }).isDisabled()).toBe(true);
-      await page.getByText('Vente encaissée hors ligne').waitFor({ timeout: 25_000 });
+      // Once the service holds the sale, the call's delay is brought forward on the page's clock.
+      await expect.poll(() => banc.service.ventes().length).toBe(tenues + 1);
+      await page.clock.fastForward(15_000); // DELAI_VENTE_MS
+      await page.getByText('Vente encaissée hors ligne').waitFor();
     } finally {
       banc.service.effacerPannes();
     }
