@@ -248,7 +248,7 @@ TEST(Campagne, AucuneVentePerdueNiDoubleNiFichierAbimeApresUnArret) {
     }
     ::close(tube[1]);
     std::uniform_int_distribution<long> attente(0, fenetre(moment).count());
-    std::this_thread::sleep_for(std::chrono::microseconds(attente(alea)));
+    std::this_thread::sleep_for(std::chrono::microseconds(attente(alea)));  // the kill's random moment
     ::kill(pid, SIGKILL);
     int statut = 0;
     ::waitpid(pid, &statut, 0);

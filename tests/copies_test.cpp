@@ -174,7 +174,7 @@ TEST(CopiesDeLaBase, SansBaseLaCommandeEchoueEtLeFilAlerte) {
     poste::CopiesAutomatiques fil(base, reglage);  // first copy at once; joined on destruction
     for (int i = 0; i < 200; ++i) {
       if (essai::lire_fichier(racine / "logs" / "poste.log").find("copie automatique") != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // poll: until the copy's log line
     }
   }
   EXPECT_NE(essai::lire_fichier(racine / "logs" / "poste.log")

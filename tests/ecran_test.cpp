@@ -107,7 +107,7 @@ class CoquilleFactice final : public Coquille {
 
 template <class C>
 bool essai_attendre(C condition) {
-  for (int i = 0; i < 100 && !condition(); ++i) std::this_thread::sleep_for(20ms);
+  for (int i = 0; i < 100 && !condition(); ++i) std::this_thread::sleep_for(20ms);  // poll: until the condition holds
   return condition();
 }
 

@@ -136,7 +136,8 @@ Niveau niveau() {
   return n;
 }
 
-// Measured once the page has had a moment to settle after the last action.
+// Measured once the page has had a moment to settle after the last action: a benchmark's reading,
+// not a test's wait (memory has no event to wait for).
 Niveau niveau_au_repos() {
   std::this_thread::sleep_for(3s);
   return niveau();

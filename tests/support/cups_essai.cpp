@@ -159,7 +159,7 @@ DefaultShared No
       throw std::runtime_error("cupsd privé injoignable : " + lire_fichier(d / "journaux" / "cupsd.out") +
                                lire_fichier(d / "journaux" / "error_log"));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // poll: until the scheduler answers
   }
 }
 

@@ -31,7 +31,7 @@ std::optional<int> attendre_pid(int pid, std::chrono::milliseconds delai) {
     const pid_t r = ::waitpid(pid, &statut, WNOHANG);
     if (r == pid) return WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
     if (std::chrono::steady_clock::now() >= fin) return std::nullopt;
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(50ms);  // poll: until the process has ended
   }
 }
 

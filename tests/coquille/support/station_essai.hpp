@@ -72,7 +72,7 @@ bool attendre(C condition, std::chrono::milliseconds delai = 10s) {
   const auto fin = std::chrono::steady_clock::now() + delai;
   while (std::chrono::steady_clock::now() < fin) {
     if (condition()) return true;
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(100ms);  // poll: until the condition holds
   }
   return condition();
 }

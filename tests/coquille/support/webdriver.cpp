@@ -224,7 +224,7 @@ void SessionWebDriver::agir_sur(const std::string& xpath, std::chrono::milliseco
         if (std::string_view(e.what()).find(xpath) != std::string_view::npos) throw;
         throw std::runtime_error(std::string(e.what()) + " — " + xpath);
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // poll: until the control is laid out
     }
   }
 }
