@@ -38,17 +38,18 @@ std::string reference_unique(poste::Base& base) {
       .value();
 }
 
-TEST(OuvrirConnexion, FichierAbsentCreeLaBaseALaVersion4) {
+TEST(OuvrirConnexion, FichierAbsentCreeLaBaseALaVersion5) {
   essai::DossierTemporaire d;
   auto c = poste::ouvrir_connexion(d / "poste.sqlite3");
   ASSERT_TRUE(c) << c.error().texte;
-  EXPECT_EQ(entier(*c, "PRAGMA user_version"), 4);
+  EXPECT_EQ(entier(*c, "PRAGMA user_version"), 5);
   EXPECT_EQ(texte(*c, "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(entier(*c, "PRAGMA synchronous"), 2);
   EXPECT_EQ(entier(*c, "PRAGMA foreign_keys"), 1);
   EXPECT_EQ(entier(*c, "SELECT count(*) FROM sqlite_master WHERE name IN "
-                       "('ventes','ventes_portee','instantanes','reglages_poste','caissiers','ventes_historique')"),
-            6);
+                       "('ventes','ventes_portee','instantanes','reglages_poste','caissiers','ventes_historique',"
+                       "'sequence_copies')"),
+            7);
 }
 
 TEST(OuvrirConnexion, MigrationsManquantesSeulementEtVentesIntactes) {
@@ -66,23 +67,24 @@ TEST(OuvrirConnexion, MigrationsManquantesSeulementEtVentesIntactes) {
         .value();
   }
   auto c = poste::ouvrir_connexion(d / "poste.sqlite3").value();
-  EXPECT_EQ(entier(c, "PRAGMA user_version"), 4);
+  EXPECT_EQ(entier(c, "PRAGMA user_version"), 5);
   EXPECT_EQ(texte(c, "SELECT vente_json FROM ventes WHERE reference = 'r1'"), "{\"a\":1}");
   EXPECT_EQ(entier(c, "SELECT count(*) FROM sqlite_master WHERE name IN ('reglages_poste','caissiers')"), 2);
 }
 
-// A station already at schema version 3 gains the history's index and keeps its sales.
+// A station already at schema version 3 gains the history's index and the copies' numbering,
+// and keeps its sales.
 TEST(OuvrirConnexion, UneBaseEnVersion3GagneLIndexDeLHistorique) {
   essai::DossierTemporaire d;
   {
     auto c = poste::ouvrir_connexion(d / "poste.sqlite3").value();
-    c.executer("DROP INDEX ventes_historique; PRAGMA user_version = 3;"
+    c.executer("DROP INDEX ventes_historique; DROP TABLE sequence_copies; PRAGMA user_version = 3;"
                "INSERT INTO ventes VALUES ('r1','u','e','t','synchronisee','N-1','{}','t','t');")
         .value();
   }
   auto c = poste::ouvrir_connexion(d / "poste.sqlite3").value();
-  EXPECT_EQ(entier(c, "PRAGMA user_version"), 4);
-  EXPECT_EQ(entier(c, "SELECT count(*) FROM sqlite_master WHERE name = 'ventes_historique'"), 1);
+  EXPECT_EQ(entier(c, "PRAGMA user_version"), 5);
+  EXPECT_EQ(entier(c, "SELECT count(*) FROM sqlite_master WHERE name IN ('ventes_historique', 'sequence_copies')"), 2);
   EXPECT_EQ(texte(c, "SELECT numero_definitif FROM ventes WHERE reference = 'r1'"), "N-1");
 }
 
@@ -221,8 +223,12 @@ TEST(OuvrirBase, RepriseDeLaDerniereCopieSaine) {
 TEST(OuvrirBase, RenommageImpossibleLaisseLeFichierEtTourneSansBase) {
   essai::DossierTemporaire d;
   essai::ecrire_fichier(d / "poste.sqlite3", "illisible");
-  // A non-empty folder where the set-aside file should go makes the rename fail, even as root.
+  // Every set-aside name of that second taken (folders, which no rename replaces, even as root):
+  // nothing can move.
   fs::create_directories(d / "poste.sqlite3.illisible-1700000000" / "occupe");
+  for (int rang = 2; rang <= 100; ++rang) {
+    fs::create_directories(d / fmt::format("poste.sqlite3.illisible-1700000000.{}", rang) / "occupe");
+  }
   ecrire_copie(d / "copies", "poste-20261202-100000.sqlite3", "seconde");
 
   auto base = poste::ouvrir_base(d.chemin(), horloge);
@@ -282,7 +288,7 @@ TEST(PosteCommande, BaseEtatApresRemplacementParDuTexte) {
   const auto fichier = racine / "data/quillmark.poste/poste.sqlite3";
   {
     auto c = Connexion::ouvrir(fichier, SQLITE_OPEN_READONLY).value();
-    EXPECT_EQ(entier(c, "PRAGMA user_version"), 4);
+    EXPECT_EQ(entier(c, "PRAGMA user_version"), 5);
   }
   essai::ecrire_fichier(fichier, "plus une base");
   auto second = essai::lancer_poste_commande(racine.chemin(), {"base_etat"});

@@ -27,6 +27,8 @@ constexpr std::string_view EXTENSION_COPIE = ".sqlite3";
 // writes) and renamed once complete; a leftover of a killed copy carries one of these names.
 constexpr std::string_view PREFIXE_TEMPORAIRE = ".poste-";
 constexpr std::string_view EXTENSION_TEMPORAIRE = ".tmp";
+// Beside the folder, not in it: the folder holds the copies alone.
+constexpr std::string_view SUFFIXE_VERROU_COPIES = ".verrou";
 
 bool est_une_copie(std::string_view nom) { return nom.starts_with(PREFIXE_COPIE) && nom.ends_with(EXTENSION_COPIE); }
 
@@ -120,6 +122,32 @@ std::string copie_impossible(std::string_view texte) { return fmt::format("Copie
 
 }  // namespace
 
+namespace {
+
+std::int64_t numero_de(const std::filesystem::path& chemin) {
+  auto c = sqlite::Connexion::ouvrir(chemin, SQLITE_OPEN_READONLY);
+  if (!c) return 0;
+  auto n = c->entier_scalaire("SELECT numero FROM sequence_copies WHERE seule = 1");
+  return n ? std::max<std::int64_t>(*n, 0) : 0;
+}
+
+// One more than the base's own number and than every copy's: a base put back from an older copy
+// carries an older number.
+Resultat<std::int64_t> numeroter(sqlite::Connexion& connexion, const std::vector<CopieListee>& copies) {
+  auto dans_base = connexion.entier_scalaire("SELECT coalesce(max(numero), 0) FROM sequence_copies");
+  if (!dans_base) return echec(copie_impossible(dans_base.error().texte));
+  const std::int64_t numero = std::max(*dans_base, copies.empty() ? 0 : copies.front().numero) + 1;
+  auto r = connexion.preparer(
+      "INSERT INTO sequence_copies (seule, numero) VALUES (1, ?1) "
+      "ON CONFLICT (seule) DO UPDATE SET numero = excluded.numero");
+  if (!r) return echec(copie_impossible(r.error().texte));
+  r->lier(1, numero);
+  if (auto e = r->executer(); !e) return echec(copie_impossible(e.error().texte));
+  return numero;
+}
+
+}  // namespace
+
 std::vector<CopieListee> lister_copies(const std::filesystem::path& dossier_copies) {
   std::vector<CopieListee> copies;
   std::error_code ec;
@@ -130,9 +158,11 @@ std::vector<CopieListee> lister_copies(const std::filesystem::path& dossier_copi
     if (!est_une_copie(nom)) continue;
     std::error_code ec_taille;
     const auto taille = entree.file_size(ec_taille);
-    copies.push_back({nom, ec_taille ? 0 : taille});
+    copies.push_back({nom, ec_taille ? 0 : taille, numero_de(entree.path())});
   }
-  std::ranges::sort(copies, [](const auto& a, const auto& b) { return a.nom > b.nom; });
+  std::ranges::sort(copies, [](const auto& a, const auto& b) {
+    return a.numero != b.numero ? a.numero > b.numero : a.nom > b.nom;
+  });
   return copies;
 }
 
@@ -149,7 +179,13 @@ std::string nom_copie(std::int64_t secondes) { return fmt::format("poste-{}.sqli
 Resultat<void> creer_copie(sqlite::Connexion& connexion, const std::filesystem::path& dossier_copies,
                            std::int64_t secondes) {
   if (auto r = plateforme::creer_dossier(dossier_copies); !r) return r;
+  // Another process copying into this folder would find its temporary file gone under it.
+  auto verrou = plateforme::verrouiller(
+      dossier_copies.parent_path() / chemin_utf8(texte_chemin(dossier_copies.filename()) + std::string(SUFFIXE_VERROU_COPIES)),
+      plateforme::Acces::exclusif, std::nullopt);
+  if (!verrou) return echec(copie_impossible(verrou.error()));
   effacer_restes(dossier_copies);
+  if (auto n = numeroter(connexion, lister_copies(dossier_copies)); !n) return std::unexpected(n.error());
   const std::string nom = nom_copie(secondes);
   const auto chemin = dossier_copies / nom;
   const auto temporaire = dossier_copies / fmt::format(".{}{}", nom, EXTENSION_TEMPORAIRE);
@@ -166,6 +202,8 @@ Resultat<void> creer_copie(sqlite::Connexion& connexion, const std::filesystem::
     std::filesystem::remove(temporaire, ec);
     return echec(copie_impossible(r.error().texte));
   }
+  // The copy holds the PIN hashes as the base does.
+  (void)plateforme::restreindre_au_proprietaire(temporaire);
   auto r = plateforme::synchroniser_fichier(temporaire);
   if (r) r = plateforme::renommer(temporaire, chemin);
   if (!r) {

@@ -1,8 +1,12 @@
 // Automatic copies of the station's base: the folder `copies` in the station data folder, one
 // copy at start-up and every hour, the six newest kept; recovery at start-up picks the newest
-// healthy one. A copy is a file named "poste-YYYYMMDD-HHMMSS.sqlite3" (UTC); the fixed width
-// makes the names sort by date. Anything else in the folder is ignored and never deleted. A copy
-// is never modified once written; only pruning deletes copies.
+// healthy one. A copy is a file named "poste-YYYYMMDD-HHMMSS.sqlite3" (UTC) that carries its own
+// number (table sequence_copies, one more than any copy before it): copies are ordered by that
+// number, never by the clock, whose time may have been wrong when a copy was named; copies of
+// older builds, without a number, come after, by name. Anything else in the folder is ignored
+// and never deleted. A copy is never modified once written; only pruning deletes copies. Copies
+// into one folder are taken one at a time, whatever process takes them (the lock copies.verrou beside
+// the folder).
 #pragma once
 
 #include <chrono>
@@ -31,10 +35,11 @@ inline constexpr std::chrono::seconds PERIODE_COPIES{3600};
 struct CopieListee {
   std::string nom;
   std::uintmax_t taille = 0;
+  std::int64_t numero = 0;  // 0: a copy of an older build, or one that does not open
 };
 
-// Copies newest first (names in descending byte order). A missing or unreadable folder gives an
-// empty list.
+// Copies newest first (by number, then names in descending byte order). A missing or unreadable
+// folder gives an empty list.
 std::vector<CopieListee> lister_copies(const std::filesystem::path& dossier_copies);
 
 // Path of the newest copy that opens read-only, whose quick_check answers "ok" and that holds the
@@ -45,11 +50,12 @@ std::optional<std::filesystem::path> copie_saine(const std::filesystem::path& do
 // "poste-YYYYMMDD-HHMMSS.sqlite3" for `secondes` since 1970 (UTC).
 std::string nom_copie(std::int64_t secondes);
 
-// Copies the whole base (what is still in the write-ahead journal included) with `vacuum into` to
-// a temporary name, flushes it and renames it to its copy name, then keeps the six newest complete
-// copies (broken ones and leftovers of killed copies are deleted). A second copy within the same
-// second replaces the first under the same name. Must run under the Base lock (through
-// avec_base), so no sale is written while the copy runs. A failed copy prunes nothing.
+// Numbers the copy in the base, then copies the whole base (what is still in the write-ahead
+// journal included) with `vacuum into` to a temporary name, restricts it to its owner, flushes it
+// and renames it to its copy name, then keeps the six newest complete copies (broken ones and
+// leftovers of killed copies are deleted; the copy just taken is the newest). A second copy
+// within the same second replaces the first under the same name. Must run under the Base lock
+// (through avec_base), so no sale is written while the copy runs. A failed copy prunes nothing.
 [[nodiscard]] Resultat<void> creer_copie(sqlite::Connexion& connexion, const std::filesystem::path& dossier_copies,
                            std::int64_t secondes);
 

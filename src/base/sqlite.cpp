@@ -148,6 +148,11 @@ Res<Transaction> Transaction::commencer(Connexion& connexion) {
   return Transaction(&connexion);
 }
 
+Res<Transaction> Transaction::commencer_ecriture(Connexion& connexion) {
+  if (auto r = connexion.executer("BEGIN IMMEDIATE"); !r) return std::unexpected(r.error());
+  return Transaction(&connexion);
+}
+
 Transaction::~Transaction() {
   if (connexion_ && !sqlite3_get_autocommit(connexion_->brut())) (void)connexion_->executer("ROLLBACK");
 }

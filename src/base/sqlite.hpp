@@ -107,6 +107,9 @@ class Connexion {
 class Transaction {
  public:
   static Res<Transaction> commencer(Connexion& connexion);
+  // Takes the file's write lock at once (BEGIN IMMEDIATE): what is read inside it stays true
+  // until the commit, whatever another process does.
+  static Res<Transaction> commencer_ecriture(Connexion& connexion);
   Transaction(Transaction&& autre) noexcept : connexion_(std::exchange(autre.connexion_, nullptr)) {}
   Transaction& operator=(Transaction&&) = delete;
   ~Transaction();

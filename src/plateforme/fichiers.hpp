@@ -9,7 +9,9 @@
 // Threads: any. Errors are the system's own text.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -47,10 +49,39 @@ enum class Lecteurs {
 // to `final` and flushes the folder: `final` is the old file or the whole copy, never half of it.
 [[nodiscard]] Resultat<void> copier_par_renommage(const std::filesystem::path& source,
                                                   const std::filesystem::path& temporaire,
-                                                  const std::filesystem::path& final);
+                                                  const std::filesystem::path& final,
+                                                  Lecteurs lecteurs = Lecteurs::tous);
 
 // Renames, then flushes the folder.
 [[nodiscard]] Resultat<void> renommer(const std::filesystem::path& de, const std::filesystem::path& vers);
+// Renames only when nothing carries the name `vers` (checked by the system in the same step), then
+// flushes the folder: what is already there is never replaced.
+[[nodiscard]] Resultat<void> renommer_sans_remplacer(const std::filesystem::path& de, const std::filesystem::path& vers);
+
+// A lock on a file, held until the object goes: exclusive (one holder) or shared (any number of
+// shared holders, no exclusive one). The system drops it with the process, killed or not, so a
+// lock file left behind never blocks anyone.
+enum class Acces { exclusif, partage };
+
+class [[nodiscard]] Verrou {
+ public:
+  Verrou(Verrou&& autre) noexcept : poignee_(autre.poignee_) { autre.poignee_ = -1; }
+  Verrou& operator=(Verrou&&) = delete;
+  Verrou(const Verrou&) = delete;
+  ~Verrou();
+
+ private:
+  friend Resultat<std::optional<Verrou>> verrouiller(const std::filesystem::path&, Acces,
+                                                     std::optional<std::chrono::milliseconds>);
+  explicit Verrou(std::intptr_t poignee) : poignee_(poignee) {}
+  std::intptr_t poignee_;
+};
+
+// Takes the lock of `chemin` (created for its owner alone when missing, never through a link),
+// waiting for other holders at most `attente` (without it, as long as it takes). nullopt: others
+// kept it for the whole wait; an error: the file could not be opened or locked.
+[[nodiscard]] Resultat<std::optional<Verrou>> verrouiller(const std::filesystem::path& chemin, Acces acces,
+                                                          std::optional<std::chrono::milliseconds> attente);
 
 // Flushes a file written by someone else (SQLite) to the disk.
 [[nodiscard]] Resultat<void> synchroniser_fichier(const std::filesystem::path& chemin);
@@ -68,6 +99,8 @@ bool restreindre_au_proprietaire(const std::filesystem::path& chemin);
 // Restricts a folder to its owner (0700), never the target of a link planted in its place; best
 // effort.
 void restreindre_dossier_au_proprietaire(const std::filesystem::path& dossier);
+// The folder, and the regular files directly in it, restricted to their owner; best effort.
+void restreindre_dossier_et_fichiers(const std::filesystem::path& dossier);
 
 // Deletes the file; a file that does not exist counts as deleted.
 [[nodiscard]] Resultat<void> supprimer_fichier(const std::filesystem::path& chemin);

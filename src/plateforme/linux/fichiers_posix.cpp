@@ -1,9 +1,12 @@
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
+#include <thread>
 
 #include "plateforme/fichiers.hpp"
 
@@ -114,14 +117,14 @@ Resultat<void> ecrire_par_renommage(const std::filesystem::path& temporaire, con
 }
 
 Resultat<void> copier_par_renommage(const std::filesystem::path& source, const std::filesystem::path& temporaire,
-                                    const std::filesystem::path& final) {
+                                    const std::filesystem::path& final, Lecteurs lecteurs) {
   Descripteur entree(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!entree.valide()) return echec_systeme(errno);
   struct stat etat {};
   if (::fstat(entree.get(), &etat) != 0) return echec_systeme(errno);
   if (!S_ISREG(etat.st_mode)) return echec_systeme(EINVAL);
   ::unlink(temporaire.c_str());
-  Descripteur sortie = creer_exclusif(temporaire, Lecteurs::tous);
+  Descripteur sortie = creer_exclusif(temporaire, lecteurs);
   if (!sortie.valide()) return echec_systeme(errno);
   Resultat<void> r;
   char tampon[1 << 16];
@@ -142,6 +145,38 @@ Resultat<void> renommer(const std::filesystem::path& de, const std::filesystem::
   if (::rename(de.c_str(), vers.c_str()) != 0) return echec_systeme(errno);
   synchroniser_dossier(vers.parent_path());
   return {};
+}
+
+Resultat<void> renommer_sans_remplacer(const std::filesystem::path& de, const std::filesystem::path& vers) {
+  if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, vers.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return echec_systeme(errno);
+    // A file system without that rename: a hard link fails just as well on a name taken.
+    if (::link(de.c_str(), vers.c_str()) != 0) return echec_systeme(errno);
+    (void)::unlink(de.c_str());
+  }
+  synchroniser_dossier(vers.parent_path());
+  return {};
+}
+
+Verrou::~Verrou() {
+  if (poignee_ >= 0) ::close(static_cast<int>(poignee_));
+}
+
+Resultat<std::optional<Verrou>> verrouiller(const std::filesystem::path& chemin, Acces acces,
+                                            std::optional<std::chrono::milliseconds> attente) {
+  const int fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return echec_systeme(errno);
+  Verrou verrou(fd);
+  const int genre = acces == Acces::exclusif ? LOCK_EX : LOCK_SH;
+  const auto fin = std::chrono::steady_clock::now() + attente.value_or(std::chrono::milliseconds(0));
+  for (;;) {
+    if (::flock(fd, attente ? genre | LOCK_NB : genre) == 0) return std::optional(std::move(verrou));
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return echec_systeme(errno);
+    if (std::chrono::steady_clock::now() >= fin) return std::optional<Verrou>{};
+    // flock has no wait with a deadline, and a holder's release gives no sign to wait on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 Resultat<void> synchroniser_fichier(const std::filesystem::path& chemin) {
@@ -173,6 +208,17 @@ bool restreindre_au_proprietaire(const std::filesystem::path& chemin) {
 void restreindre_dossier_au_proprietaire(const std::filesystem::path& dossier) {
   Descripteur d(::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (d.valide()) (void)::fchmod(d.get(), 0700);
+}
+
+void restreindre_dossier_et_fichiers(const std::filesystem::path& dossier) {
+  restreindre_dossier_au_proprietaire(dossier);
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dossier, ec);
+  if (ec) return;
+  for (const auto& entree : it) {
+    std::error_code ec_type;
+    if (entree.is_regular_file(ec_type) && !entree.is_symlink(ec_type)) (void)restreindre_au_proprietaire(entree.path());
+  }
 }
 
 Resultat<void> supprimer_fichier(const std::filesystem::path& chemin) {

@@ -150,12 +150,12 @@ Resultat<void> ecrire_par_renommage(const std::filesystem::path& temporaire, con
 }
 
 Resultat<void> copier_par_renommage(const std::filesystem::path& source, const std::filesystem::path& temporaire,
-                                    const std::filesystem::path& final) {
+                                    const std::filesystem::path& final, Lecteurs lecteurs) {
   Poignee entree = ouvrir(source, GENERIC_READ);
   if (!entree.valide()) return echec_systeme();
   if (!fichier_ordinaire(entree.get())) return echec_systeme(ERROR_INVALID_PARAMETER);
   ::DeleteFileW(temporaire.c_str());
-  auto sortie = creer_exclusif(temporaire, Lecteurs::tous);
+  auto sortie = creer_exclusif(temporaire, lecteurs);
   if (!sortie) return std::unexpected(sortie.error());
   Resultat<void> r;
   std::vector<char> tampon(1 << 16);
@@ -183,6 +183,37 @@ Resultat<void> renommer(const std::filesystem::path& de, const std::filesystem::
     return echec_systeme();
   }
   return {};
+}
+
+Resultat<void> renommer_sans_remplacer(const std::filesystem::path& de, const std::filesystem::path& vers) {
+  if (!::MoveFileExW(de.c_str(), vers.c_str(), MOVEFILE_WRITE_THROUGH)) return echec_systeme();
+  return {};
+}
+
+Verrou::~Verrou() {
+  if (poignee_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(poignee_));
+}
+
+Resultat<std::optional<Verrou>> verrouiller(const std::filesystem::path& chemin, Acces acces,
+                                            std::optional<std::chrono::milliseconds> attente) {
+  auto securite = descripteur_proprietaire();
+  if (!securite) return std::unexpected(securite.error());
+  SECURITY_ATTRIBUTES attributs{sizeof(SECURITY_ATTRIBUTES), (*securite)->sd, FALSE};
+  HANDLE h = ::CreateFileW(chemin.c_str(), GENERIC_READ | GENERIC_WRITE, PARTAGE_TOUT, &attributs, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return echec_systeme();
+  Verrou verrou(reinterpret_cast<std::intptr_t>(h));
+  const DWORD mode = (acces == Acces::exclusif ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (attente ? LOCKFILE_FAIL_IMMEDIATELY : 0);
+  const auto fin = std::chrono::steady_clock::now() + attente.value_or(std::chrono::milliseconds(0));
+  for (;;) {
+    OVERLAPPED zone{};
+    if (::LockFileEx(h, mode, 0, 1, 0, &zone)) return std::optional(std::move(verrou));
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_LOCK_VIOLATION && code != ERROR_IO_PENDING) return echec_systeme(code);
+    if (std::chrono::steady_clock::now() >= fin) return std::optional<Verrou>{};
+    // LockFileEx has no wait with a deadline, and a holder's release gives no sign to wait on.
+    ::Sleep(20);
+  }
 }
 
 Resultat<void> synchroniser_fichier(const std::filesystem::path& chemin) {
@@ -222,6 +253,17 @@ bool restreindre_au_proprietaire(const std::filesystem::path& chemin) {
 void restreindre_dossier_au_proprietaire(const std::filesystem::path& dossier) {
   Poignee d = ouvrir(dossier, READ_CONTROL | WRITE_DAC, true);
   if (d.valide() && dossier_ordinaire(d.get())) (void)restreindre(d.get());
+}
+
+void restreindre_dossier_et_fichiers(const std::filesystem::path& dossier) {
+  restreindre_dossier_au_proprietaire(dossier);
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dossier, ec);
+  if (ec) return;
+  for (const auto& entree : it) {
+    std::error_code ec_type;
+    if (entree.is_regular_file(ec_type) && !entree.is_symlink(ec_type)) (void)restreindre_au_proprietaire(entree.path());
+  }
 }
 
 Resultat<void> supprimer_fichier(const std::filesystem::path& chemin) {
