@@ -34,6 +34,8 @@ POUR_TESTER=(
   chromium
   # signing update packages in the updater's tests
   minisign
+  # the tests' own clock (a month's first day at 23:30 UTC): libfaketime
+  faketime
 )
 
 paquets=("${POUR_LANCER[@]}")

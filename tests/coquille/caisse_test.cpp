@@ -4,6 +4,10 @@
 // a new float.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <fmt/format.h>
+
 #include "support/service_essai.hpp"
 #include "support/station_essai.hpp"
 #include "support/webdriver.hpp"
@@ -35,6 +39,14 @@ class Caisse : public ::testing::Test {
                       " return li?.querySelector('.produit-statut')?.textContent.trim() ?? ''",
                       poste::Json::array({produit}))
         .get<std::string>();
+  }
+
+  // Today in the demo shop's zone, as the sheets write it ("01/01/2027").
+  static std::string jour_a_libreville() {
+    using namespace std::chrono;
+    const year_month_day j{floor<days>(system_clock::now() + 1h)};
+    return fmt::format("{:02}/{:02}/{:04}", static_cast<unsigned>(j.day()), static_cast<unsigned>(j.month()),
+                       static_cast<int>(j.year()));
   }
 
   static void tuile(SessionWebDriver& s, const std::string& debut) {
@@ -134,6 +146,8 @@ TEST_F(Caisse, FondTroisVentesAnnulationAuJournalManquantEtFicheDeCloture) {
                               "Attendu en caisse 10 000 FCFA", "Compté 9 500 FCFA", "Manquant 500 FCFA"}) {
     EXPECT_NE(fiche.find(attendu), std::string::npos) << attendu << "\n" << fiche;
   }
+  // Dated in the shop's day (Libreville, UTC+1 all year), whatever UTC's is.
+  EXPECT_NE(fiche.find(jour_a_libreville()), std::string::npos) << jour_a_libreville() << "\n" << fiche;
   capturer(s, "caisse-fiche");
   s.cliquer(bouton("Terminer"));
 

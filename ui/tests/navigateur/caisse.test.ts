@@ -225,7 +225,7 @@ describe('journal', () => {
     await ouvrirCaisseAvec(page, '0');
     const dernier = await vendre(page, 'Coca-Cola', 'Carte');
     const session = banc.service.base.lignes('cash_register_sessions').find((s) => s.user_id === gerant.id && s.status === 'open')!;
-    const debut = Date.now() - 6 * 3600_000;
+    const debut = banc.service.base.horloge.maintenant() - 6 * 3600_000;
     for (let i = 0; i < 205; i++) {
       banc.service.base.inserer('pos_sales', {
         organization_id: banc.demo.organisation, user_id: gerant.id, session_id: session.id, receipt_number: `ANCIEN-${String(i).padStart(4, '0')}`,
