@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -296,6 +297,85 @@ TEST(PosteCommande, BaseEtatApresRemplacementParDuTexte) {
   auto j = poste::Json::parse(second.sortie);
   EXPECT_TRUE(j["durable"].get<bool>());
   EXPECT_NE(j["incident"].get<std::string>().find("poste.sqlite3.illisible-"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The till's state is answered on the main thread while a copy (or any command) holds the lock:
+// a copy of a large base must not freeze the windows.
+TEST(AvecBase, EtatSansAttendreLeVerrou) {
+  essai::DossierTemporaire d;
+  auto base = poste::ouvrir_base(d.chemin(), horloge);
+  std::promise<void> tenu, lacher;
+  std::thread copie([&] {
+    (void)poste::avec_base(*base, [&](Connexion&) -> poste::Resultat<int> {
+      tenu.set_value();
+      lacher.get_future().wait();
+      return 0;
+    });
+  });
+  tenu.get_future().wait();
+  auto etat = std::async(std::launch::async, [&] { return base->etat(); });
+  auto dit = std::async(std::launch::async, [&] { base->incident_dit(); });
+  // Only a guard against a hang: the answers need nothing from the holder.
+  const bool repondu = etat.wait_for(std::chrono::seconds(30)) == std::future_status::ready &&
+                       dit.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  lacher.set_value();
+  copie.join();
+  ASSERT_TRUE(repondu);
+  EXPECT_TRUE(etat.get().durable);
+}
+
+// A base that could not be opened and stays where it is: each cause in its own French sentence
+// with SQLite's text, a full disk called full; only a damaged file or one that is not a database
+// may be set aside.
+TEST(OuvrirBase, PhrasesDUneBaseLaisseeEnPlace) {
+  struct Cas {
+    int code;
+    bool plein;
+    const char* texte;
+    bool abimee;
+    std::string phrase;
+  };
+  const std::vector<Cas> cas = {
+      {SQLITE_BUSY, false, "database is locked", false,
+       "La base locale est tenue par un autre programme et reste en place (database is locked). Fermez ce programme, "
+       "puis redémarrez le poste."},
+      {SQLITE_LOCKED, false, "database table is locked", false,
+       "La base locale est tenue par un autre programme et reste en place (database table is locked). Fermez ce "
+       "programme, puis redémarrez le poste."},
+      {SQLITE_FULL, false, "database or disk is full", false,
+       "Le disque du poste est plein : la base locale n'a pas pu s'ouvrir et reste en place (database or disk is "
+       "full). Libérez de la place, puis redémarrez le poste."},
+      {SQLITE_IOERR, true, "disk I/O error", false,
+       "Le disque du poste est plein : la base locale n'a pas pu s'ouvrir et reste en place (disk I/O error). "
+       "Libérez de la place, puis redémarrez le poste."},
+      {SQLITE_IOERR, false, "disk I/O error", false,
+       "La base locale n'a pas pu être lue sur le disque et reste en place (disk I/O error). Redémarrez le poste ; "
+       "si cela se répète, contactez le support."},
+      {SQLITE_READONLY, false, "attempt to write a readonly database", false,
+       "La base locale est inaccessible et reste en place (attempt to write a readonly database). Vérifiez les "
+       "droits sur le dossier du poste, puis redémarrez le poste."},
+      {SQLITE_CANTOPEN, false, "unable to open database file", false,
+       "La base locale est inaccessible et reste en place (unable to open database file). Vérifiez les droits sur "
+       "le dossier du poste, puis redémarrez le poste."},
+      {SQLITE_ERROR, false, "table ventes already exists", false,
+       "La base locale est illisible (table ventes already exists)."},
+      {SQLITE_NOTADB, false, "file is not a database", true, "La base locale est illisible (file is not a database)."},
+      {SQLITE_CORRUPT, false, "database disk image is malformed", true,
+       "La base locale est illisible (database disk image is malformed)."},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.texte);
+    const poste::sqlite::ErreurSqlite e{c.code, c.texte};
+    EXPECT_EQ(poste::base_abimee(e), c.abimee);
+    EXPECT_EQ(poste::message_ouverture(e, c.plein), c.phrase);
+  }
+  // During a run too, a full disk is called full.
+  EXPECT_EQ(poste::message_sqlite({SQLITE_FULL, "database or disk is full"}),
+            "Base locale : le disque du poste est plein, rien n'a été enregistré (database or disk is full)");
 }
 
 }  // namespace

@@ -209,3 +209,75 @@ TEST(CopiesDeLaBase, UneCopiePriseEnPleineEcritureNeVoitJamaisUneDemiTransaction
 }
 
 }  // namespace
+
+namespace {
+
+void vendre(essai::PosteEssai& p, const std::string& reference) {
+  ASSERT_TRUE(poste::avec_base(p.base(), [&](poste::sqlite::Connexion& c) -> poste::Resultat<void> {
+    inserer_vente(c, reference);
+    return {};
+  }));
+}
+
+// The clock ran a year ahead for six hourly copies, then was put right: the copies taken after are
+// the newest, the one just taken is never pruned, and recovery restores the newest content.
+TEST(CopiesDeLaBase, HorlogeEnAvancePuisRemiseALHeure) {
+  essai::DossierTemporaire racine;
+  const auto donnees = racine / "donnees";
+  constexpr std::int64_t EN_AVANCE = LE_4_MARS + 365 * 86400;
+  {
+    essai::PosteEssai p(donnees);
+    for (int heure = 0; heure < 6; ++heure) {
+      ASSERT_NO_FATAL_FAILURE(vendre(p, "A-" + std::to_string(heure)));
+      ASSERT_TRUE(copier(p, EN_AVANCE + heure * 3600));
+    }
+    for (int heure = 0; heure < 2; ++heure) {
+      ASSERT_NO_FATAL_FAILURE(vendre(p, "B-" + std::to_string(heure)));
+      ASSERT_TRUE(copier(p, LE_4_MARS + heure * 3600));
+      const auto copies = poste::lister_copies(dossier_copies(p));
+      ASSERT_EQ(copies.size(), 6u);
+      EXPECT_EQ(copies.front().nom, poste::nom_copie(LE_4_MARS + heure * 3600));
+    }
+    const auto copies = poste::lister_copies(dossier_copies(p));
+    EXPECT_EQ(copies[1].nom, poste::nom_copie(LE_4_MARS));
+    EXPECT_EQ(copies.back().nom, poste::nom_copie(EN_AVANCE + 2 * 3600));
+  }
+  essai::ecrire_fichier(donnees / poste::NOM_FICHIER_BASE, "pas une base");
+  std::filesystem::remove(donnees / "poste.sqlite3-wal");
+  auto base = poste::ouvrir_base(donnees);
+  ASSERT_TRUE(base->incident());
+  EXPECT_NE(base->incident()->find("(" + poste::nom_copie(LE_4_MARS + 3600) + ")"), std::string::npos)
+      << *base->incident();
+  auto n = poste::avec_base(*base, [](poste::sqlite::Connexion& c) -> poste::Resultat<std::int64_t> {
+    return *c.entier_scalaire("SELECT count(*) FROM ventes");
+  });
+  EXPECT_EQ(n, 8);
+}
+
+// Two connections copying the same base into one folder at once (as two processes would), in the
+// same second: every copy succeeds and what is left is whole.
+TEST(CopiesDeLaBase, CopiesSimultaneesDansUnMemeDossier) {
+  essai::DossierTemporaire racine;
+  const auto base = racine / poste::NOM_FICHIER_BASE;
+  const auto copies = racine / poste::NOM_DOSSIER_COPIES;
+  {
+    auto c = poste::ouvrir_connexion(base).value();
+    ASSERT_NO_FATAL_FAILURE(inserer_vente(c, "A-1"));
+  }
+  constexpr int COPIES = 40;
+  std::vector<std::string> echecs[2];
+  auto copier_en_boucle = [&](int qui) {
+    auto c = poste::ouvrir_connexion(base).value();
+    for (int i = 0; i < COPIES; ++i) {
+      if (auto r = poste::creer_copie(c, copies, LE_4_MARS + i / 8); !r) echecs[qui].push_back(r.error());
+    }
+  };
+  std::thread a(copier_en_boucle, 0), b(copier_en_boucle, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(echecs[0], std::vector<std::string>{});
+  EXPECT_EQ(echecs[1], std::vector<std::string>{});
+  for (const auto& copie : poste::lister_copies(copies)) EXPECT_EQ(compter_ventes(copies / copie.nom), 1) << copie.nom;
+}
+
+}  // namespace

@@ -268,3 +268,27 @@ TEST(Reprise, LIncidentEstRediJusquACeQueBaseEtatLAitDonne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A till without a clock battery boots at the same instant every time: damaged starts in the same
+// second each keep their own set-aside (and its journal), the earlier ones' unsynchronised sales
+// included.
+TEST(Reprise, DesMisesDeCoteDansLaMemeSecondeNeSeRemplacentPas) {
+  essai::DossierTemporaire d;
+  const std::vector<std::string> noms = {DE_COTE, DE_COTE + ".2", DE_COTE + ".3"};
+  for (std::size_t i = 0; i < noms.size(); ++i) {
+    essai::ecrire_fichier(d / poste::NOM_FICHIER_BASE, "base abîmée " + std::to_string(i));
+    essai::ecrire_fichier(d / "poste.sqlite3-wal", "journal " + std::to_string(i));
+    auto base = ouvrir(d.chemin());
+    ASSERT_TRUE(base->incident());
+    EXPECT_NE(base->incident()->find("mise de côté dans " + (d / noms[i]).string() + " :"), std::string::npos)
+        << *base->incident();
+  }
+  for (std::size_t i = 0; i < noms.size(); ++i) {
+    EXPECT_EQ(essai::lire_fichier(d / noms[i]), "base abîmée " + std::to_string(i)) << noms[i];
+    EXPECT_EQ(essai::lire_fichier(d / (noms[i] + "-wal")), "journal " + std::to_string(i)) << noms[i];
+  }
+}
+
+}  // namespace

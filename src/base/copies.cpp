@@ -179,6 +179,7 @@ std::string nom_copie(std::int64_t secondes) { return fmt::format("poste-{}.sqli
 Resultat<void> creer_copie(sqlite::Connexion& connexion, const std::filesystem::path& dossier_copies,
                            std::int64_t secondes) {
   if (auto r = plateforme::creer_dossier(dossier_copies); !r) return r;
+  plateforme::restreindre_dossier_au_proprietaire(dossier_copies);
   // Another process copying into this folder would find its temporary file gone under it.
   auto verrou = plateforme::verrouiller(
       dossier_copies.parent_path() / chemin_utf8(texte_chemin(dossier_copies.filename()) + std::string(SUFFIXE_VERROU_COPIES)),

@@ -99,7 +99,8 @@ bool restreindre_au_proprietaire(const std::filesystem::path& chemin);
 // Restricts a folder to its owner (0700), never the target of a link planted in its place; best
 // effort.
 void restreindre_dossier_au_proprietaire(const std::filesystem::path& dossier);
-// The folder, and the regular files directly in it, restricted to their owner; best effort.
+// The folder, and the regular files directly in it, restricted to their owner; best effort. Safe
+// while this process has a database in that folder open (no file of it is opened).
 void restreindre_dossier_et_fichiers(const std::filesystem::path& dossier);
 
 // Deletes the file; a file that does not exist counts as deleted.

@@ -216,8 +216,13 @@ void restreindre_dossier_et_fichiers(const std::filesystem::path& dossier) {
   std::filesystem::directory_iterator it(dossier, ec);
   if (ec) return;
   for (const auto& entree : it) {
-    std::error_code ec_type;
-    if (entree.is_regular_file(ec_type) && !entree.is_symlink(ec_type)) (void)restreindre_au_proprietaire(entree.path());
+    // By name, never by opening the file: closing any descriptor of a file drops every POSIX lock
+    // this process holds on it, and SQLite's connection to the base relies on its locks. The
+    // folder is already the owner's alone, so no one else can swap a link in between.
+    struct stat etat {};
+    if (::lstat(entree.path().c_str(), &etat) == 0 && S_ISREG(etat.st_mode) && (etat.st_mode & 077) != 0) {
+      (void)::chmod(entree.path().c_str(), 0600);
+    }
   }
 }
 
