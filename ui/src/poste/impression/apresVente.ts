@@ -24,6 +24,8 @@ export interface VenteAImprimer {
 export interface IssueApresVente {
   ticket: DonneesTicket | null;
   erreurTicket: string | null;
+  /** The receipt went out on paper. */
+  imprime: boolean;
 }
 
 export async function apresVente(v: VenteAImprimer): Promise<IssueApresVente> {
@@ -36,6 +38,7 @@ export async function apresVente(v: VenteAImprimer): Promise<IssueApresVente> {
   if (tiroir && !imprimer) await ouvrirTiroir().catch(echec);
   let ticket: DonneesTicket | null = null;
   let erreurTicket: string | null = null;
+  let imprime = false;
   try {
     ticket = await v.ticket();
   } catch (e) {
@@ -44,19 +47,21 @@ export async function apresVente(v: VenteAImprimer): Promise<IssueApresVente> {
   if (!ticket) {
     if (imprimer && tiroir) await ouvrirTiroir().catch(echec);
   } else if (imprimer) {
-    await imprimerSurThermique(ticketDeCaisse(ticket, miseEnPage(), tiroir)).catch(echec);
+    imprime = await imprimerSurThermique(ticketDeCaisse(ticket, miseEnPage(), tiroir)).then(() => true, (e) => (echec(e), false));
   }
-  return { ticket, erreurTicket };
+  return { ticket, erreurTicket, imprime };
 }
 
-/** "Imprimer le ticket" after a sale: a reprint, never with the drawer. */
-export async function reimprimerTicket(ticket: DonneesTicket): Promise<void> {
+/** "Imprimer le ticket" after a sale: a reprint, never with the drawer; true when it went out. */
+export async function reimprimerTicket(ticket: DonneesTicket): Promise<boolean> {
   try {
     // The layout needs the roll's width: read before the ticket is laid out.
     await assurerReglagesImpression();
     const voie = await imprimerDocument(ticketDeCaisse(ticket, miseEnPage(), false), 'ticket');
     if (voie === 'direct') annoncer({ ton: 'succes', titre: 'Ticket envoyé à l\'imprimante' });
+    return true;
   } catch (e) {
     annoncer({ ton: 'erreur', titre: 'Ticket non imprimé', detail: messageDe(e) });
+    return false;
   }
 }

@@ -21,10 +21,11 @@ export const libelleStatut = (statut: string): string => (statut === 'voided' ? 
 /** The client's name, else the name typed on the ticket, else null. */
 export const nomDuTicket = (t: Pick<TicketRecherche, 'client' | 'customer_name'>): string | null => t.client?.name || t.customer_name || null;
 
-/** The fields a search looks through: number, names, method, status, total, note, articles. */
-export function champsTicket(t: TicketRecherche): Array<string | number | null> {
+/** The fields a search looks through: number (as printed, with the till's prefix: it holds the
+ *  bare number too), names, method, status, total, note, articles. */
+export function champsTicket(t: TicketRecherche, prefixe = ''): Array<string | number | null> {
   return [
-    t.receipt_number,
+    prefixe && !t.receipt_number.startsWith(prefixe) ? prefixe + t.receipt_number : t.receipt_number,
     t.client?.name ?? null,
     t.customer_name,
     LIBELLES_MOYENS[t.payment_method],

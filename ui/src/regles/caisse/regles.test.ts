@@ -73,6 +73,15 @@ describe('journal', () => {
     expect(filtrer(tickets, requete, champsTicket).map((t) => t.receipt_number)).toEqual(numeros);
   });
 
+  it.each<[string, string, string[]]>([
+    ['BB-C0001-0002', 'BB-', ['C0001-0002']],
+    ['bb-c0001-0002', 'BB-', ['C0001-0002']],
+    ['C0001-0002', 'BB-', ['C0001-0002']],
+    ['BB-C0001-0002', '', []],
+  ])('%j under the prefix %j finds %j: the number as printed, or bare', (requete, prefixe, numeros) => {
+    expect(filtrer(tickets, requete, (t) => champsTicket(t, prefixe)).map((t) => t.receipt_number)).toEqual(numeros);
+  });
+
   it('reads a row and the notes', () => {
     expect(moyenEtNom(tickets[1]!)).toBe('À crédit · Hôtel Okoumé');
     expect(moyenEtNom(tickets[0]!)).toBe('Espèces');

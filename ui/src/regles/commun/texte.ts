@@ -43,12 +43,23 @@ function caracteres(texte: string): string[] {
   return Array.from(texte);
 }
 
+// No-break spaces hold a word together while wrapping ("9 000 FCFA" never splits) and print as
+// plain spaces; a thin space may break.
+const INSECABLE = '\u00a0';
+const INSECABLES = /[\u00a0\u202f\u2007]/g;
+
+/** The text with its plain spaces made no-break: an amount that wrapping keeps on one line. */
+export function insecable(texte: string): string {
+  return texte.replace(/ /g, INSECABLE);
+}
+
 /** Wraps prepared text to w columns (w at least 1): words joined by one space, long words cut. */
 export function envelopper(texte: string, largeur: number): string[] {
   const w = Math.max(1, Math.floor(largeur));
   const lignes: string[] = [];
-  for (const entree of preparerTexte(texte).split('\n')) {
-    const mots = entree.trim().split(/ +/).filter((m) => m !== '');
+  const entrees = preparerTexte(texte.replace(INSECABLES, '\ue000')).replace(/\ue000/g, INSECABLE).split('\n');
+  for (const entree of entrees) {
+    const mots = entree.trim().split(/ +/).filter((m) => m !== '').map((m) => m.replace(/\u00a0/g, ' '));
     if (mots.length === 0) {
       lignes.push('');
       continue;

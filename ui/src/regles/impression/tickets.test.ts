@@ -3,6 +3,7 @@ import { REGLAGES_CAISSE_DEFAUT } from '../vente/catalogue';
 import type { Document } from './document';
 import {
   noteDeTable,
+  numeroTicket,
   premierTicket,
   ticketDeCaisse,
   ticketEntrainement,
@@ -145,6 +146,46 @@ describe('ticketDeCaisse', () => {
   it('reprints the same sale after synchronisation with the prefix and without the warning', () => {
     const blocs = ticketDeCaisse({ ...provisoire32, numero: '000777' }, { colonnes: 32, devise: 'XAF', couper: true, fuseau: 'UTC' }).blocs;
     expect(blocs.slice(0, 4)).toEqual([titre('CHEZ ADA'), c('Libreville'), c('Ticket T-000777'), c('14/12/2026 09:07')]);
+  });
+
+  it.each<[string, Pick<DonneesTicket, 'duplicata' | 'annulation'>, string[], string[]]>([
+    ['a reprint', { duplicata: true }, ['*** DUPLICATA ***'], []],
+    ['a cancelled sale shown', { annulation: { motif: 'Client parti' } }, ['*** ANNULÉ ***', 'Motif : Client parti'], ['*** ANNULÉ - NON VALABLE ***']],
+    ['a cancelled sale reprinted without reason', { duplicata: true, annulation: { motif: null } }, ['*** ANNULÉ ***', '*** DUPLICATA ***'], ['*** ANNULÉ - NON VALABLE ***']],
+  ])('marks %s under its number and, once cancelled, under its amounts', (_, marque, enHaut, enBas) => {
+    const textes = ticketDeCaisse({ ...provisoire32, numero: '000777', ...marque }, { colonnes: 32, devise: 'XAF', couper: true, fuseau: 'UTC' })
+      .blocs.map((b) => (b.type === 'texte' ? b.texte : b.type));
+    const numero = textes.indexOf('Ticket T-000777');
+    expect(textes.slice(numero + 1, numero + 1 + enHaut.length)).toEqual(enHaut);
+    const paye = textes.findIndex((x) => x.startsWith('Carte'));
+    expect(textes.slice(paye + 1, paye + 1 + enBas.length)).toEqual(enBas);
+    expect(textes.filter((x) => x.includes('DUPLICATA') || x.includes('ANNULÉ'))).toHaveLength(enHaut.length - (marque.annulation?.motif ? 1 : 0) + enBas.length);
+  });
+
+  it('never splits an amount, at either width', () => {
+    const casier = { productName: 'Régab', unit: 'bouteille', quantity: 1, unitPrice: 9000, lineTotal: 9000, packagingLabel: 'Casier de 12', packagingContent: 12 };
+    const gros = { productName: 'Cuvée', unit: 'bouteille', quantity: 125, unitPrice: 1_250_000, lineTotal: 156_250_000 };
+    for (const colonnes of [32, 48] as const) {
+      const lignes = ticketDeCaisse({ ...provisoire32, lignes: [casier, gros] }, { colonnes, devise: 'XAF', couper: true, fuseau: 'UTC' }).blocs
+        .flatMap((b) => (b.type === 'texte' ? [b.texte] : []));
+      for (const montant of ['9 000 FCFA', '1 250 000 FCFA']) {
+        expect(lignes.some((l) => l.includes(`x ${montant}`) || l.trimStart().startsWith(montant)), `${colonnes} : ${montant}`).toBe(true);
+      }
+      expect(lignes.filter((l) => /^\s*(000|FCFA)\b/.test(l) || /x \d{1,3}$/.test(l.trimEnd())), lignes.join('\n')).toEqual([]);
+    }
+    const ligne32 = ticketDeCaisse({ ...provisoire32, lignes: [casier] }, { colonnes: 32, devise: 'XAF', couper: true, fuseau: 'UTC' }).blocs
+      .flatMap((b) => (b.type === 'texte' ? [b.texte] : []));
+    expect(ligne32).toContain(col('9 000 FCFA', '9 000 FCFA', 32));
+  });
+
+  it.each([
+    ['000777', 'T-', 'T-000777'],
+    ['T-000777', 'T-', 'T-000777'],
+    ['000777', '', '000777'],
+    ['PROVISOIRE-ABC123', 'T-', 'PROVISOIRE-ABC123'],
+    ['ESSAI', 'T-', 'ESSAI'],
+  ])('numbers %s with prefix %j as %s everywhere', (numero, prefixe, attendu) => {
+    expect(numeroTicket(numero, prefixe)).toBe(attendu);
   });
 
   it('keeps every text line within the roll and the station limits', () => {

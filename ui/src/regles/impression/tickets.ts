@@ -6,7 +6,7 @@ import { LIBELLES_MOYENS, REGLAGES_CAISSE_DEFAUT, type MoyenPaiement, type Regla
 import { dateHeureCourte } from '../commun/dates';
 import { saut, separateur, texte, type Bloc, type Colonnes, type Document, type Style } from './document';
 import { arrondir2, formaterMontant, formaterQuantite, type Devise } from '../commun/montants';
-import { deuxColonnes, envelopper } from '../commun/texte';
+import { deuxColonnes, envelopper, insecable } from '../commun/texte';
 
 export interface LigneTicket {
   productName: string;
@@ -39,6 +39,10 @@ export interface DonneesTicket {
   client: string | null;
   note: string | null;
   tarif: string | null;
+  /** A reprint: marked as a copy. */
+  duplicata?: boolean;
+  /** A cancelled sale: marked so on every copy, with its reason. */
+  annulation?: { motif: string | null } | null;
 }
 
 /** How a document is laid out and sent. */
@@ -52,6 +56,13 @@ export interface Mise {
 
 export function estProvisoire(numero: string): boolean {
   return numero.startsWith('PROVISOIRE-');
+}
+
+/** The number as the receipt prints it, and as every screen shows it: the till's prefix before a
+ *  definitive number (never twice); a provisional or training number as it is. */
+export function numeroTicket(numero: string, prefixe: string): string {
+  if (estProvisoire(numero) || numero === 'ESSAI' || prefixe === '' || numero.startsWith(prefixe)) return numero;
+  return prefixe + numero;
 }
 
 /** Lines of a wrapped text, each a bloc of the same style. */
@@ -97,7 +108,18 @@ function piedDePage(footer: string, n: number): Bloc[] {
 /** "  2 pièce x 1 500 FCFA": quantity, packaging label or unit (omitted when empty), unit price. */
 function libelleQuantite(quantite: number, unite: string | null | undefined, prix: number, devise: Devise): string {
   const u = unite?.trim() ? ` ${unite.trim()}` : '';
-  return `  ${formaterQuantite(quantite)}${u} x ${formaterMontant(prix, devise)}`;
+  return `  ${formaterQuantite(quantite)}${u} x ${insecable(formaterMontant(prix, devise))}`;
+}
+
+/** Under the number: "ANNULÉ" with the reason for a cancelled sale, "DUPLICATA" for a reprint. */
+function marques(d: DonneesTicket, n: number): Bloc[] {
+  const blocs: Bloc[] = [];
+  if (d.annulation) {
+    blocs.push(...paragraphe('*** ANNULÉ ***', Math.floor(n / 2), { alignement: 'centre', gras: true, double: true }));
+    if (d.annulation.motif?.trim()) blocs.push(...paragraphe(`Motif\u202f: ${d.annulation.motif.trim()}`, n, { alignement: 'centre', gras: true }));
+  }
+  if (d.duplicata) blocs.push(...paragraphe('*** DUPLICATA ***', n, { alignement: 'centre', gras: true }));
+  return blocs;
 }
 
 function blocsRecu(d: DonneesTicket, mise: Mise): Bloc[] {
@@ -107,7 +129,8 @@ function blocsRecu(d: DonneesTicket, mise: Mise): Bloc[] {
   const blocs: Bloc[] = [
     ...enTeteCommerce(d.commerce, n),
     ...enTeteReglages(d.reglages.receiptHeader, n),
-    ...paragraphe(`Ticket ${provisoire ? d.numero : d.reglages.ticketPrefix + d.numero}`, n, CENTRE),
+    ...paragraphe(`Ticket ${numeroTicket(d.numero, d.reglages.ticketPrefix)}`, n, CENTRE),
+    ...marques(d, n),
   ];
   if (provisoire) {
     blocs.push(
@@ -131,6 +154,8 @@ function blocsRecu(d: DonneesTicket, mise: Mise): Bloc[] {
   blocs.push(...ligneTva(d.total, d.reglages.vatRate, n, mise.devise));
   blocs.push(...colonnes2(LIBELLES_MOYENS[d.moyen], m(d.montantPaye), n));
   if (d.monnaie > 0) blocs.push(...colonnes2('Monnaie rendue', m(d.monnaie), n));
+  // Under the amounts too: a torn-off bottom half still says the sale does not stand.
+  if (d.annulation) blocs.push(...paragraphe('*** ANNULÉ - NON VALABLE ***', n, { alignement: 'centre', gras: true }));
   if (d.client || d.note) {
     blocs.push(separateur());
     if (d.client) blocs.push(...paragraphe(`Client : ${d.client}`, n));

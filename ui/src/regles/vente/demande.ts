@@ -14,7 +14,7 @@ export function quantiteDeBase(ligne: Pick<LignePanier, 'quantity' | 'packagingI
 
 /** Per product id, what the cart needs: each line's base quantity plus its option-linked products. */
 export function demandeStock(
-  lignes: readonly LignePanier[],
+  lignes: readonly Pick<LignePanier, 'productId' | 'quantity' | 'packagingId' | 'packagingContent' | 'optionIds'>[],
   produits: ReadonlyMap<string, ProduitCatalogue>,
 ): Map<string, number> {
   const demande = new Map<string, number>();
@@ -56,4 +56,31 @@ export function tuileProduit(produit: ProduitCatalogue, demande: ReadonlyMap<str
   if (produit.optionGroups.length > 0) statut = 'Options';
   else if (limite) statut = desactivee ? 'Épuisé' : `Reste ${formaterQuantite(reste)}`;
   return { statut, desactivee, emballagesDesactives };
+}
+
+/** Whether one more on a line keeps within what its tile allows: the tile for a unit line, the
+ *  packaging's button for a packaging line. A product no longer in the catalogue is not limited. */
+export function plusPermis(
+  ligne: Pick<LignePanier, 'packagingId'>,
+  produit: ProduitCatalogue | undefined,
+  demande: ReadonlyMap<string, number>,
+): boolean {
+  if (!produit) return true;
+  const t = tuileProduit(produit, demande);
+  return ligne.packagingId ? t.emballagesDesactives.get(ligne.packagingId) !== true : !t.desactivee;
+}
+
+/** The refusal of a typed quantity that the remaining stock cannot give; null when it can. */
+export function refusQuantite(
+  ligne: LignePanier,
+  quantite: number,
+  produit: ProduitCatalogue | undefined,
+  demande: ReadonlyMap<string, number>,
+): string | null {
+  if (!produit || !produit.tracksStock || !Number.isFinite(produit.available)) return null;
+  const autres = arrondir2((demande.get(produit.id) ?? 0) - quantiteDeBase(ligne));
+  const besoin = arrondir2(autres + quantiteDeBase({ ...ligne, quantity: quantite }));
+  if (besoin <= produit.available) return null;
+  const reste = Math.max(0, arrondir2(produit.available - autres));
+  return `Stock insuffisant pour « ${produit.name} » : ${formaterQuantite(reste)} ${produit.unit} disponible(s).`;
 }

@@ -18,11 +18,11 @@ import { espaceCourant } from '../../racine/etat';
 import { devise, fuseau, miseEnPage, montant as m, session } from '../../racine/contexte';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { abandonnerChargement, banniereHorsLigne, chargerComptoir, ouvrirCaisse, suivreChangementsComptoir, suivreRetourReseau } from './chargement';
-import { encaisser, reimprimer } from './encaissement';
-import { changerQuantiteLigne, choisirTarif, toucherProduit, validerCode } from './panier';
-import { DialogueAnnulation, DialogueClient, DialogueOptions } from './Dialogues';
+import { ajouterBillet, donneesActuelles, encaisser, reimprimer } from './encaissement';
+import { changerQuantiteLigne, choisirTarif, plusPossible, retirerLigne, toucherProduit, validerCode } from './panier';
+import { DialogueAnnulation, DialogueClient, DialogueOptions, DialogueQuantite } from './Dialogues';
 import {
-  chargement, clientDeLaVente, changerRemise, demande, encaissementEnCours, erreurPanneau, instantaneDu, lignes, moyen, noteVente, nomLibre, produitOptions, produits, quitterComptoir, recherche, recuSaisi, reglagesCaisse, remiseSaisie, tarif, tarifs, totaux, venteFinie,
+  chargement, clientDeLaVente, changerRemise, demande, encaissementEnCours, erreurPanneau, instantaneDu, ligneTouchee, lignes, moyen, noteVente, nomLibre, produitOptions, produits, quitterComptoir, recherche, recuSaisi, refusRemise, reglagesCaisse, remiseSaisie, resultatRetenu, tarif, tarifs, totaux, venteFinie,
 } from './modele';
 import './comptoir.css';
 
@@ -109,21 +109,27 @@ function Catalogue({ champ }: { champ: { current: HTMLInputElement | null } }) {
 }
 
 // Lines and tiles are memoised: a touch re-renders the line it changed, not a cart of 250.
-const LignePanierVue = memo(function LignePanierVue({ ligne, i, occupe }: { ligne: LignePanier; i: number; occupe: boolean }) {
+const LignePanierVue = memo(function LignePanierVue(
+  { ligne, i, occupe, plus, quantite }: { ligne: LignePanier; i: number; occupe: boolean; plus: boolean; quantite(i: number): void },
+) {
   const detail = [texteEmballage(ligne), ligne.note].filter(Boolean).join(' · ');
+  const nom = ligne.lineLabel || ligne.productName;
   return (
-    <li class="panier-ligne">
+    <li class="panier-ligne" data-ligne={i}>
       <div class="panier-libelle">
-        <span>{ligne.lineLabel || ligne.productName}</span>
+        <span>{nom}</span>
         {detail && <small class="discret">{detail}</small>}
-        <small class="discret montant">{formaterQuantite(ligne.quantity)} × {m(ligne.unitPrice)}</small>
-      </div>
-      <div class="panier-quantite">
-        <button type="button" aria-label={`Retirer un ${ligne.productName}`} disabled={occupe} onClick={() => changerQuantiteLigne(i, -1)}>−</button>
-        <span class="montant">{formaterQuantite(ligne.quantity)}</span>
-        <button type="button" aria-label={`Ajouter un ${ligne.productName}`} disabled={occupe} onClick={() => changerQuantiteLigne(i, 1)}>+</button>
       </div>
       <span class="montant panier-total-ligne">{m(ligne.quantity * ligne.unitPrice)}</span>
+      <small class="discret montant panier-prix">{formaterQuantite(ligne.quantity)} × {m(ligne.unitPrice)}</small>
+      <div class="panier-quantite">
+        <button type="button" class="panier-retirer" aria-label={`Retirer la ligne ${nom}`} disabled={occupe} onClick={() => retirerLigne(i)}>✕</button>
+        <button type="button" aria-label={`Retirer un ${ligne.productName}`} disabled={occupe} onClick={() => changerQuantiteLigne(i, -1)}>−</button>
+        <button type="button" class="montant panier-nombre" aria-label={`Quantité de ${nom} : ${formaterQuantite(ligne.quantity)}`} disabled={occupe} onClick={() => quantite(i)}>
+          {formaterQuantite(ligne.quantity)}
+        </button>
+        <button type="button" aria-label={`Ajouter un ${ligne.productName}`} disabled={occupe || !plus} onClick={() => changerQuantiteLigne(i, 1)}>+</button>
+      </div>
     </li>
   );
 });
@@ -131,11 +137,23 @@ const LignePanierVue = memo(function LignePanierVue({ ligne, i, occupe }: { lign
 function LignesPanier() {
   const l = lignes.value;
   const occupe = encaissementEnCours.value;
+  void demande.value;
+  const liste = useRef<HTMLUListElement>(null);
+  const [saisie, setSaisie] = useState<number | null>(null);
+  const touchee = ligneTouchee.value;
+  // The line just added or changed stays in view, wherever it is in a long cart.
+  useEffect(() => {
+    if (!touchee) return;
+    liste.current?.querySelector(`[data-ligne="${touchee.index}"]`)?.scrollIntoView({ block: 'nearest' });
+  }, [touchee]);
   if (l.length === 0) return <p class="discret panier-vide">Touchez un article pour commencer la vente.</p>;
   return (
-    <ul class="panier-lignes">
-      {l.map((ligne, i) => <LignePanierVue key={i} ligne={ligne} i={i} occupe={occupe} />)}
-    </ul>
+    <>
+      <ul class="panier-lignes" ref={liste}>
+        {l.map((ligne, i) => <LignePanierVue key={i} ligne={ligne} i={i} occupe={occupe} plus={plusPossible(ligne)} quantite={setSaisie} />)}
+      </ul>
+      {saisie !== null && l[saisie] && <DialogueQuantite index={saisie} ligne={l[saisie]!} fermer={() => setSaisie(null)} />}
+    </>
   );
 }
 
@@ -160,13 +178,14 @@ function Paiement() {
         {remise && (
           <label class="champ-court">
             Remise
-            <input inputMode="decimal" disabled={vide} value={remiseSaisie.value} placeholder={indicationRemise(t.sousTotal, r.maxDiscountPercent, devise.value)} onInput={(e) => changerRemise(e.currentTarget.value)} />
+            <input inputMode="decimal" disabled={vide} aria-invalid={refusRemise.value !== null} value={remiseSaisie.value} placeholder={indicationRemise(t.sousTotal, r.maxDiscountPercent, devise.value)} onInput={(e) => changerRemise(e.currentTarget.value)} />
           </label>
         )}
         <button type="button" class="bouton-client" onClick={() => setDialogueClient(true)}>
           {texteBoutonClient(moyen.value, r, client?.name ?? null)}
         </button>
       </div>
+      {remise && refusRemise.value && <p class="erreur">{refusRemise.value}</p>}
       {depasse > 0 && <p class="erreur">Limite dépassée de {m(depasse)}</p>}
       <div class="paiement-rangee">
         {!client && <input aria-label="Nom sur le ticket (facultatif)" placeholder="Nom sur le ticket (facultatif)" value={nomLibre.value} onInput={(e) => (nomLibre.value = e.currentTarget.value)} />}
@@ -185,13 +204,15 @@ function Paiement() {
           </label>
           <button type="button" disabled={vide} onClick={() => (recuSaisi.value = String(t.total))}>Montant exact</button>
           {[5000, 10000].map((x) => (
-            <button type="button" key={x} class="montant" onClick={() => (recuSaisi.value = String(x))}>{coupable(m(x))}</button>
+            <button type="button" key={x} class="montant" title={`Ajoute ${m(x)} au montant reçu`} onClick={() => ajouterBillet(x)}>+ {coupable(m(x))}</button>
           ))}
         </div>
       )}
-      {moyen.value === 'cash' && recu > 0 && (
+      {moyen.value === 'cash' && recu > 0 && (recu < t.total ? (
+        <p class="monnaie manque">Reste à payer <span class="montant">{m(t.total - recu)}</span></p>
+      ) : (
         <p class="monnaie">Monnaie à rendre <span class="montant">{m(monnaie(recu, t.total))}</span></p>
-      )}
+      ))}
       {erreurPanneau.value && <p class="erreur" role="alert">{erreurPanneau.value}</p>}
       <button
         type="button"
@@ -219,20 +240,26 @@ function ApresVente() {
     annulationAuComptoir(fin.saleId, espace.kind === 'org' ? { kind: 'org', role: espace.role } : { kind: 'personal' }, reglagesCaisse.value);
   return (
     <div class="apres-vente">
-      <h2>Vente encaissée</h2>
-      {fin.sessionCode && <p class="discret">Caisse {fin.sessionCode}</p>}
+      <div class="apres-vente-tete">
+        <div>
+          <h2>Vente encaissée</h2>
+          {fin.sessionCode && <p class="discret">Caisse {fin.sessionCode}</p>}
+        </div>
+        {/* Up here, away from where "Encaisser" was, and only after a moment: a second touch on
+            "Encaisser" does not end the result. */}
+        <button type="button" class="principal" disabled={resultatRetenu.value} onClick={() => (venteFinie.value = null)}>Nouvelle vente</button>
+      </div>
       {fin.monnaie > 0 && (
         <p class="monnaie grande">Monnaie à rendre <span class="montant">{m(fin.monnaie)}</span></p>
       )}
-      <div class="apres-vente-ticket">
-        <VueTicket document={ticketDeCaisse(fin.donnees, mise)} colonnes={mise.colonnes} />
-      </div>
       <div class="apres-vente-boutons">
         <button type="button" onClick={() => void reimprimer()}>Imprimer le ticket</button>
-        {annulable && <button type="button" class="danger" onClick={() => setAnnulation(true)}>Annuler ce ticket</button>}
-        <button type="button" class="principal" onClick={() => (venteFinie.value = null)}>Nouvelle vente</button>
+        {annulable && <button type="button" class="danger" disabled={resultatRetenu.value} onClick={() => setAnnulation(true)}>Annuler ce ticket</button>}
       </div>
-      {annulation && <DialogueAnnulation numero={fin.numero} fermer={() => setAnnulation(false)} />}
+      <div class="apres-vente-ticket">
+        <VueTicket document={ticketDeCaisse(donneesActuelles(fin, false), mise)} colonnes={mise.colonnes} />
+      </div>
+      {annulation && <DialogueAnnulation numero={fin.affiche} fermer={() => setAnnulation(false)} />}
     </div>
   );
 }

@@ -8,7 +8,10 @@ import { ChoixOptions } from '../../composants/ChoixOptions';
 import { Voile } from '../../composants/Voile';
 import { messageDe } from '../../donnees/joignable';
 import { annulerTicket } from './encaissement';
-import { ajouterAvecOptions } from './panier';
+import { ajouterAvecOptions, fixerQuantiteLigne } from './panier';
+import { PaveQuantite } from '../../composants/PaveQuantite';
+import { formaterQuantite, lireMontant } from '../../../regles/commun/montants';
+import type { LignePanier } from '../../../regles/vente/panier';
 import { clientChoisi, clients, produitOptions, tarif, totaux } from './modele';
 import { montant } from '../../racine/contexte';
 
@@ -80,8 +83,8 @@ export function DialogueAnnulation({ numero, fermer }: { numero: string; fermer(
     }
   };
   return (
-    <Voile titre={`Annuler le ticket ${numero} ?`} fermer={() => !occupe && fermer()}>
-      <h2>Annuler le ticket {numero} ?</h2>
+    <Voile titre={`Annuler le ticket ${numero}\u202f?`} fermer={() => !occupe && fermer()}>
+      <h2>Annuler le ticket {numero}{'\u202f'}?</h2>
       <p>La vente sort du chiffre de la caisse et le stock revient. L'annulation reste visible au journal avec son motif.</p>
       <label>
         Motif de l'annulation
@@ -91,6 +94,40 @@ export function DialogueAnnulation({ numero, fermer }: { numero: string; fermer(
       <div class="dialogue-boutons">
         <button type="button" disabled={occupe} onClick={fermer}>Garder le ticket</button>
         <button type="button" class="danger" disabled={occupe || motif.trim() === ''} onClick={() => void confirmer()}>Annuler le ticket</button>
+      </div>
+    </Voile>
+  );
+}
+
+/** A line's quantity typed on the keypad (24 bottles are one entry, not 24 touches). */
+export function DialogueQuantite({ index, ligne, fermer }: { index: number; ligne: LignePanier; fermer(): void }) {
+  const [saisie, setSaisie] = useState('');
+  const [erreur, setErreur] = useState<string | null>(null);
+  const nom = ligne.lineLabel || ligne.productName;
+  const quantite = lireMontant(saisie);
+  const valider = () => {
+    const refus = fixerQuantiteLigne(index, quantite);
+    if (refus) setErreur(refus);
+    else fermer();
+  };
+  return (
+    <Voile titre={`Quantité de ${nom}`} fermer={fermer}>
+      <h2>Quantité de « {nom} »</h2>
+      <label class="champ-court">
+        {`Quantité (${formaterQuantite(ligne.quantity)} dans le panier)`}
+        <input
+          inputMode="decimal"
+          value={saisie}
+          placeholder={formaterQuantite(ligne.quantity)}
+          onInput={(e) => { setSaisie(e.currentTarget.value); setErreur(null); }}
+          onKeyDown={(e) => e.key === 'Enter' && quantite > 0 && valider()}
+        />
+      </label>
+      <PaveQuantite saisie={saisie} surSaisie={(v) => { setSaisie(v); setErreur(null); }} />
+      {erreur && <p class="erreur" role="alert">{erreur}</p>}
+      <div class="dialogue-boutons">
+        <button type="button" onClick={fermer}>Annuler</button>
+        <button type="button" class="principal" disabled={!(quantite > 0)} onClick={valider}>Valider</button>
       </div>
     </Voile>
   );

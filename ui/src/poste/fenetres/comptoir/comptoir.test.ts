@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SupabaseClient, User } from '@supabase/supabase-js';
 import { installerNavigateurFactice } from '../../../essai/navigateurFactice';
 import { installerCoquilleDouble } from '../../../pont/double';
@@ -13,13 +13,16 @@ import { sessionCaisse } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
 import { serviceJoignable } from '../../racine/reseau';
 import { normaliserTarifs } from '../../donnees/tarifs';
-import { annulerTicket, apresVente, encaisser } from './encaissement';
+import { ajouterBillet, annulerTicket, apresVente, donneesActuelles, encaisser, reimprimer } from './encaissement';
+import { ventes as venteEnFile } from '../../racine/synchro';
+import { tuileProduit } from '../../../regles/vente/demande';
+import { ticketDeCaisse } from '../../../regles/impression/tickets';
 import { banniereHorsLigne, chargerComptoir } from './chargement';
 import { construireInstantane } from '../../donnees/instantaneComptoir';
 import { normaliserReglagesCaisse } from '../../donnees/reglagesCaisse';
-import { ajouterAvecOptions, choisirTarif, toucherProduit, validerCode } from './panier';
+import { ajouterAvecOptions, changerQuantiteLigne, choisirTarif, fixerQuantiteLigne, plusPossible, retirerLigne, toucherProduit, validerCode } from './panier';
 import {
-  chargement, changerRemise, erreurPanneau, instantaneDu, etatAfficheurComptoir, lignes, moyen, produits, recuSaisi, reserves, tarif, tarifs,
+  chargement, changerRemise, clientChoisi, demande, erreurPanneau, nomLibre, noteVente, refusRemise, reglagesCaisse, remiseSaisie, resultatRetenu, totaux, instantaneDu, etatAfficheurComptoir, lignes, moyen, produits, recuSaisi, reserves, tarif, tarifs,
   venteFinie, viderVente,
 } from './modele';
 
@@ -93,6 +96,8 @@ beforeEach(() => {
   venteFinie.value = null;
   erreurPanneau.value = null;
   avisAffiches.value = [];
+  venteEnFile.value = [];
+  reglagesCaisse.value = normaliserReglagesCaisse({});
 });
 
 const vue = () => lignes.value.map((l) => [l.productId, l.packagingId ?? null, l.quantity, l.unitPrice]);
@@ -233,7 +238,7 @@ describe('encaissement', () => {
 
   it('carte avec le tiroir seul réglé : rien ne s’ouvre ; espèces sans impression auto : le tiroir seul', async () => {
     installerCoquilleDouble({ impression: { imprimante: 'TM', impressionAuto: false, tiroirEspeces: true } });
-    const base = { donnees: {} as never, numero: 'X', saleId: null, monnaie: 0, sessionCode: null, annulee: false };
+    const base = { donnees: {} as never, numero: 'X', affiche: 'X', saleId: null, monnaie: 0, sessionCode: null, annulee: false, motif: null, imprime: false };
     await apresVente({ ...base, moyen: 'card' });
     await apresVente({ ...base, moyen: 'cash' });
     expect(window.__DOUBLE__!.etat().appels.map((a) => a.commande).filter((c) => c !== 'impression_reglages_lire')).toEqual(['tiroir_ouvrir']);
@@ -282,5 +287,133 @@ describe('chargement', () => {
     lecturesEnEchec = true;
     await chargerComptoir();
     expect(chargement.value).toEqual({ phase: 'erreur', message: "Le comptoir n'a pas pu être chargé : Failed to fetch" });
+  });
+});
+
+describe('au comptoir à l’heure de pointe', () => {
+  const regab = catalogue[0]!;
+  const reste = () => tuileProduit(regab, demande.value).statut;
+
+  it('un panier vidé commence une nouvelle vente : la remise, le nom, la note, le client et le reçu s’en vont', () => {
+    validerCode('200');
+    changerRemise('100');
+    nomLibre.value = 'Awa';
+    noteVente.value = 'table 4';
+    clientChoisi.value = 'c1';
+    recuSaisi.value = '700';
+    changerQuantiteLigne(0, -1);
+    expect([remiseSaisie.value, nomLibre.value, noteVente.value, clientChoisi.value, recuSaisi.value]).toEqual(['', '', '', null, '']);
+    validerCode('200');
+    expect(totaux.value).toEqual({ sousTotal: 800, remise: 0, total: 800 });
+    expect(etatAfficheurComptoir.value).toMatchObject({ remise: 0, total: 800 });
+  });
+
+  it('la tuile compte ce que la file garde encore : vendu hors ligne, le stock affiché baisse', () => {
+    expect(reste()).toBe('Reste 30');
+    const ligne = { productId: 'regab', productName: 'Régab', unit: 'bouteille', quantity: 1, unitPrice: 9000, packagingId: 'casier', packagingLabel: 'Casier de 12', packagingContent: 12 };
+    venteEnFile.value = [{ lignes: [ligne], statut: 'en_attente' } as never, { lignes: [{ ...ligne, quantity: 1, packagingId: undefined, packagingContent: undefined }], statut: 'refusee' } as never];
+    expect(reste()).toBe('Reste 17');
+    validerCode('200');
+    expect(reste()).toBe('Reste 16');
+  });
+
+  it('« + » suit la règle de la tuile : il s’arrête quand la tuile ou le casier ne prend plus', () => {
+    validerCode('201');
+    validerCode('201');
+    expect(plusPossible(lignes.value[0]!)).toBe(false);
+    changerQuantiteLigne(0, 1);
+    expect(vue()).toEqual([['regab', 'casier', 2, 9000]]);
+    for (let i = 0; i < 6; i++) validerCode('200');
+    expect(reste()).toBe('Épuisé');
+    expect(plusPossible(lignes.value[1]!)).toBe(false);
+    changerQuantiteLigne(1, 1);
+    expect(vue()).toEqual([['regab', 'casier', 2, 9000], ['regab', null, 6, 800]]);
+    changerQuantiteLigne(1, -1);
+    expect(plusPossible(lignes.value[1]!)).toBe(true);
+  });
+
+  it.each([
+    ['24', 24, null, [['regab', null, 24, 800]]],
+    ['au-delà du stock', 31, 'Stock insuffisant pour « Régab » : 30 bouteille disponible(s).', [['regab', null, 1, 800]]],
+    ['0 retire la ligne', 0, null, []],
+  ])('la quantité se tape au pavé : %s', (_, quantite, refus, attendu) => {
+    validerCode('200');
+    expect(fixerQuantiteLigne(0, quantite)).toBe(refus);
+    expect(vue()).toEqual(attendu);
+  });
+
+  it('une ligne se retire d’un coup', () => {
+    validerCode('201');
+    validerCode('200');
+    fixerQuantiteLigne(1, 12);
+    retirerLigne(1);
+    expect(vue()).toEqual([['regab', 'casier', 1, 9000]]);
+  });
+
+  it('les montants rapides s’ajoutent à ce que le champ contient', () => {
+    ajouterBillet(5000);
+    ajouterBillet(10000);
+    expect(recuSaisi.value).toBe('15000');
+    recuSaisi.value = '2 000';
+    ajouterBillet(5000);
+    expect(recuSaisi.value).toBe('7000');
+  });
+
+  it('une remise que la caisse refuserait ne touche ni le total ni l’afficheur', () => {
+    reglagesCaisse.value = normaliserReglagesCaisse({ max_discount_percent: 10 });
+    validerCode('200');
+    validerCode('200');
+    changerRemise('500');
+    expect(refusRemise.value).toBe('Remise plafonnée à 10 % du sous-total pour cette caisse.');
+    expect(totaux.value).toEqual({ sousTotal: 1600, remise: 0, total: 1600 });
+    expect(etatAfficheurComptoir.value).toMatchObject({ remise: 0, total: 1600 });
+    changerRemise('160');
+    expect(refusRemise.value).toBeNull();
+    expect(etatAfficheurComptoir.value).toMatchObject({ remise: 160, total: 1440 });
+  });
+
+  it.each<[string, () => void, () => void]>([
+    ['la remise corrigée', () => { validerCode('200'); changerRemise('900'); recuSaisi.value = '800'; }, () => changerRemise('0')],
+    ['le client choisi', () => { validerCode('200'); moyen.value = 'credit'; }, () => (clientChoisi.value = 'c1')],
+    ['la quantité baissée', () => { validerCode('201'); validerCode('201'); validerCode('201'); recuSaisi.value = '30000'; }, () => changerQuantiteLigne(0, -1)],
+    ['le montant reçu complété', () => { validerCode('200'); recuSaisi.value = '500'; }, () => ajouterBillet(5000)],
+  ])('l’erreur s’en va avec sa cause : %s', async (_, preparer, corriger) => {
+    preparer();
+    await encaisser();
+    expect(erreurPanneau.value).not.toBeNull();
+    corriger();
+    expect(erreurPanneau.value).toBeNull();
+  });
+
+  it('un même numéro partout, avec le préfixe du ticket ; ce qui clôt le résultat attend un instant', async () => {
+    reglagesCaisse.value = normaliserReglagesCaisse({ ticket_prefix: 'BB-' });
+    reponseVente = async () => ({ data: { sale_id: 'v1', receipt_number: 'C0001-0013', total: 800, change_due: 0, rejoue: true }, error: null, status: 200 });
+    validerCode('200');
+    recuSaisi.value = '800';
+    await encaisser();
+    expect(venteFinie.value?.affiche).toBe('BB-C0001-0013');
+    expect(etatAfficheurComptoir.value).toMatchObject({ numero: 'BB-C0001-0013' });
+    expect(avisAffiches.value.map((a) => a.titre)).toContain('Ticket BB-C0001-0013 déjà enregistré');
+    expect(resultatRetenu.value).toBe(true);
+    await vi.waitFor(() => expect(resultatRetenu.value).toBe(false), { timeout: 3000 });
+  });
+
+  it('annulé au comptoir, le ticket se montre et se réimprime marqué, avec son motif', async () => {
+    installerCoquilleDouble({ impression: { imprimante: 'TM', impressionAuto: true, tiroirEspeces: false, largeur: 80 } });
+    reponseVente = async () => ({ data: { sale_id: 'v9', receipt_number: 'C0001-0009', total: 800, change_due: 0 }, error: null, status: 200 });
+    validerCode('200');
+    recuSaisi.value = '800';
+    await encaisser();
+    await vi.waitFor(() => expect(venteFinie.value?.imprime).toBe(true));
+    await annulerTicket('Client parti');
+    const textes = (doc: ReturnType<typeof ticketDeCaisse>) => doc.blocs.flatMap((b) => (b.type === 'texte' ? [b.texte.trim()] : []));
+    expect(textes(ticketDeCaisse(donneesActuelles(venteFinie.value!, false), { colonnes: 48, devise: 'XAF', couper: true }))).toEqual(
+      expect.arrayContaining(['*** ANNULÉ ***', 'Motif : Client parti']),
+    );
+    await reimprimer();
+    const imprimes = window.__DOUBLE__!.etat().appels.filter((a) => a.commande === 'imprimer').map((a) => a.args.document as ReturnType<typeof ticketDeCaisse>);
+    expect(imprimes).toHaveLength(2);
+    expect(textes(imprimes[0]!)).not.toContain('*** DUPLICATA ***');
+    expect(textes(imprimes[1]!)).toEqual(expect.arrayContaining(['*** ANNULÉ ***', 'Motif : Client parti', '*** DUPLICATA ***', '*** ANNULÉ - NON VALABLE ***']));
   });
 });

@@ -14,12 +14,18 @@ import { cleInstantane } from '../../donnees/portee';
 import { annulerVente, enregistrerVente } from '../../donnees/ventes';
 import { utilisateur } from '../../connexion/session';
 import { apresVente as imprimerApresVente, reimprimerTicket } from '../../impression/apresVente';
+import { numeroTicket } from '../../../regles/impression/tickets';
 import { devise, session } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
 import { enLigne } from '../../racine/reseau';
 import {
-  clientChoisi, clientDeLaVente, commerce, encaissementEnCours, erreurPanneau, lignes, moyen, noteVente, nomLibre, publierAfficheur, recuSaisi, reglagesCaisse, remiseSaisie, tarif, totaux, venteFinie, viderVente, type VenteFinie,
+  clientChoisi, clientDeLaVente, commerce, encaissementEnCours, resultatRetenu, erreurPanneau, lignes, moyen, noteVente, nomLibre, publierAfficheur, recuSaisi, reglagesCaisse, remiseSaisie, tarif, totaux, venteFinie, viderVente, type VenteFinie,
 } from './modele';
+
+/** A quick amount: it adds to what the field holds, as the notes handed over add up. */
+export function ajouterBillet(montant: number): void {
+  recuSaisi.value = String(lireMontant(recuSaisi.value) + montant);
+}
 
 /** The first check that refuses the sale, in the counter's order; null when it may be cashed. */
 export function verifierVente(): string | null {
@@ -60,17 +66,22 @@ function finir(vente: VenteEnFile, numero: string, saleId: string | null, totalS
     nomClient: clientDeLaVente.value?.name ?? null,
     nomTarif: tarif.value?.name ?? null,
   });
-  publierAfficheur(etatEncaissee(commerce.value, devise.value, numero, vente.paymentMethod, donnees.total, vente.amountPaid));
+  const affiche = numeroTicket(numero, reglagesCaisse.value.ticketPrefix);
+  publierAfficheur(etatEncaissee(commerce.value, devise.value, affiche, vente.paymentMethod, donnees.total, vente.amountPaid));
   const fin: VenteFinie = {
     donnees,
     numero,
+    affiche,
     saleId,
     moyen: vente.paymentMethod,
     monnaie: donnees.monnaie,
     sessionCode: session.value?.code ?? null,
     annulee: false,
+    motif: null,
+    imprime: false,
   };
   venteFinie.value = fin;
+  retenirResultat();
   viderVente();
   return fin;
 }
@@ -116,7 +127,7 @@ export async function encaisser(): Promise<void> {
       noter(true);
       fin = finir(vente, r.receiptNumber, r.saleId || null, r.total, r.changeDue);
       if (r.rejoue) {
-        annoncer({ ton: 'info', titre: `Ticket ${r.receiptNumber} déjà enregistré`, detail: 'La vente était bien passée : aucun doublon n\'a été créé.' });
+        annoncer({ ton: 'info', titre: `Ticket ${fin.affiche} déjà enregistré`, detail: 'La vente était bien passée : aucun doublon n\'a été créé.' });
       }
       // The stock it took comes back with the workspace changes the open counter follows.
     } else if (r.issue === 'reseau') {
@@ -131,15 +142,40 @@ export async function encaisser(): Promise<void> {
   }
 }
 
+// A second touch on "Encaisser" lands on the result: what ends it waits this long.
+export const RETENUE_RESULTAT_MS = 1000;
+let retenue: ReturnType<typeof setTimeout> | undefined;
+function retenirResultat(): void {
+  clearTimeout(retenue);
+  resultatRetenu.value = true;
+  retenue = setTimeout(() => (resultatRetenu.value = false), RETENUE_RESULTAT_MS);
+}
+
+function marquerImprime(fin: VenteFinie): void {
+  if (venteFinie.value?.numero === fin.numero) venteFinie.value = { ...venteFinie.value, imprime: true };
+}
+
 /** The automatic receipt and drawer after a sale. */
 export async function apresVente(fin: VenteFinie): Promise<void> {
-  await imprimerApresVente({ numero: fin.numero, moyen: fin.moyen, ticket: () => fin.donnees });
+  const issue = await imprimerApresVente({ numero: fin.numero, moyen: fin.moyen, ticket: () => fin.donnees });
+  if (issue.imprime) marquerImprime(fin);
+}
+
+/** The receipt as the counter shows or prints it now: cancelled with its reason once cancelled,
+ *  a copy once a paper has gone out. */
+export function donneesActuelles(fin: VenteFinie, pourImprimer: boolean) {
+  return {
+    ...fin.donnees,
+    duplicata: pourImprimer && fin.imprime,
+    annulation: fin.annulee ? { motif: fin.motif } : null,
+  };
 }
 
 /** "Imprimer le ticket": a reprint, never with the drawer. */
 export async function reimprimer(): Promise<void> {
   const fin = venteFinie.value;
-  if (fin) await reimprimerTicket(fin.donnees);
+  if (!fin) return;
+  if (await reimprimerTicket(donneesActuelles(fin, true))) marquerImprime(fin);
 }
 
 /** "Annuler le ticket" with its reason; rejects with the service's message. */
@@ -147,6 +183,7 @@ export async function annulerTicket(motif: string): Promise<void> {
   const fin = venteFinie.value;
   if (!fin?.saleId) return;
   await annulerVente(fin.saleId, motif);
-  if (venteFinie.value === fin) venteFinie.value = { ...fin, annulee: true };
-  annoncer({ ton: 'succes', titre: `Ticket ${fin.numero} annulé`, detail: 'Le stock est remis en place.' });
+  const courante = venteFinie.value;
+  if (courante?.numero === fin.numero) venteFinie.value = { ...courante, annulee: true, motif: motif.trim() || null };
+  annoncer({ ton: 'succes', titre: `Ticket ${fin.affiche} annulé`, detail: 'Le stock est remis en place.' });
 }

@@ -2,13 +2,15 @@
 // served at tables), the sale being taken (cart, list, payment, client) and the last sale cashed.
 // The customer display is handed the cart on every change and the cashed sale at checkout.
 
-import { computed, signal } from '@preact/signals';
+import { batch, computed, effect, signal } from '@preact/signals';
 import { etatVente, type EtatAfficheur } from '../../../regles/afficheur/afficheur';
 import { montrerSurAfficheur } from '../../afficheur/envoi';
 import { REGLAGES_CAISSE_DEFAUT, type ListeTarif, type MoyenPaiement, type ProduitCatalogue, type ReglagesCaisse } from '../../../regles/vente/catalogue';
 import { demandeStock } from '../../../regles/vente/demande';
 import type { LignePanier } from '../../../regles/vente/panier';
-import { moyenParDefaut, totauxPanier } from '../../../regles/vente/totaux';
+import { moyenParDefaut, totauxPanier, verifierRemise } from '../../../regles/vente/totaux';
+import { arrondir2, lireMontant } from '../../../regles/commun/montants';
+import { enAttente, refusees } from '../../racine/synchro';
 import type { DonneesTicket } from '../../../regles/impression/tickets';
 import type { ClientVente } from '../../donnees/clients';
 import { devise } from '../../racine/contexte';
@@ -47,17 +49,40 @@ export const produitOptions = signal<ProduitCatalogue | null>(null);
 export interface VenteFinie {
   donnees: DonneesTicket;
   numero: string;
+  /** The number as the receipt prints it (with the till's prefix). */
+  affiche: string;
   /** Null for a sale kept in the station's queue. */
   saleId: string | null;
   moyen: MoyenPaiement;
   monnaie: number;
   sessionCode: string | null;
   annulee: boolean;
+  /** The reason given when it was cancelled here. */
+  motif: string | null;
+  /** A paper has gone out: the next one is a copy. */
+  imprime: boolean;
 }
 export const venteFinie = signal<VenteFinie | null>(null);
+/** Just after a sale: what would end its result does not take a touch yet. */
+export const resultatRetenu = signal(false);
 
-export const totaux = computed(() => totauxPanier(lignes.value, remiseSaisie.value));
-export const demande = computed(() => demandeStock(lignes.value, produitsParId.value));
+/** The discount as typed; the totals and the display take it only when the till would accept it. */
+export const refusRemise = computed(() => {
+  if (remiseSaisie.value.trim() === '') return null;
+  const st = totauxPanier(lignes.value, 0).sousTotal;
+  return verifierRemise(lireMontant(remiseSaisie.value), st, reglagesCaisse.value.maxDiscountPercent);
+});
+export const totaux = computed(() => totauxPanier(lignes.value, refusRemise.value ? 0 : remiseSaisie.value));
+/** What the sales kept in the queue took: the stock read before them does not know it yet. */
+export const demandeEnFile = computed(() =>
+  demandeStock([...enAttente.value, ...refusees.value].flatMap((v) => v.lignes), produitsParId.value),
+);
+/** The cart's demand plus the queued sales': what the tiles and "+" count against the stock. */
+export const demande = computed(() => {
+  const d = demandeStock(lignes.value, produitsParId.value);
+  for (const [id, q] of demandeEnFile.value) d.set(id, arrondir2((d.get(id) ?? 0) + q));
+  return d;
+});
 export const clientDeLaVente = computed(() => clients.value.find((c) => c.id === clientChoisi.value) ?? null);
 
 /** What the customer display shows for the counter (or the training sale); null: nothing of ours. */
@@ -73,10 +98,32 @@ export function afficherPanier(): void {
   publierAfficheur(etatVente(commerce.value, devise.value, lignes.value, totaux.value));
 }
 
-export function changerLignes(nouvelles: readonly LignePanier[]): void {
-  lignes.value = nouvelles;
+/** The line last added or changed, which the cart keeps in view. */
+export const ligneTouchee = signal<{ index: number; fois: number } | null>(null);
+
+export function changerLignes(nouvelles: readonly LignePanier[], touchee: number | null = null): void {
+  batch(() => {
+    // An emptied cart starts a new sale: what was set for the previous customer goes with it.
+    if (nouvelles.length === 0 && lignes.value.length > 0) oublierPaiement();
+    lignes.value = nouvelles;
+    if (touchee !== null) ligneTouchee.value = { index: touchee, fois: (ligneTouchee.peek()?.fois ?? 0) + 1 };
+  });
   afficherPanier();
 }
+
+function oublierPaiement(): void {
+  recuSaisi.value = '';
+  remiseSaisie.value = '';
+  clientChoisi.value = null;
+  nomLibre.value = '';
+  noteVente.value = '';
+}
+
+// A refusal shown in the panel goes as soon as what it is about changes.
+effect(() => {
+  void [lignes.value, remiseSaisie.value, moyen.value, clientChoisi.value, recuSaisi.value];
+  if (erreurPanneau.peek() !== null) erreurPanneau.value = null;
+});
 
 export function changerRemise(texte: string): void {
   remiseSaisie.value = texte;
@@ -97,12 +144,10 @@ export function quitterComptoir(): void {
 
 /** Back to an empty sale: cart, method, received amount, discount, client, name and note. */
 export function viderVente(): void {
-  lignes.value = [];
-  tarifChoisi.value = false;
-  moyen.value = moyenParDefaut(reglagesCaisse.value.paymentMethods) ?? 'cash';
-  recuSaisi.value = '';
-  remiseSaisie.value = '';
-  clientChoisi.value = null;
-  nomLibre.value = '';
-  noteVente.value = '';
+  batch(() => {
+    lignes.value = [];
+    tarifChoisi.value = false;
+    moyen.value = moyenParDefaut(reglagesCaisse.value.paymentMethods) ?? 'cash';
+    oublierPaiement();
+  });
 }

@@ -1,14 +1,14 @@
 // Taking the sale: articles into the cart (packaging, options, list price), the served-at-tables
 // warning, the scanner's Enter, and the price list with its re-pricing notice.
 
-import { ajouterAuPanier, avertissementSalle, changerQuantite, type Ajout } from '../../../regles/vente/panier';
+import { ajouterAuPanier, avertissementSalle, changerQuantite, type Ajout, type LignePanier } from '../../../regles/vente/panier';
 import { libelleAvecOptions, prixAvecOptions, prixUnitaire, retarifer, verifierOptions } from '../../../regles/vente/prix';
-import { demandeStock } from '../../../regles/vente/demande';
+import { demandeStock, plusPermis, refusQuantite } from '../../../regles/vente/demande';
 import { parCodeBarres } from '../../../regles/commun/recherche';
 import type { Emballage, ListeTarif, ProduitCatalogue } from '../../../regles/vente/catalogue';
 import { annoncer } from '../../composants/avis';
 import {
-  changerLignes, encaissementEnCours, erreurPanneau, lignes, produitOptions, produits, produitsParId, reserves, tarif, tarifChoisi,
+  changerLignes, demande, encaissementEnCours, erreurPanneau, lignes, produitOptions, produits, produitsParId, reserves, tarif, tarifChoisi,
   venteFinie,
 } from './modele';
 
@@ -20,7 +20,7 @@ function ajouter(a: Ajout): void {
   const besoin = demandeStock(apres, produitsParId.value).get(a.produit.id) ?? 0;
   const avis = avertissementSalle(a.produit, reserves.value.get(a.produit.id) ?? 0, besoin);
   if (avis) annoncer(avis);
-  changerLignes(apres);
+  changerLignes(apres, apres.findIndex((l, j) => l !== lignes.value[j]));
 }
 
 /** A tile or a packaging button: the options dialog first when the product has options. */
@@ -48,9 +48,37 @@ export function ajouterAvecOptions(produit: ProduitCatalogue, optionIds: readonl
   return null;
 }
 
+/** "+" is offered while the tile (or the packaging's button) would still take a touch. */
+export function plusPossible(ligne: LignePanier): boolean {
+  return plusPermis(ligne, produitsParId.value.get(ligne.productId), demande.value);
+}
+
 export function changerQuantiteLigne(index: number, delta: number): void {
   if (encaissementEnCours.value) return;
-  changerLignes(changerQuantite(lignes.value, index, delta));
+  const ligne = lignes.value[index];
+  if (!ligne || (delta > 0 && !plusPossible(ligne))) return;
+  changerLignes(changerQuantite(lignes.value, index, delta), ligne.quantity + delta > 0 ? index : null);
+}
+
+/** A quantity typed on the keypad: null when set (0 removes the line), else the refusal. */
+export function fixerQuantiteLigne(index: number, quantite: number): string | null {
+  const ligne = lignes.value[index];
+  if (encaissementEnCours.value || !ligne) return null;
+  if (!(quantite >= 0) || !Number.isFinite(quantite)) return 'Les quantités doivent être strictement positives.';
+  if (quantite === 0) {
+    retirerLigne(index);
+    return null;
+  }
+  const refus = refusQuantite(ligne, quantite, produitsParId.value.get(ligne.productId), demande.value);
+  if (refus) return refus;
+  changerLignes(lignes.value.map((l, j) => (j === index ? { ...l, quantity: quantite } : l)), index);
+  return null;
+}
+
+/** The line's remove control: the whole line at once. */
+export function retirerLigne(index: number): void {
+  if (encaissementEnCours.value) return;
+  changerLignes(lignes.value.filter((_, j) => j !== index));
 }
 
 /** Enter in the search field: the product or packaging whose barcode is the text; false without one. */

@@ -12,7 +12,7 @@ import { colonnesRouleau } from '../../impression/impression';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { fuseau as fuseauEspace, montant as m, session } from '../../racine/contexte';
 import {
-  annulerTicket, chargement, chargerJournal, choisi, documentTicket, oublierJournal, peutAnnuler, recherche, reimprimer, ticketChoisi,
+  annulerTicket, chargement, chargerJournal, choisi, documentTicket, numeroDuTicket, oublierJournal, peutAnnuler, recherche, reimprimer, ticketChoisi,
   tickets, totalTickets, visibles, suivreJournal,
 } from './modele';
 import './journal.css';
@@ -30,7 +30,7 @@ function DialogueAnnulation({ ticket, fermer }: { ticket: TicketJournal; fermer(
   };
   return (
     <Dialogue
-      titre={`Annuler le ticket ${ticket.receipt_number} ?`}
+      titre={`Annuler le ticket ${numeroDuTicket(ticket)}\u202f?`}
       confirmer="Annuler le ticket"
       annuler="Garder le ticket"
       danger
@@ -94,7 +94,7 @@ function Liste() {
               <button type="button" class={t.status === 'voided' ? 'journal-ligne journal-ligne-annulee' : 'journal-ligne'} aria-pressed={choisi.value === t.id} onClick={() => (choisi.value = t.id)}>
                 <span class="journal-heure montant">{heureMinute(t.sold_at, fuseau)}</span>
                 <span class="journal-texte">
-                  <strong>{t.receipt_number}{t.status === 'voided' ? ` · ${libelleStatut(t.status)}` : ''}</strong>
+                  <strong>{numeroDuTicket(t)}{t.status === 'voided' ? ` · ${libelleStatut(t.status)}` : ''}</strong>
                   <small class="discret">{moyenEtNom(t)}</small>
                 </span>
                 <span class="montant journal-total">{m(t.total)}</span>

@@ -4,7 +4,7 @@
 import { computed, signal } from '@preact/signals';
 import { champsTicket } from '../../../regles/caisse/journal';
 import { filtrer } from '../../../regles/commun/recherche';
-import { ticketDeCaisse } from '../../../regles/impression/tickets';
+import { numeroTicket, ticketDeCaisse } from '../../../regles/impression/tickets';
 import { REGLAGES_CAISSE_DEFAUT, type ReglagesCaisse } from '../../../regles/vente/catalogue';
 import { annulationAuJournal, donneesTicketEnregistre } from '../../../regles/vente/vente';
 import { annoncer } from '../../composants/avis';
@@ -29,7 +29,10 @@ export const reglagesCaisse = signal<ReglagesCaisse>({ ...REGLAGES_CAISSE_DEFAUT
 export const recherche = signal('');
 export const choisi = signal<string | null>(null);
 
-export const visibles = computed(() => filtrer(tickets.value, recherche.value, champsTicket));
+export const visibles = computed(() => {
+  const prefixe = reglagesCaisse.value.ticketPrefix;
+  return filtrer(tickets.value, recherche.value, (t) => champsTicket(t, prefixe));
+});
 export const ticketChoisi = computed(() => tickets.value.find((t) => t.id === choisi.value) ?? null);
 
 /** "Annuler ce ticket" shows for a completed sale, to every role but cashier, and to cashiers when allowed. */
@@ -82,9 +85,14 @@ export function oublierJournal(): void {
   chargement.value = { phase: 'chargement' };
 }
 
-/** The receipt of a ticket as printed. */
+/** A ticket's number as its receipt prints it. */
+export const numeroDuTicket = (t: Pick<TicketJournal, 'receipt_number'>): string => numeroTicket(t.receipt_number, reglagesCaisse.value.ticketPrefix);
+
+/** The receipt of a ticket as the journal prints it: a copy, and a cancelled sale marked with its reason. */
 export function documentTicket(t: TicketJournal) {
-  return ticketDeCaisse(donneesTicketEnregistre(t, commerce.value, reglagesCaisse.value), miseEnPage(), false);
+  const d = donneesTicketEnregistre(t, commerce.value, reglagesCaisse.value);
+  const annulation = t.status === 'voided' ? { motif: t.void_reason ?? null } : null;
+  return ticketDeCaisse({ ...d, duplicata: true, annulation }, miseEnPage(), false);
 }
 
 /** "Réimprimer": the sale read again by id, then printed (never with the drawer). */
@@ -109,7 +117,7 @@ export async function annulerTicket(t: TicketJournal, motif: string): Promise<bo
     annoncer({ ton: 'erreur', titre: 'Annulation refusée', detail: messageDe(e) });
     return false;
   }
-  annoncer({ ton: 'succes', titre: `Ticket ${t.receipt_number} annulé`, detail: 'Le stock est remis en place.' });
+  annoncer({ ton: 'succes', titre: `Ticket ${numeroDuTicket(t)} annulé`, detail: 'Le stock est remis en place.' });
   await Promise.all([chargerJournal(), relireSessionCaisse()]);
   return true;
 }
