@@ -1,9 +1,12 @@
 // The crash campaign: the station is killed (SIGKILL) at a random moment while it queues sales,
-// takes copies, recovers a damaged base at start-up, imports a station backup or marks sales
-// synchronised; after each kill the folder is opened as the next start would open it. That start
-// must find every confirmed sale (one whose command had answered) exactly once, every confirmed
-// mark, files that pass integrity_check, no broken file under a copy's name and, after a damaged
-// file, an incident for the cashier.
+// takes copies, recovers a damaged base at start-up, imports a station backup, marks sales
+// synchronised, starts while another program holds the base's write lock for a random time
+// (around the busy timeout), or recovers and copies with a clock that stands still on a second an
+// earlier boot already used; after each kill the folder is opened as the next start would open
+// it. That start must find every confirmed sale (one whose command had answered) exactly once,
+// every confirmed mark, files that pass integrity_check, no broken file under a copy's name, an
+// earlier set-aside untouched and, after a damaged file, an incident for the cashier (and none
+// after a base that was only busy).
 //
 // QUILLMARK_CAMPAGNE_ARRETS sets the number of kills (default: a short run, for the tests);
 // scripts/campagne.sh runs the long one. The report line starts with "campagne :".
@@ -15,7 +18,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -38,8 +43,14 @@ const std::string CAISSIER = "0f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr int EN_ATTENTE = 20;
 constexpr int SYNCHRONISEES = 1500;  // enough for a copy or a recovery to take a while
 
-enum class Moment { Ventes, Copies, Reprise, Import, Marques };
-constexpr Moment MOMENTS[] = {Moment::Ventes, Moment::Copies, Moment::Reprise, Moment::Import, Moment::Marques};
+enum class Moment { Ventes, Copies, Reprise, Import, Marques, Occupee, HorlogeFigee };
+constexpr Moment MOMENTS[] = {Moment::Ventes,  Moment::Copies,  Moment::Reprise,     Moment::Import,
+                              Moment::Marques, Moment::Occupee, Moment::HorlogeFigee};
+// The second a till without a clock battery boots at, every time: the one of the model's copy.
+constexpr std::int64_t SECONDE_FIGEE = 1765688400;
+const std::string DE_COTE_ANTERIEUR = "poste.sqlite3.illisible-1765688400";
+const std::string CONTENU_ANTERIEUR = "base d'un démarrage antérieur, ventes non synchronisées";
+constexpr auto ATTENTE_DE_L_AUTRE_PROGRAMME = std::chrono::milliseconds(7000);
 
 const char* nom(Moment m) {
   switch (m) {
@@ -48,6 +59,8 @@ const char* nom(Moment m) {
     case Moment::Reprise: return "reprise";
     case Moment::Import: return "import";
     case Moment::Marques: return "marques";
+    case Moment::Occupee: return "base occupée";
+    case Moment::HorlogeFigee: return "horloge figée";
   }
   return "";
 }
@@ -56,6 +69,8 @@ const char* nom(Moment m) {
 std::chrono::microseconds fenetre(Moment m) {
   switch (m) {
     case Moment::Reprise: return std::chrono::milliseconds(40);
+    case Moment::HorlogeFigee: return std::chrono::milliseconds(200);
+    case Moment::Occupee: return std::chrono::milliseconds(8000);
     case Moment::Copies: return std::chrono::milliseconds(300);
     default: return std::chrono::milliseconds(150);
   }
@@ -121,7 +136,9 @@ void confirmer(int fd, char genre, const std::string& reference) {
 
 // The station's work for one moment, in the child, until it is killed.
 [[noreturn]] void travailler(Moment moment, const fs::path& donnees, int fd, int tour) {
-  essai::PosteEssai poste(donnees);  // the start-up itself: the recovery of Moment::Reprise
+  std::function<std::int64_t()> horloge;
+  if (moment == Moment::HorlogeFigee) horloge = [] { return SECONDE_FIGEE; };
+  essai::PosteEssai poste(donnees, horloge);  // the start-up itself: the recovery of Moment::Reprise
   for (int i = 0;; ++i) {
     if (moment == Moment::Import) {
       Json entrees = Json::array();
@@ -145,8 +162,36 @@ void confirmer(int fd, char genre, const std::string& reference) {
       const auto r = fmt::format("V-{}-{}", tour, i);
       if (poste.appeler("file_ajouter", {{"portee", portee()}, {"vente", vente_en_file(r)}})) confirmer(fd, 'C', r);
       if (moment == Moment::Copies) (void)poste.appeler("poste_copie_creer");
+      if (moment == Moment::HorlogeFigee) {
+        (void)poste::avec_base(poste.base(), [&](Connexion& c) {
+          return poste::creer_copie(c, donnees / poste::NOM_DOSSIER_COPIES, SECONDE_FIGEE);
+        });
+      }
     }
   }
+}
+
+// A plain SQLite program holding the write lock for `duree`, then idle until it is killed;
+// returns once it holds the lock.
+pid_t tenir_la_base(const fs::path& base, std::chrono::milliseconds duree) {
+  int tube[2];
+  if (::pipe(tube) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(tube[0]);
+    auto c = Connexion::ouvrir(base, SQLITE_OPEN_READWRITE);
+    if (c) (void)c->executer("BEGIN IMMEDIATE");
+    (void)!::write(tube[1], "x", 1);
+    // The hold itself is the fault: a length of time is what another program takes.
+    std::this_thread::sleep_for(duree);
+    if (c) (void)c->executer("ROLLBACK");
+    for (;;) ::pause();
+  }
+  ::close(tube[1]);
+  char x;
+  (void)!::read(tube[0], &x, 1);
+  ::close(tube[0]);
+  return pid;
 }
 
 struct Bilan {
@@ -158,6 +203,7 @@ struct Bilan {
   int fichiers_abimes = 0;
   int incidents_non_dits = 0;
   int incidents_inattendus = 0;
+  int mises_de_cote_perdues = 0;
   std::vector<std::string> details;
 };
 
@@ -174,11 +220,16 @@ void verifier(Moment moment, const fs::path& donnees, const Confirmations& confi
   if (fs::exists(donnees / "poste.sqlite3.reprise")) ++b.reprises_interrompues;
   auto base = poste::ouvrir_base(donnees);
   const bool incident = base->incident().has_value();
-  if (moment == Moment::Reprise && !incident) {
+  const bool abimee = moment == Moment::Reprise || moment == Moment::HorlogeFigee;
+  if (moment == Moment::HorlogeFigee && essai::lire_fichier(donnees / DE_COTE_ANTERIEUR) != CONTENU_ANTERIEUR) {
+    ++b.mises_de_cote_perdues;
+    b.details.push_back(fmt::format("tour {} : mise de côté antérieure remplacée", tour));
+  }
+  if (abimee && !incident) {
     ++b.incidents_non_dits;
     b.details.push_back(fmt::format("tour {} : reprise sans incident", tour));
   }
-  if (moment != Moment::Reprise && incident) {
+  if (!abimee && incident) {
     ++b.incidents_inattendus;
     b.details.push_back(fmt::format("tour {} ({}) : {}", tour, nom(moment), *base->incident()));
   }
@@ -236,7 +287,16 @@ TEST(Campagne, AucuneVentePerdueNiDoubleNiFichierAbimeApresUnArret) {
     const Moment moment = MOMENTS[tour % std::size(MOMENTS)];
     const auto donnees = racine / fmt::format("tour-{}", tour);
     fs::copy(source, donnees, fs::copy_options::recursive);
-    if (moment == Moment::Reprise) essai::ecrire_fichier(donnees / poste::NOM_FICHIER_BASE, "abîmée par le disque");
+    if (moment == Moment::Reprise || moment == Moment::HorlogeFigee) {
+      essai::ecrire_fichier(donnees / poste::NOM_FICHIER_BASE, "abîmée par le disque");
+    }
+    if (moment == Moment::HorlogeFigee) essai::ecrire_fichier(donnees / DE_COTE_ANTERIEUR, CONTENU_ANTERIEUR);
+    // Another program holding the base's write lock from before the start, for a random time.
+    std::optional<pid_t> autre;
+    if (moment == Moment::Occupee) {
+      std::uniform_int_distribution<long> tenue(0, ATTENTE_DE_L_AUTRE_PROGRAMME.count());
+      autre = tenir_la_base(donnees / poste::NOM_FICHIER_BASE, std::chrono::milliseconds(tenue(alea)));
+    }
 
     int tube[2];
     ASSERT_EQ(::pipe(tube), 0);
@@ -252,6 +312,10 @@ TEST(Campagne, AucuneVentePerdueNiDoubleNiFichierAbimeApresUnArret) {
     ::kill(pid, SIGKILL);
     int statut = 0;
     ::waitpid(pid, &statut, 0);
+    if (autre) {
+      ::kill(*autre, SIGKILL);
+      ::waitpid(*autre, nullptr, 0);
+    }
     if (!WIFSIGNALED(statut) || WTERMSIG(statut) != SIGKILL) ++b.sorties_inattendues;
     const auto confirme = lire_confirmations(tube[0]);
     ::close(tube[0]);
@@ -266,15 +330,16 @@ TEST(Campagne, AucuneVentePerdueNiDoubleNiFichierAbimeApresUnArret) {
   std::cout << fmt::format(
                    "campagne : {} arrêts ({}) ; reprises interrompues {} ; ventes confirmées {}, retrouvées {}, "
                    "perdues {}, en double {} ; marques confirmées {}, perdues {} ; fichiers en échec "
-                   "d'integrity_check {} ; démarrages après un fichier abîmé sans incident {} ; incidents inattendus {}",
+                   "d'integrity_check {} ; démarrages après un fichier abîmé sans incident {} ; incidents inattendus {} ; "
+                   "mises de côté antérieures perdues {}",
                    arrets, par_moment, b.reprises_interrompues, b.confirmees, b.retrouvees, b.perdues, b.en_double,
                    b.marques_confirmees, b.marques_perdues, b.fichiers_abimes, b.incidents_non_dits,
-                   b.incidents_inattendus)
+                   b.incidents_inattendus, b.mises_de_cote_perdues)
             << std::endl;
   for (const auto& d : b.details) ADD_FAILURE() << d;
   EXPECT_EQ(b.sorties_inattendues, 0);
   EXPECT_EQ(b.perdues + b.en_double + b.marques_perdues, 0);
-  EXPECT_EQ(b.fichiers_abimes + b.incidents_non_dits + b.incidents_inattendus, 0);
+  EXPECT_EQ(b.fichiers_abimes + b.incidents_non_dits + b.incidents_inattendus + b.mises_de_cote_perdues, 0);
 }
 
 }  // namespace

@@ -37,9 +37,10 @@ PosteEssai::PosteEssai() : temporaire_(std::make_unique<DossierTemporaire>()) {
   repartiteur_ = std::make_unique<poste::Repartiteur>(*contexte_, *executeurs_);
 }
 
-PosteEssai::PosteEssai(const std::filesystem::path& dossier_donnees) : donnees_(dossier_donnees) {
+PosteEssai::PosteEssai(const std::filesystem::path& dossier_donnees, const std::function<std::int64_t()>& horloge)
+    : donnees_(dossier_donnees) {
   std::filesystem::create_directories(donnees_);
-  base_ = poste::ouvrir_base(donnees_);
+  base_ = poste::ouvrir_base(donnees_, horloge);
   contexte_ = std::make_unique<poste::Contexte>(poste::Contexte{*base_, donnees_, donnees_ / "coffre",
                                                                 donnees_.parent_path() / "local", nullptr});
   executeurs_ = std::make_unique<poste::Executeurs>([](poste::Executeurs::Tache t) { t(); }, 2, 2);

@@ -29,8 +29,9 @@ class DossierTemporaire {
 class PosteEssai {
  public:
   PosteEssai();
-  // Reopens on an existing data folder (e.g. after damaging the file).
-  explicit PosteEssai(const std::filesystem::path& dossier_donnees);
+  // Reopens on an existing data folder (e.g. after damaging the file); `horloge` names the
+  // set-aside files, as ouvrir_base's clock (a till whose clock stands still).
+  explicit PosteEssai(const std::filesystem::path& dossier_donnees, const std::function<std::int64_t()>& horloge = {});
   ~PosteEssai();
 
   poste::Reponse appeler(const std::string& commande, poste::Json arguments = poste::Json::object(),
