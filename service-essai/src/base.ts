@@ -43,7 +43,7 @@ export class Base {
   readonly tables = new Map<string, Ligne[]>();
   readonly utilisateurs = new Map<string, Utilisateur>();
   readonly fichiers = new Map<string, Fichier>();
-  readonly horloge = new Horloge();
+  readonly horloge: Horloge;
   readonly sessions = new Map<string, SessionAuth>();
   readonly jetons = new Map<string, JetonRafraichissement>();
   // Each listener, with whether it listens at the moment (realtime: while a page holds a channel).
@@ -57,7 +57,8 @@ export class Base {
   // The indexes (table|columns) that met two rows with the same values (a data file's).
   private readonly doublons = new Set<string>();
 
-  constructor() {
+  constructor(horloge = new Horloge()) {
+    this.horloge = horloge;
     for (const nom of TABLES.keys()) this.tables.set(nom, []);
   }
 
@@ -296,8 +297,8 @@ export class Base {
     renameSync(provisoire, chemin);
   }
 
-  static depuisFichier(chemin: string): Base {
-    const b = new Base();
+  static depuisFichier(chemin: string, horloge = new Horloge()): Base {
+    const b = new Base(horloge);
     b.charger(JSON.parse(readFileSync(chemin, 'utf8')) as Instantane);
     return b;
   }

@@ -8,6 +8,7 @@ import { setTimeout as attendre } from 'node:timers/promises';
 import { routeAdmin } from './admin.ts';
 import { Authentification } from './auth.ts';
 import { Base, type Ligne } from './base.ts';
+import { Horloge } from './horloge.ts';
 import { ajouterProduits, DEMO, semerDemo } from './demo.ts';
 import { ErreurService } from './erreurs.ts';
 import { entetesCors, envoyer, lireJson, prelire, repondrePreflight } from './http.ts';
@@ -27,7 +28,9 @@ export interface OptionsService extends Partial<Reglages> {
 
 export class ServiceEssai {
   readonly reglages: Reglages;
-  base = new Base();
+  /** One clock for the service's life: starting the demo again does not set it back. */
+  readonly horloge: Horloge;
+  base!: Base;
   auth!: Authentification;
   realtime!: Realtime;
   pannes: Pannes = pannesVides();
@@ -39,6 +42,7 @@ export class ServiceEssai {
 
   constructor(private readonly options: OptionsService = {}) {
     this.reglages = { ...REGLAGES_PAR_DEFAUT, ...Object.fromEntries(Object.entries(options).filter(([, v]) => v !== undefined)) } as Reglages;
+    this.horloge = new Horloge(this.reglages.maintenant);
     this.remplir();
   }
 
@@ -46,8 +50,7 @@ export class ServiceEssai {
 
   private remplir() {
     const fichier = this.reglages.fichierDonnees;
-    this.base = fichier && existsSync(fichier) ? Base.depuisFichier(fichier) : new Base();
-    this.base.horloge.regler(this.reglages.maintenant);
+    this.base = fichier && existsSync(fichier) ? Base.depuisFichier(fichier, this.horloge) : new Base(this.horloge);
     this.auth = new Authentification(this.base, this.reglages, () => this.url);
     this.realtime?.fermerTout();
     this.realtime = new Realtime(this.base, this.auth, this.reglages.clePublique);
@@ -152,7 +155,10 @@ export class ServiceEssai {
    * the business clock starts again from that instant (null: the machine's) and the demo's days follow it.
    */
   reinitialiser(options: { maintenant?: string | null } = {}) {
-    if (options.maintenant !== undefined) this.reglages.maintenant = options.maintenant;
+    if (options.maintenant !== undefined) {
+      this.reglages.maintenant = options.maintenant;
+      this.horloge.regler(options.maintenant);
+    }
     this.pannes = pannesVides();
     this.postes.clear();
     this.remplir();

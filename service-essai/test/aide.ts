@@ -43,11 +43,11 @@ export async function connecte(service: ServiceEssai, compte: CompteDemo): Promi
 }
 
 /**
- * A service on a free port, its business clock at SERVICE_ESSAI_MAINTENANT when set (ctest runs the
- * suite once more at a month's first day, 23:30 UTC), else the machine's.
+ * A service on a free port, on the process's clock: the clients here judge tokens by it too (ctest
+ * runs the suite once more under libfaketime, at a month's first day, 23:30 UTC).
  */
 export function demarrerServiceEssai(options: OptionsService = {}): Promise<ServiceEssai> {
-  return demarrer({ maintenant: process.env.SERVICE_ESSAI_MAINTENANT || null, ...options });
+  return demarrer(options);
 }
 
 /** The shop's day (Libreville) at the service's clock. */

@@ -343,7 +343,7 @@ TEST_F(Accueil, DispositionSuiviePartoutTiroirEtProfil) {
     if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / "profil.png");
     // The layout is saved a moment after the last change: closed once the service holds it.
     const auto enregistree = [&] {
-      for (const auto& l : service_->admin("GET", "/__essai/lignes?table=poste_accueil_dispositions")) {
+      for (const auto& l : service_->admin("GET", "/lignes?table=poste_accueil_dispositions")) {
         const auto& d = l["disposition"];
         if (d.is_object() && d.value("tailles", poste::Json::object()).value("horloge", "") == "2x2" &&
             d.value("masquees", poste::Json::array()).dump().find("\"web\"") != std::string::npos) {
@@ -352,7 +352,7 @@ TEST_F(Accueil, DispositionSuiviePartoutTiroirEtProfil) {
       }
       return false;
     };
-    EXPECT_TRUE(attendre(enregistree, 15s)) << service_->admin("GET", "/__essai/lignes?table=poste_accueil_dispositions").dump();
+    EXPECT_TRUE(attendre(enregistree, 15s)) << service_->admin("GET", "/lignes?table=poste_accueil_dispositions").dump();
     s.fermer();
   }
   {

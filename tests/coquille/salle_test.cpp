@@ -144,27 +144,32 @@ TEST_F(Salle, CommandeEnvoyeeBonsImprimesUneFoisPassePretEtAdditionReglee) {
   ASSERT_TRUE(attendre([&] { return recus(CUISINE) == 1 && recus(BAR) == 1; }, 30s)) << recus(CUISINE) << " " << recus(BAR);
   EXPECT_NE(cups_->recus(CUISINE)[0].octets.find("Brochettes"), std::string::npos);
   EXPECT_NE(cups_->recus(BAR)[0].octets.find("Castel 65 cl"), std::string::npos);
-  // Started again, B's watcher reads the pass at once, then again on its fall-back round; each pass
-  // stamps its reading first, and a pass starts only once the one before has ended. Two stamps after
-  // the restart: the first pass, which would have printed again, is over.
+  // Started again, B's watcher reads the pass at once, then again at each change of the tickets;
+  // each pass stamps its reading first, and a pass starts only once the one before has ended. A stamp
+  // after the restart, then another after the kitchen ticket is started: the first pass, which would
+  // have printed again, is over.
   const auto redemarre = static_cast<double>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
   station_b.reset();
   station_b = std::make_unique<SessionWebDriver>(pilote_b_->ouvrir_session(station(), {}));
   ASSERT_TRUE(station_b->attendre_texte("Personnaliser", 60s)) << station_b->texte();
   std::set<double> releves;
-  ASSERT_TRUE(attendre([&] {
-    const auto r = station_b->executer("return Number(localStorage.getItem('quillmark-poste-bons-veille'))");
-    if (r.is_number() && r.get<double>() > redemarre) releves.insert(r.get<double>());
-    return releves.size() >= 2;
-  }, 60s)) << releves.size();
-  EXPECT_EQ(recus(CUISINE), 1u);
-  EXPECT_EQ(recus(BAR), 1u);
+  const auto releves_apres_redemarrage = [&](std::size_t n) {
+    return attendre([&] {
+      const auto r = station_b->executer("return Number(localStorage.getItem('quillmark-poste-bons-veille'))");
+      if (r.is_number() && r.get<double>() > redemarre) releves.insert(r.get<double>());
+      return releves.size() >= n;
+    }, 60s);
+  };
+  ASSERT_TRUE(releves_apres_redemarrage(1)) << station_b->texte();
 
   // B's pass: started, then ready; A's notification centre says so.
   tuile(*station_b, "Passe");
   station_b->cliquer("//*[@role='tab'][normalize-space()='Cuisine']");
   station_b->cliquer("//*[contains(@class,'bon-carte')][contains(normalize-space(),'Table T2')]//button[normalize-space()='Commencer']");
+  ASSERT_TRUE(releves_apres_redemarrage(2)) << releves.size();
+  EXPECT_EQ(recus(CUISINE), 1u);
+  EXPECT_EQ(recus(BAR), 1u);
   station_b->cliquer("//section[@aria-label='En préparation']//*[contains(@class,'bon-carte')][contains(normalize-space(),'Table T2')]"
              "//button[normalize-space()='Prêt']");
   capturer(*station_b, "salle-passe");
