@@ -74,11 +74,11 @@ class Comptoir : public ::testing::Test {
     ASSERT_TRUE(s.attendre_texte("Personnaliser", 60s)) << s.texte();
   }
 
-  static void regler_impression(SessionWebDriver& s) {
+  static void regler_impression(SessionWebDriver& s, int largeur = 80) {
     auto r = invoquer(s, "impression_reglages_lire");
     ASSERT_TRUE(r.contains("valeur")) << r.dump();
     r["valeur"]["imprimante"] = IMPRIMANTE;
-    r["valeur"]["largeur"] = 80;
+    r["valeur"]["largeur"] = largeur;
     r["valeur"]["couper"] = true;
     r["valeur"]["impressionAuto"] = true;
     r["valeur"]["tiroirEspeces"] = true;
@@ -200,6 +200,177 @@ TEST_F(Comptoir, LesAvisNeCouvrentNiLePanierNiSonTotalNiEncaisser) {
     });)");
   EXPECT_EQ(vus, poste::Json(std::vector<std::string>(7, "ok")));
   if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / "comptoir-avis-1024.png");
+}
+
+// The printed lines of a job, without their style prefix (ESC a, ESC E, GS !).
+std::vector<std::string> lignes_imprimees(const std::string& octets) {
+  std::vector<std::string> lignes;
+  std::size_t debut = 0;
+  for (std::size_t fin; (fin = octets.find('\n', debut)) != std::string::npos; debut = fin + 1) {
+    auto ligne = octets.substr(debut, fin - debut);
+    const auto style = ligne.rfind("\x1d!", std::string::npos);
+    if (style != std::string::npos && style + 3 <= ligne.size()) ligne = ligne.substr(style + 3);
+    lignes.push_back(ligne);
+  }
+  return lignes;
+}
+
+// A busy hour at 1024×768 on a 58 mm roll, as a cashier meets it: a discount that must not outlive
+// its cart, a refused discount kept off the total, a quantity typed up to the stock and "+" then
+// stopped, a notice that moves nothing, thirty lines with the one just touched in view, a double
+// touch on "Encaisser", the receipt whole on screen and its amounts whole on paper, and in the
+// journal the printed number found and a cancelled ticket reprinted as such.
+TEST_F(Comptoir, UneHeureDePointeA1024SurUnRouleauDe58) {
+  auto s = lancer_station();
+  const auto mode = [&](const char* m, int largeur) {
+    ASSERT_EQ(std::system((std::string("xrandr --addmode DUMMY0 ") + m + " 2>/dev/null; xrandr --output DUMMY0 --mode " + m).c_str()), 0);
+    ASSERT_TRUE(attendre([&] { return s.executer("return window.innerWidth") == largeur; }, 15s))
+        << s.executer("return [window.innerWidth, window.innerHeight]").dump();
+  };
+  struct ModeRendu {
+    ~ModeRendu() { (void)std::system("xrandr --output DUMMY0 --mode 1280x1024 --pos 0x0"); }
+  } mode_rendu;
+  const auto capturer = [&](const std::string& nom) {
+    if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / nom);
+  };
+  const auto encaisser = [&] { return s.executer("return [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Encaisser'))?.textContent.trim() ?? ''"); };
+  mode("1024x768_60", 1024);
+  ouvrir_accueil(s);
+  regler_impression(s, 58);
+  ouvrir_comptoir(s);
+
+  // A discount on a cart emptied with "−" does not reach the next customer.
+  toucher_tuile(s, "Vodka Smirnoff 70 cl");
+  s.saisir(champ("Remise"), "1000");
+  ASSERT_TRUE(attendre([&] { return encaisser() == "Encaisser 19\u202f000 FCFA"; })) << encaisser();
+  s.cliquer("//button[@aria-label='Retirer un Vodka Smirnoff 70 cl']");
+  ASSERT_TRUE(s.attendre_texte("Touchez un article pour commencer la vente.")) << s.texte();
+  toucher_tuile(s, "Vodka Smirnoff 70 cl");
+  EXPECT_TRUE(attendre([&] { return encaisser() == "Encaisser 20\u202f000 FCFA"; })) << encaisser();
+  EXPECT_EQ(s.executer("return document.querySelector('.paiement label input').value"), "");
+
+  // A discount above the till's ceiling is refused at once and stays off the total.
+  s.saisir(champ("Remise"), "5000");
+  ASSERT_TRUE(s.attendre_texte("Remise plafonnée à 10 % du sous-total pour cette caisse.")) << s.texte();
+  EXPECT_EQ(encaisser(), "Encaisser 20\u202f000 FCFA");
+  s.saisir(champ("Remise"), "0");
+
+  // Ten bottles typed on the keypad take the whole stock: "+" and the tile stop there.
+  s.cliquer("//button[starts-with(@aria-label,'Quantité de Vodka')]");
+  for (const char* t : {"1", "0"}) s.cliquer("//*[@role='dialog']//button[@aria-label='" + std::string(t) + "']");
+  s.cliquer("//*[@role='dialog']//button[normalize-space()='Valider']");
+  ASSERT_TRUE(attendre([&] { return s.executer("return document.querySelector('.panier-nombre')?.textContent") == "10"; })) << s.texte();
+  EXPECT_EQ(s.executer("return document.querySelector(\"button[aria-label='Ajouter un Vodka Smirnoff 70 cl']\").disabled"), true);
+  EXPECT_TRUE(s.texte().find("Épuisé") != std::string::npos) << s.texte();
+  s.cliquer("//button[@aria-label='Retirer un Vodka Smirnoff 70 cl']");
+  EXPECT_EQ(s.executer("return document.querySelector(\"button[aria-label='Ajouter un Vodka Smirnoff 70 cl']\").disabled"), false);
+
+  // A notice comes and goes above the work without moving it.
+  s.cliquer("//li[contains(@class,'produit')][.//span[@class='produit-nom' and normalize-space()='Régab 65 cl']]"
+            "//button[contains(@class,'produit-emballage')]");
+  const std::string prix_carte = "return (() => { const r = [...document.querySelectorAll('button')].find((b) => b.textContent === 'Prix carte').getBoundingClientRect(); return [r.top, r.left]; })()";
+  const auto avant = s.executer(prix_carte);
+  s.cliquer(bouton("Happy hour"));
+  ASSERT_TRUE(attendre([&] { return s.executer("return document.querySelectorAll('.pile-avis .avis').length > 0") == true; })) << s.texte();
+  EXPECT_EQ(s.executer(prix_carte), avant);
+  s.cliquer(bouton("Prix carte"));
+
+  // Thirty lines: the one just added, then one touched again far up, stay in view.
+  const auto noms = s.executer(
+      "return [...document.querySelectorAll('.produit')].filter((p) => !p.querySelector('.produit-tuile').disabled &&"
+      " !p.textContent.includes('Options')).map((p) => p.querySelector('.produit-nom').textContent)");
+  const auto en_vue = [&](int i) {
+    return s.executer("const l = document.querySelector('.panier-ligne[data-ligne=\"" + std::to_string(i) + "\"]'); if (!l) return false;"
+                      " const c = l.closest('.panier-lignes').getBoundingClientRect(), r = l.getBoundingClientRect();"
+                      " return r.top >= c.top - 1 && r.bottom <= c.bottom + 1") == true;
+  };
+  int lignes = 2;
+  for (const auto& nom : noms) {
+    const auto n = nom.get<std::string>();
+    if (lignes == 30) break;
+    if (n == "Vodka Smirnoff 70 cl") continue;
+    s.executer("[...document.querySelectorAll('.produit-nom')].find((e) => e.textContent === arguments[0]).scrollIntoView({ block: 'center' })", poste::Json::array({n}));
+    toucher_tuile(s, n);
+    ++lignes;
+  }
+  ASSERT_TRUE(attendre([&] { return s.executer("return document.querySelectorAll('.panier-ligne').length") == 30; })) << s.texte();
+  EXPECT_TRUE(attendre([&] { return en_vue(29); })) << "the last line added is out of sight";
+  const auto premier = noms[0].get<std::string>() == "Vodka Smirnoff 70 cl" ? noms[1].get<std::string>() : noms[0].get<std::string>();
+  s.executer("[...document.querySelectorAll('.produit-nom')].find((e) => e.textContent === arguments[0]).scrollIntoView({ block: 'center' })", poste::Json::array({premier}));
+  toucher_tuile(s, premier);
+  EXPECT_TRUE(attendre([&] { return en_vue(2); })) << "the line touched again is out of sight";
+
+  // At 1024×768: four whole lines at least, the total and "Encaisser" in the window, nothing wider than it.
+  const std::string mise_en_page = R"(
+    const c = document.querySelector('.panier-lignes').getBoundingClientRect();
+    const entieres = [...document.querySelectorAll('.panier-ligne')].filter((l) => { const r = l.getBoundingClientRect(); return r.top >= c.top - 1 && r.bottom <= c.bottom + 1; }).length;
+    const dedans = (e) => { const r = e.getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight && r.right <= innerWidth; };
+    const bouton = [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Encaisser'));
+    const large = document.documentElement.scrollWidth <= innerWidth && ![...document.querySelectorAll('.comptoir *')].some((e) =>
+      ['auto', 'scroll'].includes(getComputedStyle(e).overflowX) && e.scrollWidth > e.clientWidth + 1);
+    return [entieres >= 4 ? '' : entieres + ' whole cart lines', dedans(document.querySelector('.totaux .total')) ? '' : 'the total out of the window',
+            dedans(bouton) ? '' : '"Encaisser" out of the window', large ? '' : 'something scrolls sideways'].filter((x) => x);)";
+  EXPECT_EQ(s.executer(mise_en_page), poste::Json::array());
+  capturer("comptoir-1024-panier-plein.png");
+  mode("1280x1024", 1280);
+  EXPECT_EQ(s.executer(mise_en_page), poste::Json::array());
+  capturer("comptoir-1280-panier-plein.png");
+  mode("1024x768_60", 1024);
+
+  // A double touch on "Encaisser": one sale, and the second touch ends nothing.
+  s.cliquer(bouton("Montant exact"));
+  const auto centre = s.executer(
+      "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Encaisser')).getBoundingClientRect();"
+      " window.essaiNouvelle = null; new MutationObserver((_, o) => { const n = [...document.querySelectorAll('button')].find((x) => x.textContent === 'Nouvelle vente');"
+      " if (n) { window.essaiNouvelle = n.disabled; o.disconnect(); } }).observe(document.body, { childList: true, subtree: true });"
+      " return [b.left + b.width / 2, b.top + b.height / 2]");
+  s.cliquer("//button[starts-with(normalize-space(),'Encaisser')]");
+  ASSERT_TRUE(s.attendre_texte("Vente encaissée", 30s)) << s.texte();
+  EXPECT_EQ(s.executer("return window.essaiNouvelle"), true) << "\"Nouvelle vente\" took touches at once";
+  const auto sous_le_doigt = s.executer(
+      "const e = document.elementFromPoint(arguments[0], arguments[1]); e.setAttribute('data-essai', 'second'); return e.closest('button')?.textContent ?? ''",
+      centre);
+  EXPECT_EQ(sous_le_doigt, "") << "a button sits where \"Encaisser\" was";
+  s.cliquer("//*[@data-essai='second']");
+  EXPECT_TRUE(s.texte().find("Imprimer le ticket") != std::string::npos) << s.texte();
+  EXPECT_TRUE(attendre([&] { return s.executer("return [...document.querySelectorAll('button')].find((x) => x.textContent === 'Nouvelle vente').disabled") == false; }));
+  EXPECT_EQ(s.executer("const t = document.querySelector('.apres-vente-ticket .ticket'); return t.scrollWidth <= t.clientWidth && t.getBoundingClientRect().right <= innerWidth"), true)
+      << "the receipt on screen scrolls sideways";
+  capturer("vente-1024.png");
+  mode("1280x1024", 1280);
+  capturer("vente-1280.png");
+  mode("1024x768_60", 1024);
+
+  // On 58 mm paper no amount splits; the crate reads "9 000 FCFA" whole.
+  ASSERT_TRUE(attendre([&] { return recus().size() == 1; }, 30s)) << recus().size();
+  const auto papier = lignes_imprimees(recus()[0].octets);
+  bool casier = false;
+  for (const auto& l : papier) {
+    EXPECT_FALSE(l.starts_with("000") || l.starts_with("FCFA") || l.ends_with(" x 9")) << l;
+    casier = casier || l.starts_with("9 000 FCFA");
+  }
+  EXPECT_TRUE(casier) << recus()[0].octets;
+  const auto numero = s.executer(
+      "return [...document.querySelectorAll('.apres-vente-ticket .ticket-ligne')].map((l) => l.textContent.trim()).find((t) => t.startsWith('Ticket '))?.slice(7) ?? ''").get<std::string>();
+  ASSERT_TRUE(numero.starts_with("BB-C")) << numero;
+
+  // The journal finds the number printed, prefix and all; the cancelled ticket reprints as cancelled.
+  s.cliquer(bouton("Accueil"));
+  s.cliquer(bouton_contenant("Journal"));
+  s.saisir("//input[@aria-label='Rechercher un ticket']", numero);
+  s.cliquer("//button[contains(@class,'journal-ligne')][.//strong[starts-with(normalize-space(),'" + numero + "')]]");
+  s.cliquer(bouton("Annuler ce ticket"));
+  s.saisir("//*[@role='dialog']//input", "Client parti");
+  s.cliquer("//*[@role='dialog']//button[normalize-space()='Annuler le ticket']");
+  ASSERT_TRUE(s.attendre_texte("Ticket annulé : Client parti", 30s)) << s.texte();
+  ASSERT_TRUE(s.attendre_texte("*** ANNULÉ ***")) << s.texte();
+  s.cliquer(bouton("Réimprimer"));
+  ASSERT_TRUE(attendre([&] { return recus().size() == 2; }, 30s)) << recus().size();
+  const auto copie = recus()[1].octets;
+  for (const char* marque : {"*** ANNUL\x90 ***", "*** DUPLICATA ***", "Motif : Client parti", "ANNUL\x90 - NON VALABLE"}) {
+    EXPECT_NE(copie.find(marque), std::string::npos) << marque << "\n" << copie;
+  }
+  capturer("journal-annule-1024.png");
 }
 
 TEST_F(Comptoir, HorsLigneLaVenteAttendSousSonNumeroProvisoireMemeApresUnRedemarrage) {

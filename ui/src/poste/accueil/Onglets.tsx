@@ -1,15 +1,27 @@
-// The bottom bar: "Accueil" and one tab per open window, each with its close button.
+// The bottom bar: "Accueil" and one tab per open window, each with its close button; then the
+// notices, in the room the count of open windows takes when there are none. The lane is the bar's
+// own height: a notice that comes or goes moves nothing and covers nothing that takes a touch.
 
+import { useEffect, useRef } from 'preact/hooks';
 import { texteFenetresOuvertes, tuile } from '../../regles/accueil/accueil';
+import { PileAvis } from '../composants/Avis';
+import { avisAffiches } from '../composants/avis';
 import { fenetresOuvertes, fenetreVisible, fermerFenetre, montrerAccueil, ouvrirFenetre } from './fenetres';
 
 export function Onglets() {
   const ouvertes = fenetresOuvertes.value;
+  const visible = fenetreVisible.value;
+  const fenetres = useRef<HTMLDivElement>(null);
+  // Many windows scroll among themselves, never "Accueil" away; the one shown stays in sight.
+  useEffect(() => {
+    fenetres.current?.querySelector('[aria-current="page"]')?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  }, [visible, ouvertes.length]);
   return (
     <nav class="onglets" aria-label="Fenêtres ouvertes">
-      <button type="button" class="onglet" aria-current={fenetreVisible.value === null ? 'page' : undefined} onClick={montrerAccueil}>
+      <button type="button" class="onglet onglet-accueil" aria-current={visible === null ? 'page' : undefined} onClick={montrerAccueil}>
         Accueil
       </button>
+      <div class="onglets-fenetres" ref={fenetres}>
       {ouvertes.map((id) => {
         const libelle = tuile(id)?.libelle ?? id;
         return (
@@ -23,8 +35,9 @@ export function Onglets() {
           </span>
         );
       })}
-      <span class="espaceur" />
-      <span class="discret onglets-compte">{texteFenetresOuvertes(ouvertes.length)}</span>
+      </div>
+      <PileAvis />
+      {avisAffiches.value.length === 0 && <span class="discret onglets-compte">{texteFenetresOuvertes(ouvertes.length)}</span>}
     </nav>
   );
 }

@@ -1,11 +1,10 @@
-// The till (root state `poste`): the top bar, the notices in a lane of their own under it, the home
-// screen or the window shown, the tab bar, and over them the notification centre and the profile
+// The till (root state `poste`): the top bar, the home screen or the window shown, the tab bar with
+// the notices' lane, and over them the notification centre and the profile
 // panel. Open windows stay mounted while hidden, so their state survives.
 
 import { useEffect } from 'preact/hooks';
 import { tuile } from '../../regles/accueil/accueil';
 import { FENETRES } from '../fenetres/registre';
-import { PileAvis } from '../composants/Avis';
 import { CentreNotifications } from '../notifications/Centre';
 import { centreOuvert } from '../notifications/centre';
 import { PanneauProfil } from '../profil/PanneauProfil';
@@ -36,7 +35,6 @@ export function Poste() {
   return (
     <div class="poste">
       <BarreHaute />
-      <PileAvis />
       <main class="poste-corps">
         <div hidden={fenetreVisible.value !== null} class="accueil-cadre">
           <Accueil />

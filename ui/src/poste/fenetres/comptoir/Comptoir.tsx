@@ -116,11 +116,13 @@ const LignePanierVue = memo(function LignePanierVue(
   const nom = ligne.lineLabel || ligne.productName;
   return (
     <li class="panier-ligne" data-ligne={i}>
-      <div class="panier-libelle">
-        <span>{nom}</span>
-        {detail && <small class="discret">{detail}</small>}
+      <div class="panier-tete">
+        <div class="panier-libelle">
+          <span>{nom}</span>
+          {detail && <small class="discret">{detail}</small>}
+        </div>
+        <span class="montant panier-total-ligne">{m(ligne.quantity * ligne.unitPrice)}</span>
       </div>
-      <span class="montant panier-total-ligne">{m(ligne.quantity * ligne.unitPrice)}</span>
       <small class="discret montant panier-prix">{formaterQuantite(ligne.quantity)} × {m(ligne.unitPrice)}</small>
       <div class="panier-quantite">
         <button type="button" class="panier-retirer" aria-label={`Retirer la ligne ${nom}`} disabled={occupe} onClick={() => retirerLigne(i)}>✕</button>
@@ -170,8 +172,8 @@ function Paiement() {
   return (
     <div class="paiement">
       <dl class="totaux">
-        <div><dt>Sous-total</dt><dd class="montant">{m(t.sousTotal)}</dd></div>
-        {t.remise > 0 && <div><dt>Remise</dt><dd class="montant">- {m(t.remise)}</dd></div>}
+        <div class="sous-total"><dt>Sous-total</dt><dd class="montant">{m(t.sousTotal)}</dd></div>
+        {t.remise > 0 && <div class="sous-total"><dt>Remise</dt><dd class="montant">- {m(t.remise)}</dd></div>}
         <div class="total"><dt>Total</dt><dd class="montant">{m(t.total)}</dd></div>
       </dl>
       <div class="paiement-rangee">
@@ -213,7 +215,7 @@ function Paiement() {
       ) : (
         <p class="monnaie">Monnaie à rendre <span class="montant">{m(monnaie(recu, t.total))}</span></p>
       ))}
-      {erreurPanneau.value && <p class="erreur" role="alert">{erreurPanneau.value}</p>}
+      {erreurPanneau.value && erreurPanneau.value !== refusRemise.value && <p class="erreur" role="alert">{erreurPanneau.value}</p>}
       <button
         type="button"
         class={encaissementEnCours.value ? 'principal encaisser occupe' : 'principal encaisser'}
