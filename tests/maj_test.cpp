@@ -1,10 +1,17 @@
 // The updater: versions, the manifest, minisign signatures, installing into the program folder,
 // and the two commands against the local update server with packages made by the maker's script.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -14,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include "maj/commandes.hpp"
 #include "maj/installation.hpp"
 #include "maj/manifeste.hpp"
 #include "maj/version.hpp"
@@ -396,7 +404,9 @@ TEST_F(CommandesMaj, EchecsDeRechercheEtPaquetFalsifie) {
     ecrire_fichier(publie / "poste/latest.json", "<html>maintenance</html>");
     auto r = poste.appeler("maj_rechercher", {{"delaiMs", 15000}});
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "Serveur de mises à jour injoignable (manifeste illisible : ce n'est pas du JSON).");
+    EXPECT_EQ(r.error(),
+              "Le serveur de mises à jour a répondu, mais son manifeste est refusé (manifeste illisible : ce n'est pas "
+              "du JSON).");
 
     // A package changed on the server after signing: refused, nothing installed.
     publier("99.0.0", serveur.adresse());
@@ -416,6 +426,243 @@ TEST_F(CommandesMaj, EchecsDeRechercheEtPaquetFalsifie) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "Serveur de mises à jour injoignable (connexion refusée).");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// "+build" text is read, then left out of the order.
+TEST(Versions, LeTexteDeConstructionEstLuPuisIgnoreDansLOrdre) {
+  struct Cas {
+    const char* a;
+    const char* b;
+    int attendu;
+  };
+  const Cas cas[] = {
+      {"0.1.16+build.3", "0.1.16", 0},
+      {"0.1.16+build.3", "0.1.15", 1},
+      {"0.1.16+build.3", "0.1.16+build.4", 0},
+      {"0.2.0-rc.1+exp.sha.5114f85", "0.2.0-rc.1", 0},
+      {"0.2.0-rc.1+b", "0.2.0", -1},
+  };
+  for (const auto& c : cas) {
+    auto a = poste::maj::lire_version(c.a);
+    auto b = poste::maj::lire_version(c.b);
+    ASSERT_TRUE(a && b) << c.a << " " << c.b;
+    EXPECT_EQ(poste::maj::comparer(*a, *b), c.attendu) << c.a << " vs " << c.b;
+  }
+  for (const char* illisible : {"1.2+", "1.2+a b", "1.2+a..b", "1.2+é"}) {
+    EXPECT_FALSE(poste::maj::lire_version(illisible)) << illisible;
+  }
+  EXPECT_TRUE(poste::maj::plus_recente("99.0.0+build.3", POSTE_VERSION));
+}
+
+TEST(Manifeste, TailleDuPaquet) {
+  const auto manifeste = [](const std::string& taille) {
+    return R"({"version":"0.1.16+build.3","platforms":{"linux-x86_64":{"url":"https://a/b","signature":"eA==")" +
+           taille + "}}}";
+  };
+  auto m = poste::maj::lire_manifeste(manifeste(""), "linux-x86_64");
+  ASSERT_TRUE(m) << m.error();
+  EXPECT_EQ(m->version, "0.1.16+build.3");
+  EXPECT_FALSE(m->taille);
+  m = poste::maj::lire_manifeste(manifeste(R"(,"size":123456)"), "linux-x86_64");
+  ASSERT_TRUE(m) << m.error();
+  EXPECT_EQ(m->taille, 123456u);
+  for (const char* faux : {R"(,"size":"grand")", R"(,"size":-1)", R"(,"size":0)", R"(,"size":1.5)"}) {
+    auto r = poste::maj::lire_manifeste(manifeste(faux), "linux-x86_64");
+    ASSERT_FALSE(r) << faux;
+    EXPECT_EQ(r.error(), "manifeste : taille du paquet illisible");
+  }
+}
+
+// A loopback update server that misbehaves, as a careful shop's technician would find one: the
+// manifest trickled a byte at a time for ever, the package trickled, or a package that never
+// ends. Stopping it lets every client go.
+class ServeurDeregle {
+ public:
+  enum class Genre { ManifesteAuCompteGoutte, PaquetSansFin, PaquetAuCompteGoutte, Normal };
+
+  ServeurDeregle(Genre genre, std::string manifeste) : genre_(genre), manifeste_(std::move(manifeste)) {
+    ecoute_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(ecoute_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(ecoute_, 8) != 0) {
+      throw std::runtime_error("serveur déréglé");
+    }
+    socklen_t n = sizeof a;
+    ::getsockname(ecoute_, reinterpret_cast<sockaddr*>(&a), &n);
+    adresse_ = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    accueil_ = std::thread([this] { accueillir(); });
+  }
+  ~ServeurDeregle() { arreter(); }
+  const std::string& adresse() const { return adresse_; }
+  int paquets_demandes() const { return paquets_demandes_; }
+
+  void arreter() {
+    if (arret_.exchange(true)) return;
+    ::shutdown(ecoute_, SHUT_RDWR);
+    ::close(ecoute_);
+    accueil_.join();
+    std::lock_guard garde(verrou_);
+    for (auto& f : clients_) f.join();
+  }
+
+ private:
+  void accueillir() {
+    for (;;) {
+      const int client = ::accept(ecoute_, nullptr, nullptr);
+      if (client < 0) return;
+      std::lock_guard garde(verrou_);
+      clients_.emplace_back([this, client] {
+        servir(client);
+        ::close(client);
+      });
+    }
+  }
+
+  bool envoyer(int client, std::string_view octets) {
+    while (!octets.empty()) {
+      const auto n = ::send(client, octets.data(), octets.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      octets.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  // The server's own slowness is the fault under test.
+  void goutte() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+  void servir(int client) {
+    std::string requete;
+    char tampon[2048];
+    while (requete.find("\r\n\r\n") == std::string::npos) {
+      const auto n = ::recv(client, tampon, sizeof tampon, 0);
+      if (n <= 0) return;
+      requete.append(tampon, static_cast<std::size_t>(n));
+    }
+    const bool paquet = requete.starts_with("GET /paquet");
+    if (paquet) ++paquets_demandes_;
+    if (!paquet && genre_ != Genre::ManifesteAuCompteGoutte) {
+      envoyer(client, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(manifeste_.size()) +
+                          "\r\nConnection: close\r\n\r\n" + manifeste_);
+      return;
+    }
+    if (!paquet) {
+      // A manifest that never ends: its first bytes, then blanks, one at a time.
+      if (!envoyer(client, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"version\":\"99.0.0\"")) return;
+      while (!arret_ && envoyer(client, " ")) goutte();
+      return;
+    }
+    if (genre_ == Genre::PaquetSansFin) {
+      if (!envoyer(client, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) return;
+      const std::string morceau(1 << 16, 'p');
+      while (!arret_ && envoyer(client, morceau)) {
+      }
+      return;
+    }
+    if (!envoyer(client, "HTTP/1.1 200 OK\r\nContent-Length: 64\r\nConnection: close\r\n\r\n")) return;
+    for (int i = 0; i < 64 && !arret_ && envoyer(client, "p"); ++i) goutte();
+  }
+
+  Genre genre_;
+  std::string manifeste_;
+  int ecoute_ = -1;
+  std::string adresse_;
+  std::atomic_bool arret_{false};
+  std::atomic_int paquets_demandes_{0};
+  std::mutex verrou_;
+  std::vector<std::thread> clients_;
+  std::thread accueil_;
+};
+
+std::string manifeste_vers(const std::string& adresse, const std::string& version, const std::string& taille = "") {
+  return R"({"version":")" + version + R"(","notes":"Essai","platforms":{"linux-x86_64":{"url":")" + adresse +
+         R"(/paquet","signature":"eA==")" + taille + "}}}";
+}
+
+class MajDereglee : public CommandesMaj {
+ protected:
+  void TearDown() override { poste::maj::regler_limites_paquet({}); }
+  // Runs the command while `serveur` misbehaves; a call that never ends fails the test instead
+  // of hanging it (the server's stop lets it go).
+  poste::Reponse appeler(ServeurDeregle& serveur, const std::string& commande, const poste::Json& arguments,
+                         ServeurDeregle* paquets = nullptr) {
+    Environnement hote("QUILLMARK_POSTE_MAJ_URL", serveur.adresse());
+    Environnement xdg("XDG_DATA_HOME", d.chemin().string());
+    auto appel = std::async(std::launch::async, [&] { return poste_.appeler(commande, arguments); });
+    // A guard, not a measure: the deadlines under test are a few seconds.
+    const bool fini = appel.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    serveur.arreter();
+    if (paquets) paquets->arreter();
+    auto r = appel.get();
+    EXPECT_TRUE(fini) << commande << " ne s'est pas arrêtée d'elle-même";
+    return r;
+  }
+  essai::PosteEssai poste_;
+};
+
+TEST_F(MajDereglee, UnManifesteAuCompteGoutteNeRetientPasLaRechercheAuDelaDuDelai) {
+  ServeurDeregle serveur(ServeurDeregle::Genre::ManifesteAuCompteGoutte, "");
+  auto r = appeler(serveur, "maj_rechercher", {{"delaiMs", 1000}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Serveur de mises à jour injoignable (réponse trop lente, rien de complet en 1 s).");
+}
+
+// A manifest served but refused is not an unreachable server; a version with build text is one.
+TEST_F(MajDereglee, UnManifesteServiMaisRefuseNEstPasUnServeurInjoignable) {
+  {
+    ServeurDeregle serveur(ServeurDeregle::Genre::Normal, "<html>maintenance</html>");
+    auto r = appeler(serveur, "maj_rechercher", {{"delaiMs", 15000}});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(),
+              "Le serveur de mises à jour a répondu, mais son manifeste est refusé (manifeste illisible : ce n'est pas "
+              "du JSON).");
+  }
+  ServeurDeregle serveur(ServeurDeregle::Genre::Normal, manifeste_vers("http://127.0.0.1:9", "99.0.0+build.3"));
+  auto r = appeler(serveur, "maj_rechercher", {{"delaiMs", 15000}});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["version"], "99.0.0+build.3");
+}
+
+// A package that never ends stops at the size limit, and nothing of it (or of a download killed
+// earlier) is left on the disk.
+TEST_F(MajDereglee, UnPaquetSansFinSArreteALaTailleMaximale) {
+  poste::maj::regler_limites_paquet({.taille_max = 1 << 20});
+  const auto telechargements = d / "quillmark-poste" / "telechargements";
+  fs::create_directories(telechargements);
+  ecrire_fichier(telechargements / "quillmark-poste-98.0.0.tar.gz", "reste d'un téléchargement tué");
+  ServeurDeregle serveur(ServeurDeregle::Genre::PaquetSansFin, "");
+  ServeurDeregle manifeste(ServeurDeregle::Genre::Normal, manifeste_vers(serveur.adresse(), "99.0.0"));
+  auto r = appeler(manifeste, "maj_installer", {{"version", "99.0.0"}}, &serveur);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Téléchargement impossible : paquet de plus de 1048576 octets.");
+  EXPECT_TRUE(fs::is_empty(telechargements));
+  EXPECT_FALSE(fs::exists(d / "quillmark-poste" / "courante"));
+}
+
+// A package trickled a byte at a time stops at the deadline its size gives.
+TEST_F(MajDereglee, UnPaquetAuCompteGoutteSArreteALEcheance) {
+  poste::maj::regler_limites_paquet({.delai_base = std::chrono::seconds(1)});
+  ServeurDeregle serveur(ServeurDeregle::Genre::PaquetAuCompteGoutte, "");
+  ServeurDeregle manifeste(ServeurDeregle::Genre::Normal, manifeste_vers(serveur.adresse(), "99.0.0", R"(,"size":64)"));
+  auto r = appeler(manifeste, "maj_installer", {{"version", "99.0.0"}}, &serveur);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Téléchargement impossible : téléchargement interrompu (réponse trop lente, rien de complet en 1 s).");
+  EXPECT_TRUE(fs::is_empty(d / "quillmark-poste" / "telechargements"));
+}
+
+// Without room for the package beside the sales' own, nothing is downloaded.
+TEST_F(MajDereglee, SansPlacePourLesVentesRienNEstTelecharge) {
+  poste::maj::regler_limites_paquet({.reserve = std::uint64_t{1} << 62});
+  ServeurDeregle serveur(ServeurDeregle::Genre::PaquetSansFin, "");
+  ServeurDeregle manifeste(ServeurDeregle::Genre::Normal, manifeste_vers(serveur.adresse(), "99.0.0", R"(,"size":1000)"));
+  auto r = appeler(manifeste, "maj_installer", {{"version", "99.0.0"}}, &serveur);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("Place insuffisante sur le disque du poste pour cette mise à jour : ")) << r.error();
+  EXPECT_EQ(serveur.paquets_demandes(), 0);
 }
 
 }  // namespace

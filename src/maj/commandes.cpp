@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -30,6 +31,21 @@ std::string plateforme_du_poste() {
   return fmt::format("{}-{}", plateforme::identifiant_systeme(plateforme::systeme_courant()), plateforme::architecture());
 }
 
+namespace {
+std::mutex verrou_limites;
+LimitesPaquet limites_en_vigueur;
+}  // namespace
+
+LimitesPaquet limites_paquet() {
+  std::lock_guard garde(verrou_limites);
+  return limites_en_vigueur;
+}
+
+void regler_limites_paquet(const LimitesPaquet& limites) {
+  std::lock_guard garde(verrou_limites);
+  limites_en_vigueur = limites;
+}
+
 }  // namespace maj
 
 namespace {
@@ -37,17 +53,47 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t TAILLE_MAX_MANIFESTE = 1 << 20;
-constexpr auto DELAI_TELECHARGEMENT = 30s;  // per wait for data, not for the whole package
+constexpr auto DELAI_ATTENTE_PAQUET = 30s;  // each wait for data; the whole download has its deadline
+constexpr std::uint64_t CONTROLE_PLACE_TOUS_LES = 1 << 20;
 
 std::atomic_bool installation_en_cours{false};
 
+std::string injoignable(const std::string& cause) { return fmt::format("Serveur de mises à jour injoignable ({}).", cause); }
+
+// The sentence is the call's: an unreachable server and a manifest it served are not the same.
 Resultat<maj::Manifeste> lire_manifeste_distant(std::chrono::milliseconds delai) {
-  auto texte = plateforme::http::lire(maj::adresse_manifeste(maj::hote_maj()), delai, TAILLE_MAX_MANIFESTE);
-  if (!texte) return std::unexpected(texte.error());
-  return maj::lire_manifeste(*texte, maj::plateforme_du_poste());
+  const plateforme::http::Limites limites{delai, std::chrono::steady_clock::now() + delai, TAILLE_MAX_MANIFESTE};
+  auto texte = plateforme::http::lire(maj::adresse_manifeste(maj::hote_maj()), limites);
+  if (!texte) return echec(injoignable(texte.error()));
+  auto m = maj::lire_manifeste(*texte, maj::plateforme_du_poste());
+  if (!m) return echec(fmt::format("Le serveur de mises à jour a répondu, mais son manifeste est refusé ({}).", m.error()));
+  return m;
 }
 
-std::string injoignable(const std::string& cause) { return fmt::format("Serveur de mises à jour injoignable ({}).", cause); }
+std::uint64_t mio(std::uint64_t octets) { return (octets + (1 << 20) - 1) >> 20; }
+
+// Room for the package, its unpacked copy and the sales.
+Resultat<void> place_pour(const std::filesystem::path& dossier, std::uint64_t taille, std::uint64_t reserve) {
+  std::error_code ec;
+  const auto place = std::filesystem::space(dossier, ec);
+  if (ec) return echec(fmt::format("Place libre du disque illisible : {}.", ec.message()));
+  const std::uint64_t voulue = 2 * taille + reserve;
+  if (place.available < voulue) {
+    return echec(fmt::format(
+        "Place insuffisante sur le disque du poste pour cette mise à jour : {} Mo libres, il en faut {} pour garder "
+        "la place des ventes.",
+        mio(place.available), mio(voulue)));
+  }
+  return {};
+}
+
+void effacer_restes(const std::filesystem::path& dossier) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dossier, ec)) {
+    std::error_code ec_type;
+    if (e.is_regular_file(ec_type)) std::filesystem::remove(e.path(), ec_type);
+  }
+}
 
 void emettre(Contexte& contexte, Json charge) {
   if (contexte.coquille) (void)contexte.coquille->emettre(FENETRE_POSTE, EVENEMENT_PROGRESSION_MAJ, charge);
@@ -61,6 +107,14 @@ Resultat<void> telecharger_et_installer(Contexte& contexte, const maj::Manifeste
   std::error_code ec;
   std::filesystem::create_directories(dossier, ec);
   if (ec) return echec(fmt::format("Dossier de téléchargement impossible à créer : {}.", ec.message()));
+  effacer_restes(dossier);  // a download killed half-way
+  const auto limites = maj::limites_paquet();
+  if (manifeste.taille && *manifeste.taille > limites.taille_max) {
+    return echec(fmt::format("Paquet refusé : le manifeste annonce {} octets, plus que les {} acceptés.", *manifeste.taille,
+                             limites.taille_max));
+  }
+  const std::uint64_t taille = manifeste.taille.value_or(limites.taille_max);
+  if (auto r = place_pour(dossier, taille, limites.reserve); !r) return r;
   const auto fichier = dossier / fmt::format("quillmark-poste-{}.tar.gz", manifeste.version);
   struct Menage {
     std::filesystem::path f;
@@ -70,10 +124,19 @@ Resultat<void> telecharger_et_installer(Contexte& contexte, const maj::Manifeste
     }
   } menage{fichier};
 
+  std::uint64_t controle_suivant = CONTROLE_PLACE_TOUS_LES;
   plateforme::http::Progression progression{
       [&](std::uint64_t total) { emettre(contexte, Json{{"evenement", "Started"}, {"contentLength", total}}); },
-      [&](std::uint64_t morceau) { emettre(contexte, Json{{"evenement", "Progress"}, {"chunkLength", morceau}}); }};
-  if (auto r = plateforme::http::telecharger(manifeste.url, fichier, DELAI_TELECHARGEMENT, progression); !r) {
+      [&](std::uint64_t morceau) { emettre(contexte, Json{{"evenement", "Progress"}, {"chunkLength", morceau}}); },
+      [&](std::uint64_t recu) -> Resultat<void> {
+        if (recu < controle_suivant) return {};
+        controle_suivant = recu + CONTROLE_PLACE_TOUS_LES;
+        if (place_pour(dossier, 0, limites.reserve)) return {};
+        return echec("arrêté, le disque n'aurait plus gardé la place des ventes");
+      }};
+  const auto duree = limites.delai_base + std::chrono::seconds(taille / std::max<std::uint64_t>(1, limites.debit_min));
+  const plateforme::http::Limites bornes{DELAI_ATTENTE_PAQUET, std::chrono::steady_clock::now() + duree, taille};
+  if (auto r = plateforme::http::telecharger(manifeste.url, fichier, bornes, progression); !r) {
     return echec(fmt::format("Téléchargement impossible : {}.", r.error()));
   }
   maj::Paquet paquet{fichier, manifeste.signature, manifeste.version};
@@ -91,7 +154,7 @@ Resultat<void> telecharger_et_installer(Contexte& contexte, const maj::Manifeste
 Reponse maj_rechercher(Contexte&, const Arguments& arguments) {
   const auto delai = std::chrono::milliseconds(std::max<std::uint32_t>(1000, arguments.entier_u32("delaiMs")));
   auto manifeste = lire_manifeste_distant(delai);
-  if (!manifeste) return echec(injoignable(manifeste.error()));
+  if (!manifeste) return std::unexpected(manifeste.error());
   if (!maj::plus_recente(manifeste->version, POSTE_VERSION)) return Json(nullptr);
   return Json{{"version", manifeste->version}, {"notes", manifeste->notes}, {"date", manifeste->date}};
 }
@@ -105,7 +168,7 @@ Reponse maj_installer(Contexte& contexte, const Arguments& arguments) {
     ~Fin() { installation_en_cours = false; }
   } fin;
   auto manifeste = lire_manifeste_distant(15s);
-  if (!manifeste) return echec(injoignable(manifeste.error()));
+  if (!manifeste) return std::unexpected(manifeste.error());
   if (manifeste->version != voulue) {
     return echec(fmt::format("La version {} n'est plus proposée (le serveur propose la {}).", voulue, manifeste->version));
   }

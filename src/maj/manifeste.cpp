@@ -39,6 +39,10 @@ Resultat<Manifeste> lire_manifeste(std::string_view texte, std::string_view plat
   auto signature = plateforme::minisign::base64_decoder(texte_ou_vide(p, "signature"));
   if (!signature) return echec("manifeste : signature du paquet absente ou illisible");
   m.signature.assign(signature->begin(), signature->end());
+  if (const auto taille = p.find("size"); taille != p.end()) {
+    if (!taille->is_number_unsigned() || taille->get<std::uint64_t>() == 0) return echec("manifeste : taille du paquet illisible");
+    m.taille = taille->get<std::uint64_t>();
+  }
   return m;
 }
 

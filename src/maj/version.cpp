@@ -32,12 +32,25 @@ int comparer_identifiant(std::string_view a, std::string_view b) {
   return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 
+bool identifiant_permis(std::string_view p) {
+  return !p.empty() && std::ranges::all_of(p, [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+  });
+}
+
 }  // namespace
 
 Resultat<Version> lire_version(std::string_view texte) {
   const auto illisible = [&] { return echec("version illisible : « " + std::string(texte) + " »"); };
   auto t = texte;
   if (t.starts_with('v') || t.starts_with('V')) t.remove_prefix(1);
+  // Build text ("+build.3") is checked, then left out of the order.
+  if (const auto plus = t.find('+'); plus != std::string_view::npos) {
+    for (auto p : decouper(t.substr(plus + 1), '.')) {
+      if (!identifiant_permis(p)) return illisible();
+    }
+    t = t.substr(0, plus);
+  }
   const auto tiret = t.find('-');
   const auto coeur = t.substr(0, tiret);
   Version v;
@@ -49,10 +62,7 @@ Resultat<Version> lire_version(std::string_view texte) {
   }
   if (tiret != std::string_view::npos) {
     for (auto p : decouper(t.substr(tiret + 1), '.')) {
-      const bool permis = !p.empty() && std::ranges::all_of(p, [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-      });
-      if (!permis) return illisible();
+      if (!identifiant_permis(p)) return illisible();
       v.pre_version.emplace_back(p);
     }
   }

@@ -1,5 +1,6 @@
 // Station versions as the update manifest writes them: "MAJEURE.MINEURE.CORRECTIVE", an optional
-// leading "v" and an optional pre-release after "-" ("0.2.0-rc.1", older than "0.2.0").
+// leading "v", an optional pre-release after "-" ("0.2.0-rc.1", older than "0.2.0") and optional
+// build text after "+" ("0.2.0+build.3"), checked but left out of the order.
 #pragma once
 
 #include <cstdint>

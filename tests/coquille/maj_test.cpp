@@ -170,7 +170,8 @@ TEST_F(MiseAJour, EchecsDitsDansLesReglagesEtLePosteGardeSaVersion) {
   const auto bon_manifeste = lire_fichier(manifeste);
   ecrire_fichier(manifeste, "<html>maintenance</html>");
   s.cliquer(bouton("Rechercher une mise à jour"));
-  EXPECT_TRUE(s.attendre_texte("Serveur de mises à jour injoignable (manifeste illisible : ce n'est pas du JSON).")) << s.texte();
+  EXPECT_TRUE(s.attendre_texte("Le serveur de mises à jour a répondu, mais son manifeste est refusé (manifeste "
+                               "illisible : ce n'est pas du JSON).")) << s.texte();
 
   // A package altered after signing.
   ecrire_fichier(manifeste, bon_manifeste);

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -18,6 +19,27 @@ struct FermeInternet {
 };
 using Internet = std::unique_ptr<void, FermeInternet>;
 
+long secondes(std::chrono::steady_clock::duration d) {
+  return static_cast<long>((std::chrono::duration_cast<std::chrono::milliseconds>(d).count() + 999) / 1000);
+}
+
+// WinHTTP's time-outs bound each wait, not the call: each wait is given no more than what is left
+// before the deadline, and the deadline's own sentence is said once it is past.
+class Echeance {
+ public:
+  explicit Echeance(std::chrono::steady_clock::time_point fin)
+      : debut_(std::chrono::steady_clock::now()), fin_(fin) {}
+  bool depassee() const { return std::chrono::steady_clock::now() >= fin_; }
+  std::string phrase() const { return fmt::format("réponse trop lente, rien de complet en {} s", secondes(fin_ - debut_)); }
+  int attente(std::chrono::milliseconds delai) const {
+    const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin_ - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(delai.count(), reste.count())));
+  }
+
+ private:
+  std::chrono::steady_clock::time_point debut_, fin_;
+};
+
 std::string cause(DWORD code, std::chrono::milliseconds delai) {
   switch (code) {
     case ERROR_WINHTTP_TIMEOUT: return fmt::format("pas de réponse en {} s", (delai.count() + 999) / 1000);
@@ -32,7 +54,7 @@ struct Echange {
   Internet session, connexion, requete;
 };
 
-Resultat<Echange> ouvrir(const std::string& adresse, std::chrono::milliseconds delai) {
+Resultat<Echange> ouvrir(const std::string& adresse, std::chrono::milliseconds delai, const Echeance& echeance) {
   if (!adresse_http(adresse)) return echec("adresse refusée : seules http et https sont lues");
   const std::wstring large = win32::large(adresse);
   URL_COMPONENTS morceaux{};
@@ -48,7 +70,7 @@ Resultat<Echange> ouvrir(const std::string& adresse, std::chrono::milliseconds d
   if (!e.session) e.session.reset(::WinHttpOpen(L"quillmark-poste", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                                 WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!e.session) return echec(cause(::GetLastError(), delai));
-  const int ms = static_cast<int>(std::max<std::int64_t>(1000, delai.count()));
+  const int ms = echeance.attente(std::chrono::milliseconds(std::max<std::int64_t>(1000, delai.count())));
   ::WinHttpSetTimeouts(e.session.get(), ms, ms, ms, ms);
   e.connexion.reset(::WinHttpConnect(e.session.get(), hote.c_str(), morceaux.nPort, 0));
   if (!e.connexion) return echec(cause(::GetLastError(), delai));
@@ -58,7 +80,8 @@ Resultat<Echange> ouvrir(const std::string& adresse, std::chrono::milliseconds d
   if (!e.requete) return echec(cause(::GetLastError(), delai));
   if (!::WinHttpSendRequest(e.requete.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
       !::WinHttpReceiveResponse(e.requete.get(), nullptr)) {
-    return echec(cause(::GetLastError(), delai));
+    const DWORD code = ::GetLastError();
+    return echec(echeance.depassee() ? echeance.phrase() : cause(code, delai));
   }
   DWORD statut = 0, taille = sizeof statut;
   ::WinHttpQueryHeaders(e.requete.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -78,10 +101,17 @@ std::uint64_t longueur(HINTERNET requete) {
   return std::wcstoull(tampon, nullptr, 10);
 }
 
-// Reads the next piece; 0 at the end.
-Resultat<std::size_t> lire_morceau(HINTERNET requete, char* tampon, std::size_t taille, std::chrono::milliseconds delai) {
+// Reads the next piece within what is left before the deadline; 0 at the end.
+Resultat<std::size_t> lire_morceau(HINTERNET requete, char* tampon, std::size_t taille, std::chrono::milliseconds delai,
+                                   const Echeance& echeance) {
+  if (echeance.depassee()) return echec(echeance.phrase());
+  DWORD attente = static_cast<DWORD>(echeance.attente(delai));
+  ::WinHttpSetOption(requete, WINHTTP_OPTION_RECEIVE_TIMEOUT, &attente, sizeof attente);
   DWORD lu = 0;
-  if (!::WinHttpReadData(requete, tampon, static_cast<DWORD>(taille), &lu)) return echec(cause(::GetLastError(), delai));
+  if (!::WinHttpReadData(requete, tampon, static_cast<DWORD>(taille), &lu)) {
+    const DWORD code = ::GetLastError();
+    return echec(echeance.depassee() ? echeance.phrase() : cause(code, delai));
+  }
   return static_cast<std::size_t>(lu);
 }
 
@@ -99,39 +129,46 @@ bool adresse_http(std::string_view adresse) {
   return commence("http://") || commence("https://");
 }
 
-Resultat<std::string> lire(const std::string& adresse, std::chrono::milliseconds delai, std::size_t taille_max) {
-  auto e = ouvrir(adresse, delai);
+Resultat<std::string> lire(const std::string& adresse, const Limites& limites) {
+  const Echeance echeance(limites.echeance);
+  auto e = ouvrir(adresse, limites.delai, echeance);
   if (!e) return std::unexpected(e.error());
   std::string corps;
   char tampon[16384];
   for (;;) {
-    auto n = lire_morceau(e->requete.get(), tampon, sizeof tampon, delai);
+    auto n = lire_morceau(e->requete.get(), tampon, sizeof tampon, limites.delai, echeance);
     if (!n) return std::unexpected(n.error());
     if (*n == 0) break;
     corps.append(tampon, *n);
-    if (corps.size() > taille_max) return echec(fmt::format("réponse de plus de {} octets", taille_max));
+    if (corps.size() > limites.taille_max) return echec(fmt::format("réponse de plus de {} octets", limites.taille_max));
   }
   return corps;
 }
 
 Resultat<void> telecharger(const std::string& adresse, const std::filesystem::path& destination,
-                           std::chrono::milliseconds delai, const Progression& progression) {
-  auto e = ouvrir(adresse, delai);
+                           const Limites& limites, const Progression& progression) {
+  const Echeance echeance(limites.echeance);
+  auto e = ouvrir(adresse, limites.delai, echeance);
   if (!e) return std::unexpected(e.error());
   const std::uint64_t total = longueur(e->requete.get());
+  if (total > limites.taille_max) return echec(fmt::format("paquet de plus de {} octets", limites.taille_max));
   if (progression.debut) progression.debut(total);
   std::ofstream sortie(destination, std::ios::binary | std::ios::trunc);
   if (!sortie) return echec("fichier de téléchargement impossible à créer");
   std::vector<char> tampon(1 << 16);
   std::uint64_t recu = 0;
   for (;;) {
-    auto n = lire_morceau(e->requete.get(), tampon.data(), tampon.size(), delai);
+    auto n = lire_morceau(e->requete.get(), tampon.data(), tampon.size(), limites.delai, echeance);
     if (!n) return echec(fmt::format("téléchargement interrompu ({})", n.error()));
     if (*n == 0) break;
+    recu += *n;
+    if (recu > limites.taille_max) return echec(fmt::format("paquet de plus de {} octets", limites.taille_max));
     sortie.write(tampon.data(), static_cast<std::streamsize>(*n));
     if (!sortie) return echec("écriture du paquet impossible (disque plein ?)");
-    recu += *n;
     if (progression.morceau) progression.morceau(*n);
+    if (progression.controle) {
+      if (auto r = progression.controle(recu); !r) return r;
+    }
   }
   sortie.close();
   if (!sortie) return echec("écriture du paquet impossible (disque plein ?)");
