@@ -68,7 +68,8 @@ describe('after a sale', () => {
       },
     });
     expect([...ordre, ...commandes().slice(ordre.length - 1)]).toEqual(c.attendu);
-    expect(issue).toEqual(c.source === 'lu' ? { ticket: TICKET, erreurTicket: null } : { ticket: null, erreurTicket: 'Vente introuvable.' });
+    const imprime = c.attendu.some((x) => x.startsWith('imprimer')) && !c.echecs?.imprimer;
+    expect(issue).toEqual(c.source === 'lu' ? { ticket: TICKET, erreurTicket: null, imprime } : { ticket: null, erreurTicket: 'Vente introuvable.', imprime: false });
     const erreurs = avisAffiches.value.filter((a) => a.ton === 'erreur').map((a) => [a.titre, a.detail]);
     expect(erreurs).toEqual(c.avis ? [c.avis] : []);
     if (c.avis) expect(window.__DOUBLE__!.etat().journal).toContainEqual({ niveau: 'alerte', message: 'ticket C0001-0007 (salle) : papier ou tiroir en échec' });

@@ -86,7 +86,7 @@ export function oublierJournal(): void {
 }
 
 /** A ticket's number as its receipt prints it. */
-export const numeroDuTicket = (t: Pick<TicketJournal, 'receipt_number'>): string => numeroTicket(t.receipt_number, reglagesCaisse.value.ticketPrefix);
+export const numeroDuTicket = (t: Pick<TicketJournal, 'receipt_number'>): string => numeroTicket(t.receipt_number ?? '', reglagesCaisse.value.ticketPrefix);
 
 /** The receipt of a ticket as the journal prints it: a copy, and a cancelled sale marked with its reason. */
 export function documentTicket(t: TicketJournal) {
