@@ -5,7 +5,8 @@
 #   bash scripts/windows.sh --tests   run the unit tests and the command suite under Wine
 #
 # Dependencies come from Debian's registry: the toolchain and Wine as packages, SQLite, utf8proc
-# and libsodium from their source packages, built once into build-windows/deps/.
+# and libsodium from their source packages, built once into build-windows/deps/. The WebView2 SDK
+# comes from NuGet, restored by the .NET SDK's client into build-windows/nuget/ (never copied).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 racine=$PWD
@@ -100,12 +101,34 @@ construire_dependances() {
   done
 }
 
+# The WebView2 SDK at the version cmake/windows/webview2/webview2.proj pins; prints its native folder.
+restaurer_webview2() {
+  local projet=$racine/cmake/windows/webview2/webview2.proj
+  local version
+  version=$(sed -n 's/.*Include="Microsoft.Web.WebView2" Version="\[\([0-9.]*\)\]".*/\1/p' "$projet")
+  local natif=$sortie/nuget/microsoft.web.webview2/$version/build/native
+  if [ ! -f "$natif/include/WebView2.h" ] || [ ! -f "$natif/x64/WebView2Loader.dll" ]; then
+    command -v dotnet >/dev/null || {
+      echo "dotnet introuvable : installer le SDK .NET (paquet dotnet-sdk-8.0 ou plus récent, https://dotnet.microsoft.com/download)," \
+           "dont le client NuGet restaure le SDK WebView2 $version" >&2
+      return 1
+    }
+    mkdir -p "$sortie/webview2"
+    cp "$projet" "$sortie/webview2/"
+    DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 DOTNET_SKIP_FIRST_TIME_EXPERIENCE=1 \
+      dotnet restore "$sortie/webview2/webview2.proj" --packages "$sortie/nuget" >&2
+  fi
+  [ -f "$natif/include/WebView2.h" ] || { echo "SDK WebView2 $version absent de $natif après la restauration" >&2; return 1; }
+  echo "$natif"
+}
+
 construire() {
+  local webview2; webview2=$(restaurer_webview2)
   local lanceur=()
   command -v ccache >/dev/null && lanceur=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   cmake -S "$racine/cmake/windows" -B "$sortie" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/windows/mingw-w64.cmake" -DPOSTE_DEPS_WINDOWS="$deps" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON "${lanceur[@]}" >/dev/null
+    -DPOSTE_WEBVIEW2_SDK="$webview2" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON "${lanceur[@]}" >/dev/null
   nice cmake --build "$sortie" -j "$(nproc)"
 }
 

@@ -30,13 +30,30 @@ done
 
 bash "$racine/tests/windows/commandes.sh" "$sortie" || echecs=$((echecs + 1))
 
-linux=${POSTE_COMMANDE_LINUX:-$racine/build/poste-commande}
+# The Linux poste-commande the printed bytes are compared with: the one named, the Linux build's,
+# or, on a clone where neither is there, the core alone built in a folder of its own.
+linux_commande() {
+  if [ -n "${POSTE_COMMANDE_LINUX:-}" ]; then echo "$POSTE_COMMANDE_LINUX"; return; fi
+  if [ -x "$racine/build/poste-commande" ]; then echo "$racine/build/poste-commande"; return; fi
+  local dossier=$sortie/linux
+  if [ ! -x "$dossier/poste-commande" ]; then
+    echo "construction Linux de poste-commande dans $dossier (sans coquille)" >&2
+    cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+      -DPOSTE_COQUILLE=aucune >"$dossier.log" 2>&1 &&
+      nice cmake --build "$dossier" --target poste-commande >>"$dossier.log" 2>&1 ||
+      { tail -20 "$dossier.log" >&2; echo "(les paquets de la construction Linux : bash scripts/paquets.sh)" >&2; }
+  fi
+  echo "$dossier/poste-commande"
+}
 if [ "$(id -u)" != 0 ]; then
   echo "ÉCHEC impression : le CUPS privé des essais demande root"; echecs=$((echecs + 1))
-elif [ ! -x "$linux" ]; then
-  echo "ÉCHEC impression : $linux manque (la construction Linux, ou POSTE_COMMANDE_LINUX)"; echecs=$((echecs + 1))
 else
-  bash "$racine/tests/windows/impression.sh" "$sortie" "$linux" || echecs=$((echecs + 1))
+  linux=$(linux_commande)
+  if [ ! -x "$linux" ]; then
+    echo "ÉCHEC impression : $linux manque (la construction Linux, ou POSTE_COMMANDE_LINUX)"; echecs=$((echecs + 1))
+  else
+    bash "$racine/tests/windows/impression.sh" "$sortie" "$linux" || echecs=$((echecs + 1))
+  fi
 fi
 wineserver -k 2>/dev/null || true
 
