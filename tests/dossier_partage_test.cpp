@@ -247,3 +247,59 @@ TEST(DossierPartage, LesFichiersDuDossierNeSontLisiblesQueParLeProprietaire) {
 }
 
 }  // namespace
+
+namespace {
+
+// A disk of its own, small enough to fill (a tmpfs: mounting needs root, as the printing tests).
+class PetitDisque {
+ public:
+  explicit PetitDisque(const fs::path& point) : point_(point) {
+    fs::create_directories(point_);
+    monte_ = std::system(("mount -t tmpfs -o size=2m tmpfs '" + point_.string() + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~PetitDisque() {
+    if (monte_) (void)!std::system(("umount '" + point_.string() + "'").c_str());
+  }
+  bool monte() const { return monte_; }
+  // Writes until the disk refuses.
+  void remplir() {
+    std::FILE* f = std::fopen((point_ / "remplissage").c_str(), "wb");
+    const std::string bloc(4096, 'r');
+    while (f && std::fwrite(bloc.data(), 1, bloc.size(), f) == bloc.size() && std::fflush(f) == 0) {
+    }
+    if (f) std::fclose(f);
+  }
+  void vider() { fs::remove(point_ / "remplissage"); }
+
+ private:
+  fs::path point_;
+  bool monte_ = false;
+};
+
+// A full disk at start is called full, and the base stays where it is with its sales.
+TEST(DossierPartage, UnDisquePleinAuDemarrageEstDitPleinEtRienNeBouge) {
+  essai::DossierTemporaire racine;
+  PetitDisque disque(racine / "disque");
+  if (!disque.monte()) GTEST_SKIP() << "pas de tmpfs à monter ici (il faut être root)";
+  const auto donnees = racine / "disque" / "donnees";
+  {
+    essai::PosteEssai p(donnees);
+    ASSERT_TRUE(vendre(p, "A-1"));
+    ASSERT_TRUE(vendre(p, "A-2"));
+  }
+  disque.remplir();
+  {
+    auto base = poste::ouvrir_base(donnees);
+    ASSERT_TRUE(base->incident().has_value());
+    EXPECT_TRUE(base->incident()->starts_with("Le disque du poste est plein : la base locale n'a pas pu s'ouvrir"))
+        << *base->incident();
+    EXPECT_EQ(mis_de_cote(donnees), std::vector<std::string>{});
+  }
+  disque.vider();
+  auto base = poste::ouvrir_base(donnees);
+  EXPECT_FALSE(base->incident().has_value()) << *base->incident();
+  const std::map<std::string, std::int64_t> attendues{{"A-1", 1}, {"A-2", 1}};
+  EXPECT_EQ(ventes_de(*base), attendues);
+}
+
+}  // namespace

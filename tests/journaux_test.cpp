@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "exports/journaux.hpp"
+#include "plateforme/dossiers_utilisateur.hpp"
 #include "station/journal.hpp"
 #include "support/poste_essai.hpp"
 
@@ -189,7 +190,7 @@ TEST(ExportDesJournaux, CommandeParPosteCommande) {
   std::filesystem::remove(racine / "config" / "user-dirs.dirs");
   auto inconnu = essai::lancer_poste_commande(racine.chemin(), {"journaux_exporter"});
   EXPECT_EQ(inconnu.code, 1);
-  EXPECT_EQ(inconnu.erreur, "unknown path\n");
+  EXPECT_EQ(inconnu.erreur, std::string(poste::plateforme::MSG_SANS_DOSSIER_SAUVEGARDE) + "\n");
 }
 
 }  // namespace

@@ -308,13 +308,15 @@ TEST_F(InstallationEssai, UnPaquetRefuseNeChangeRien) {
       {"signature d'un autre fichier", archive, sig_mentie, "0.1.17", "La signature ne correspond pas"},
       {"version annoncée différente du contenu", annonce_mentie, sig_mentie, "0.1.17",
        "Le paquet ne contient pas la version 0.1.17 annoncée."},
-      {"archive illisible", pas_une_archive, sig_pas_archive, "0.1.17", "Paquet impossible à déballer"},
+      {"archive illisible", pas_une_archive, sig_pas_archive, "0.1.17",
+       "Paquet impossible à déballer : archive illisible (tar : "},
       {"version qui sortirait du dossier", archive, bonne, "../0.1.17", "Version annoncée illisible."},
   };
   for (const auto& c : cas) {
     auto r = installer(c.archive, c.signature, c.version, "0.1.16");
     ASSERT_FALSE(r) << c.nom;
     EXPECT_TRUE(r.error().starts_with(c.debut_erreur)) << c.nom << " : " << r.error();
+    EXPECT_EQ(r.error().find('\n'), std::string::npos) << c.nom << " : one sentence, one line";
     EXPECT_EQ(photo(racine), programme_avant) << c.nom;
     EXPECT_EQ(photo(donnees), donnees_avant) << c.nom;
   }

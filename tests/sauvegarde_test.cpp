@@ -113,9 +113,9 @@ TEST_F(DossiersUtilisateur, TelechargementsSinonDocumentsSinonInconnu) {
   dossiers("# rien\nXDG_DOWNLOAD_DIR=\"$HOME/\"\nXDG_DOCUMENTS_DIR=\"/srv/docs\"\n");  // $HOME alone: disabled
   EXPECT_EQ(poste::plateforme::dossier_sauvegarde(), std::filesystem::path("/srv/docs"));
   dossiers("XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"relatif\"\n");
-  EXPECT_EQ(poste::plateforme::dossier_sauvegarde(), poste::echec("unknown path"));
+  EXPECT_EQ(poste::plateforme::dossier_sauvegarde(), poste::echec(poste::plateforme::MSG_SANS_DOSSIER_SAUVEGARDE));
   std::filesystem::remove(racine_ / "config" / "user-dirs.dirs");
-  EXPECT_EQ(poste::plateforme::dossier_sauvegarde(), poste::echec("unknown path"));
+  EXPECT_EQ(poste::plateforme::dossier_sauvegarde(), poste::echec(poste::plateforme::MSG_SANS_DOSSIER_SAUVEGARDE));
 }
 
 // ----- writer
@@ -192,7 +192,7 @@ TEST_F(DossiersUtilisateur, FichierSauvegardeEcrire) {
   EXPECT_EQ(p.appeler("fichier_sauvegarde_ecrire", {{"nom", "x.JSON"}, {"contenu", ""}}),
             poste::echec("nom de fichier refusé (extension .json attendue)"));
   std::filesystem::remove(racine_ / "config" / "user-dirs.dirs");
-  EXPECT_EQ(p.appeler("fichier_sauvegarde_ecrire", args), poste::echec("unknown path"));
+  EXPECT_EQ(p.appeler("fichier_sauvegarde_ecrire", args), poste::echec(poste::plateforme::MSG_SANS_DOSSIER_SAUVEGARDE));
 }
 
 // ----- export
@@ -256,7 +256,7 @@ TEST_F(DossiersUtilisateur, ExportEchecs) {
     (void)c.executer("DELETE FROM ventes");
     return {};
   });
-  EXPECT_EQ(p.appeler("poste_sauvegarde_exporter"), poste::echec("unknown path"));
+  EXPECT_EQ(p.appeler("poste_sauvegarde_exporter"), poste::echec(poste::plateforme::MSG_SANS_DOSSIER_SAUVEGARDE));
 }
 
 // ----- import

@@ -35,7 +35,8 @@ constexpr const char* CLE_IMPRESSION = "impression";
 
 std::string message_vente(std::size_t n) { return fmt::format("Vente n°{} du fichier illisible : import annulé.", n); }
 
-std::unexpected<std::string> texte_base(const sqlite::ErreurSqlite& e) { return echec(e.texte); }
+// The cashier's sentence, SQLite's text after it (a full disk called full).
+std::unexpected<std::string> texte_base(const sqlite::ErreurSqlite& e) { return echec(message_sqlite(e)); }
 
 Resultat<JsonTrie> lire_json(const std::string& texte) {
   auto valeur = lire_texte_json(texte);

@@ -8,8 +8,8 @@
 //   config   $XDG_CONFIG_HOME/quillmark.poste (default ~/.config/quillmark.poste): secrets that
 //            must never travel with the data folder
 //
-// Threads: any. Resolution fails with the resolver's own text ("unknown path") when neither the
-// XDG variable (absolute) nor HOME gives a folder.
+// Threads: any. Resolution fails with the resolver's own text ("ni XDG_DATA_HOME ni HOME ne
+// donnent un chemin absolu") when neither the XDG variable (absolute) nor HOME gives a folder.
 #pragma once
 
 #include <filesystem>

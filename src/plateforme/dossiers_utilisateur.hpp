@@ -10,8 +10,10 @@
 
 namespace poste::plateforme {
 
-// The user's Downloads folder, else Documents; "unknown path" when neither is known. The folder
-// may not exist yet.
+// The user's Downloads folder, else Documents; MSG_SANS_DOSSIER_SAUVEGARDE when neither is known.
+// The folder may not exist yet.
+inline constexpr const char* MSG_SANS_DOSSIER_SAUVEGARDE =
+    "Aucun dossier où écrire le fichier : ni Téléchargements ni Documents ne sont connus du système.";
 [[nodiscard]] Resultat<std::filesystem::path> dossier_sauvegarde();
 
 }  // namespace poste::plateforme

@@ -1,7 +1,5 @@
 #include "plateforme/gtk/coquille_gtk.hpp"
 
-#include <chrono>
-#include <future>
 #include <memory>
 #include <type_traits>
 
@@ -11,12 +9,23 @@
 #include "plateforme/gtk/gtk.hpp"
 #include "plateforme/gtk/pages.hpp"
 #include "plateforme/gtk/webkit.hpp"
+#include "plateforme/principal.hpp"
 
 namespace poste {
 
 namespace {
 
 constexpr const char* MSG_ARRETEE = "fenêtres du poste fermées";
+
+// WebKit's script message handler answers each message itself; its answer goes back by the call's id.
+constexpr std::string_view TRANSPORT = R"JS((recevoir) => {
+  const canal = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillmark;
+  if (!canal) return null;
+  return (message) => {
+    canal.postMessage(message).then((texte) => recevoir(message.id, texte),
+                                     (e) => recevoir(message.id, JSON.stringify({ erreur: String(e) })));
+  };
+})JS";
 
 std::string fenetre_absente(std::string_view libelle) { return fmt::format("window `{}` not found", libelle); }
 
@@ -87,15 +96,8 @@ CoquilleGtk::~CoquilleGtk() = default;
 
 template <class R>
 R CoquilleGtk::sur_principal(std::function<R()> travail, R si_arretee) {
-  if (std::this_thread::get_id() == principal_) return travail();
-  if (arretee_) return si_arretee;
-  auto promesse = std::make_shared<std::promise<R>>();
-  auto futur = promesse->get_future();
-  gtk::sur_principal([promesse, travail = std::move(travail)] { promesse->set_value(travail()); });
-  while (futur.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-    if (arretee_) return si_arretee;
-  }
-  return futur.get();
+  return plateforme::sur_principal_attendu<R>(gtk::sur_principal, principal_, arretee_, std::move(travail),
+                                              std::move(si_arretee));
 }
 
 #define SUR_PRINCIPAL(Type, ...) sur_principal<Type>([&, this]() -> Type __VA_ARGS__, valeur_arretee<Type>())
@@ -149,7 +151,7 @@ Resultat<void> CoquilleGtk::creer(const ReglagesFenetre& r) {
 
     const gtk::Objet<WebKitUserContentManager> contenus(webkit_user_content_manager_new());
     f->contenus = contenus.get();  // then held by the view
-    const std::string script = pont::script_injecte(r.libelle);
+    const std::string script = pont::script_injecte(r.libelle, TRANSPORT);
     const webkit::ScriptUtilisateur us(webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
                                                               nullptr));

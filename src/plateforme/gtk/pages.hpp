@@ -1,42 +1,11 @@
-// The interface's pages, embedded in the executable Brotli-compressed, and the poste:// scheme that
-// serves them to the web views from memory. Nothing of the interface is read from disk: a path that
-// is not embedded answers 404.
-//
-// The table of pages is generated at build time (one library per page set: the interface's build
-// output for the station, fixture pages for the shell's tests); the executable links exactly one.
+// The poste:// scheme that serves the embedded pages (pages/pages.hpp) to WebKit's web views.
 #pragma once
-
-#include <span>
-#include <string>
-#include <string_view>
 
 #include <webkit2/webkit2.h>
 
-#include "commandes/pont.hpp"
-#include "commun.hpp"
+#include "pages/pages.hpp"
 
 namespace poste::pages {
-
-inline constexpr const char* SCHEMA = "poste";
-inline constexpr const char* ORIGINE = pont::ORIGINE_PAGES;
-
-struct PageEmbarquee {
-  std::string_view chemin;  // "/index.html", "/assets/…"
-  const unsigned char* debut;
-  const unsigned char* fin;  // Brotli stream [debut, fin)
-};
-
-// Provided by the generated page library.
-std::span<const PageEmbarquee> embarquees();
-
-// The page at `chemin` (query and fragment already removed), decompressed; an error when absent.
-Resultat<std::string> lire(std::string_view chemin);
-
-// "text/html; charset=utf-8", "text/javascript; charset=utf-8", "font/woff2"… by extension.
-std::string_view type_mime(std::string_view chemin);
-
-// The one content security policy of every page, with the hosted service's origins.
-std::string politique_securite(std::string_view url_service);
 
 // Registers poste:// on the context (secure, CORS-enabled). Thread: main.
 void installer_schema(WebKitWebContext* contexte);

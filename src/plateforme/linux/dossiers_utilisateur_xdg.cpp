@@ -71,7 +71,7 @@ std::optional<std::filesystem::path> dossier_special(const std::string& cle) {
 Resultat<std::filesystem::path> dossier_sauvegarde() {
   if (auto d = dossier_special("XDG_DOWNLOAD_DIR")) return *d;
   if (auto d = dossier_special("XDG_DOCUMENTS_DIR")) return *d;
-  return echec("unknown path");
+  return echec(MSG_SANS_DOSSIER_SAUVEGARDE);
 }
 
 }  // namespace poste::plateforme

@@ -1,6 +1,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "plateforme/dossiers.hpp"
 
 namespace poste::plateforme {
@@ -15,7 +17,7 @@ Resultat<std::filesystem::path> resoudre(const char* variable, const char* defau
   if (const char* home = std::getenv("HOME"); home && *home && std::filesystem::path(home).is_absolute()) {
     return std::filesystem::path(home) / defaut_sous_home / IDENTIFIANT_APPLICATION;
   }
-  return echec("unknown path");
+  return echec(fmt::format("ni {} ni HOME ne donnent un chemin absolu", variable));
 }
 
 }  // namespace

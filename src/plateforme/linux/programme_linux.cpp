@@ -23,7 +23,7 @@ Resultat<std::filesystem::path> dossier_programme() {
   if (const char* home = std::getenv("HOME"); home && *home && std::filesystem::path(home).is_absolute()) {
     return std::filesystem::path(home) / ".local/share" / NOM;
   }
-  return echec("unknown path");
+  return echec("ni XDG_DATA_HOME ni HOME ne donnent un chemin absolu");
 }
 
 Resultat<void> deballer(const std::filesystem::path& archive, const std::filesystem::path& destination) {
@@ -47,7 +47,10 @@ Resultat<void> deballer(const std::filesystem::path& archive, const std::filesys
   std::string texte = erreur ? erreur->message : (erreurs ? g_strstrip(erreurs.get()) : "");
   if (!lance || !g_spawn_check_wait_status(statut, nullptr)) {
     std::filesystem::remove_all(destination, ec);
-    return echec(texte.empty() ? "archive illisible" : texte);
+    if (!lance) return echec(fmt::format("tar introuvable : {}", texte));
+    // tar's first line says why; the next ones only say that it gave up.
+    texte = texte.substr(0, texte.find('\n'));
+    return echec(texte.empty() ? "archive illisible" : fmt::format("archive illisible (tar : {})", texte));
   }
   return {};
 }

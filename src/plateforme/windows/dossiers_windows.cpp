@@ -20,7 +20,7 @@ Resultat<std::filesystem::path> dossier_connu(const KNOWNFOLDERID& id) {
   const HRESULT h = ::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &brut);
   std::filesystem::path r = SUCCEEDED(h) && brut ? std::filesystem::path(brut) : std::filesystem::path();
   ::CoTaskMemFree(brut);
-  if (r.empty() || !r.is_absolute()) return echec("unknown path");
+  if (r.empty() || !r.is_absolute()) return echec("dossier connu de Windows introuvable");
   return r;
 }
 
@@ -47,7 +47,8 @@ Resultat<void> creer_dossier(const std::filesystem::path& dossier) {
 
 Resultat<std::filesystem::path> dossier_sauvegarde() {
   if (auto d = dossier_connu(FOLDERID_Downloads)) return d;
-  return dossier_connu(FOLDERID_Documents);
+  if (auto d = dossier_connu(FOLDERID_Documents)) return d;
+  return echec(MSG_SANS_DOSSIER_SAUVEGARDE);
 }
 
 }  // namespace poste::plateforme

@@ -75,7 +75,7 @@ Resultat<std::filesystem::path> dossier_programme() {
   const HRESULT h = ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &brut);
   std::filesystem::path r = SUCCEEDED(h) && brut ? std::filesystem::path(brut) : std::filesystem::path();
   ::CoTaskMemFree(brut);
-  if (r.empty()) return echec("unknown path");
+  if (r.empty()) return echec("dossier connu de Windows introuvable");
   return r / L"Programs" / L"quillmark-poste";
 }
 
