@@ -194,6 +194,37 @@ TEST_F(Ouverture, UnBarAvecSonEquipeDeLaConnexionAuPosteEnUneFois) {
   capturer(s, "ouverture-accueil");
   EXPECT_NE(s.executer("return document.querySelector('.barre').textContent").get<std::string>().find("Maquis Chez Ada"), std::string::npos);
   EXPECT_EQ(organisations_de(id).size(), 1u);
+  s.fermer();
+
+  // Started again without the network: the new shop's till, which sells.
+  service_.reset();
+  auto h = lancer_station();
+  ASSERT_TRUE(h.attendre_texte("Poste verrouillé", 60s)) << h.texte();
+  h.cliquer("//*[contains(@class,'verrou')]//button[contains(@class,'caissier')][contains(normalize-space(),'Ada Mintsa')]");
+  pin(h, "2580");
+  ASSERT_TRUE(attendre(
+      [&] {
+        try {
+          return h.executer("return !document.querySelector('.verrou') && !!document.querySelector('.barre')") == true;
+        } catch (const std::exception&) {
+          return false;  // the page reloads on unlocking
+        }
+      },
+      30s))
+      << h.texte();
+  ASSERT_TRUE(h.attendre_texte("Hors ligne", 30s)) << h.texte();
+  EXPECT_NE(h.executer("return document.querySelector('.barre').textContent").get<std::string>().find("Maquis Chez Ada"),
+            std::string::npos)
+      << h.texte();
+  h.cliquer("(//button[starts-with(normalize-space(),'Comptoir')])[1]");
+  ASSERT_TRUE(attendre([&] { return h.executer("return document.querySelectorAll('.produit-tuile').length") == 12; }, 30s))
+      << h.texte();
+  h.cliquer("(//button[contains(@class,'produit-tuile')])[1]");
+  h.cliquer("//*[contains(@class,'moyens')]//button[normalize-space()='Espèces']");
+  h.cliquer(bouton("Montant exact"));
+  h.cliquer("//button[starts-with(normalize-space(),'Encaisser')]");
+  ASSERT_TRUE(h.attendre_texte("Vente encaissée", 30s)) << h.texte();
+  capturer(h, "ouverture-hors-ligne");
 }
 
 TEST_F(Ouverture, RedemarreApresLeCommerceLAssistantReprendSansSecondeOrganisation) {

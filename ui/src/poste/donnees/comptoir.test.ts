@@ -166,7 +166,7 @@ describe('enregistrement d’une vente', () => {
       { ok: true, saleId: 's1', receiptNumber: 'C1-0001', total: 21000, changeDue: 0, rejoue: true }],
     ['un délai dépassé', abandon, { ok: false, issue: 'reseau', message: 'Délai dépassé : le serveur n\'a pas répondu.' }],
     ['une passerelle muette', async () => ({ data: null, error: { message: 'Bad gateway' }, status: 502 }), { ok: false, issue: 'reseau', message: 'Bad gateway' }],
-    ['aucune réponse', async () => { throw new TypeError('Failed to fetch'); }, { ok: false, issue: 'reseau', message: 'Failed to fetch' }],
+    ['aucune réponse, dite en français', async () => { throw new TypeError('Failed to fetch'); }, { ok: false, issue: 'reseau', message: 'Service injoignable' }],
     ['un refus codé', async () => ({ data: null, error: { message: 'Stock insuffisant pour « Régab ».', code: 'P0001' }, status: 400 }),
       { ok: false, issue: 'refus', message: 'Stock insuffisant pour « Régab ».' }],
   ])('classe %s', async (_, reponse, attendu) => {

@@ -6,6 +6,11 @@ import { espacesDepuisAdhesions, espacesDepuisInstantane, type Espace } from '..
 import { appeler } from './joignable';
 import { enregistrerInstantane, lireInstantane } from './instantanes';
 
+/** Keeps the list for a start without the network (a workspace made since the last read). */
+export function garderEspaces(userId: string, liste: Espace[]): void {
+  enregistrerInstantane(userId, 'espaces', liste);
+}
+
 /** The list, from the service or else its snapshot; rejects with the service's message. */
 export async function lireEspaces(userId: string): Promise<Espace[]> {
   const { data, error } = await appeler(
@@ -13,7 +18,7 @@ export async function lireEspaces(userId: string): Promise<Espace[]> {
   );
   if (!error) {
     const liste = espacesDepuisAdhesions(userId, data ?? []);
-    enregistrerInstantane(userId, 'espaces', liste);
+    garderEspaces(userId, liste);
     return liste;
   }
   const liste = espacesDepuisInstantane(await lireInstantane(userId, 'espaces'));

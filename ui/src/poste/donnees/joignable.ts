@@ -6,7 +6,7 @@
 // service answered the last call.
 
 import { isAuthRetryableFetchError } from '@supabase/supabase-js';
-import { statutInjoignable } from '../../regles/synchro/synchro';
+import { MESSAGE_DELAI, statutInjoignable } from '../../regles/synchro/synchro';
 import { serviceJoignable } from '../racine/reseau';
 import { configuration } from '../hote/config';
 
@@ -27,6 +27,14 @@ export interface ReponseHote<T> {
 /** A query builder of the hosted client (tables and functions alike). */
 export interface Requete<T> extends PromiseLike<ReponseHote<T>> {
   retry?(actif: boolean): Requete<T>;
+}
+
+/** What a call that got no answer says: the engine's own text ("Load failed", "Failed to fetch") tells a cashier nothing. */
+export const MESSAGE_INJOIGNABLE = 'Service injoignable';
+
+function messageSansReponse(e: unknown): string {
+  const nom = e instanceof Error ? e.name : '';
+  return nom === 'TimeoutError' || nom === 'AbortError' ? MESSAGE_DELAI : MESSAGE_INJOIGNABLE;
 }
 
 export function messageDe(e: unknown): string {
@@ -95,7 +103,7 @@ export async function sonder(): Promise<boolean> {
     ok = r.ok;
   } catch (e) {
     ok = false;
-    service.message = messageDe(e);
+    service.message = messageSansReponse(e);
   }
   if (ok) enregistrer(true, '');
   else constaterAbsence();
@@ -108,15 +116,16 @@ export async function sonder(): Promise<boolean> {
  */
 export async function appeler<T>(requete: Requete<T>): Promise<ReponseHote<T>> {
   if (!(await aTenter())) {
-    return { data: null, error: { message: service.message || 'Service injoignable', status: 0 }, status: 0, exception: true };
+    return { data: null, error: { message: service.message || MESSAGE_INJOIGNABLE, status: 0 }, status: 0, exception: true };
   }
   const r = !service.repondu && requete.retry ? requete.retry(false) : requete;
   let reponse: ReponseHote<T>;
   try {
     reponse = await r;
   } catch (e) {
-    constaterAbsence(messageDe(e));
-    return { data: null, error: { message: messageDe(e), status: 0 }, status: 0, exception: true };
+    const message = messageSansReponse(e);
+    constaterAbsence(message);
+    return { data: null, error: { message, status: 0 }, status: 0, exception: true };
   }
   const status = reponse.status ?? reponse.error?.status ?? null;
   const absent = !!reponse.error && injoignable({ erreur: { ...reponse.error, status } });

@@ -62,7 +62,7 @@ describe('signalement du poste', () => {
     expect(await signalerPoste(org)).toEqual({ statut: 'inconnu' });
     expect(window.__DOUBLE__!.etat().journal).toEqual([
       { niveau: 'info', message: 'signalement du poste sans verdict : fonction absente' },
-      { niveau: 'info', message: 'signalement du poste impossible : Failed to fetch' },
+      { niveau: 'info', message: 'signalement du poste impossible : Service injoignable' },
     ]);
   });
 });

@@ -9,6 +9,8 @@ import { cleEspaceMiseEnService } from '../../regles/ouverture/miseEnService';
 import { enregistrerMiseEnService } from './modeleMiseEnService';
 import { adresseWhatsApp, lienInvitation, messageWhatsApp } from '../../regles/ouverture/pret';
 import { annoncer } from '../composants/avis';
+import { chargerComptoir } from '../fenetres/comptoir/chargement';
+import { garderEspaces } from '../donnees/espaces';
 import { creerInvitation } from '../donnees/ouverture';
 import { messageDe } from '../donnees/joignable';
 import { FOND_NEGATIF, lireSessionOuverte, ouvrirSessionCaisse } from '../donnees/sessionsCaisse';
@@ -101,8 +103,14 @@ export async function ouvrirLePoste(maintenant = Date.now()): Promise<void> {
   oublierProgression();
   lien.value = null;
   if (espace.kind === 'org') espaces.value = [espace, ...espaces.value.filter((e) => cleEspace(e) !== cleEspace(espace))];
+  // Kept as a sign-in keeps it: a restart without the network opens on this workspace.
+  const user = utilisateur.value;
+  if (user) garderEspaces(user.id, espaces.value);
   ecrireLocal(CLE_ESPACE, cleEspace(espace));
   espaceCourant.value = espace;
   sessionCaisse.value = null;
   await evaluerEspace(espace);
+  // The counter just filled, read once now: its snapshot lets the till sell from a start without
+  // the network, as a counter opened after a sign-in does.
+  void chargerComptoir();
 }
