@@ -14,6 +14,7 @@
 #include "impression/rendu.hpp"
 #include "impression/spouleur.hpp"
 #include "plateforme/spouleur.hpp"
+#include "station/journal.hpp"
 #include "support/octets.hpp"
 #include "support/poste_essai.hpp"
 #include "texte/mots.hpp"
@@ -391,6 +392,26 @@ TEST(Reglages, StockageEtRelecture) {
   ASSERT_FALSE(refus);
   EXPECT_EQ(refus.error(), poste::MSG_LARGEUR_INCONNUE);
   EXPECT_EQ(texte_stocke(p).value_or(""), compact);
+}
+
+// Unusable stored settings become the defaults, and the log says so; usable ones say nothing.
+TEST(Reglages, ValeurStockeeInutilisableDiteDansLeJournal) {
+  essai::DossierTemporaire journaux;
+  ASSERT_TRUE(poste::journal::installer_journal(poste::journal::Sortie::ErreurStandard, journaux.chemin()));
+  const std::string bon =
+      R"({"imprimante":"A","largeur":58,"couper":false,"impressionAuto":true,"tiroirEspeces":false})";
+  for (const std::string& stocke : {bon, std::string("{pas du json"), std::string(R"({"largeur":76})")}) {
+    essai::PosteEssai p;
+    stocker(p, stocke);
+    ASSERT_TRUE(p.appeler("impression_reglages_lire"));
+  }
+  poste::journal::installer_journal(poste::journal::Sortie::ErreurStandard);
+  const auto lignes = essai::lire_fichier(journaux / "poste.log");
+  const std::string debut = "[quillmark_poste_lib][WARN] réglages d'impression enregistrés inutilisables, réglages par défaut : ";
+  EXPECT_NE(lignes.find(debut + "ce n'est pas du JSON"), std::string::npos) << lignes;
+  std::size_t n = 0;
+  for (auto i = lignes.find(debut); i != std::string::npos; i = lignes.find(debut, i + 1)) ++n;
+  EXPECT_EQ(n, 2u) << lignes;
 }
 
 TEST(Reglages, ValeurStockeeInutilisableLueCommeLesDefauts) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <cups/cups.h>
@@ -196,6 +197,36 @@ TEST_F(Spouleur, ImprimanteQuiNePrendJamaisLeTicket) {
   EXPECT_GE(duree, std::chrono::seconds(2));
   EXPECT_EQ(cups.travaux_actifs("Eteinte"), 0);
   EXPECT_TRUE(cups.recus("Eteinte").empty());
+}
+
+// A scheduler that stops answering while the ticket waits is not a ticket that left the queue:
+// the ticket is not reported printed.
+TEST_F(Spouleur, OrdonnanceurQuiNeRepondPlusPendantLaSurveillance) {
+  cups.ajouter_file("Eteinte", ModeImprimante::NePrendJamais);
+  choisir(reglages("Eteinte"));
+  poste::regler_delai_prise_en_charge(std::chrono::seconds(2));
+  auto impression = std::async(std::launch::async, [&] {
+    return poste.appeler("imprimer", Json{{"document", document(Json::array({ligne("a")}))}});
+  });
+  // The sign: the ticket's bytes are in the scheduler's spool (d<job>-001), so the watch has begun.
+  const auto spool = cups.dossier() / "spool";
+  auto document_recu = [&] {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(spool, ec)) {
+      if (e.path().filename().string().starts_with("d")) return true;
+    }
+    return false;
+  };
+  while (!document_recu() && impression.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+  }
+  cups.arreter();
+  auto r = impression.get();
+  poste::regler_delai_prise_en_charge(poste::DELAI_PRISE_EN_CHARGE);
+  ASSERT_FALSE(r) << "reported printed";
+  EXPECT_TRUE(r.error().starts_with("Le système d'impression ne répond plus (")) << r.error();
+  EXPECT_TRUE(r.error().ends_with(") : le ticket n'a peut-être pas été imprimé. Vérifiez l'imprimante avant de "
+                                  "l'imprimer à nouveau."))
+      << r.error();
 }
 
 TEST_F(Spouleur, BonsRoutesParZoneAvecRepli) {

@@ -7,6 +7,7 @@
 
 #include "base/base.hpp"
 #include "commandes/lecture.hpp"
+#include "station/journal.hpp"
 #include "texte/unicode.hpp"
 
 namespace poste {
@@ -170,10 +171,16 @@ Resultat<ReglagesImpression> lire_reglages_impression(Base& base) {
   });
   if (!texte) return std::unexpected(texte.error());
   if (!*texte) return ReglagesImpression{};
+  // Unusable settings are read as the defaults (the till keeps printing), and the log says why.
+  const auto par_defaut = [](std::string_view pourquoi) {
+    journal::alerte("réglages d'impression enregistrés inutilisables, réglages par défaut : {}", pourquoi);
+    return ReglagesImpression{};
+  };
   const Json valeur = Json::parse(**texte, nullptr, false);
-  if (valeur.is_discarded()) return ReglagesImpression{};
+  if (valeur.is_discarded()) return par_defaut("ce n'est pas du JSON");
   auto reglages = lire_reglages_json(valeur);
-  if (!reglages || !valider_reglages(*reglages)) return ReglagesImpression{};
+  if (!reglages) return par_defaut(reglages.error());
+  if (auto v = valider_reglages(*reglages); !v) return par_defaut(v.error());
   return *reglages;
 }
 

@@ -56,17 +56,33 @@ std::optional<std::string> premier(const std::array<Etat, N>& table, Troubles tr
 std::atomic<std::chrono::seconds::rep> delai_prise_en_charge{DELAI_PRISE_EN_CHARGE.count()};
 
 // Watches the job until it leaves the queue; deletes it on a blocking state or after the delay.
+// A printing system that stops answering is not a job that left: the watch goes on asking, and
+// says so if it never answers again within the delay.
 Resultat<void> surveiller(plateforme::Imprimante& imprimante, std::uint32_t travail) {
   const auto debut = std::chrono::steady_clock::now();
   const std::chrono::seconds delai{delai_prise_en_charge.load()};
+  std::optional<std::string> muet;
   for (;;) {
-    const auto etat = imprimante.etat_travail(travail);
-    if (!etat || etat->imprime) return {};
-    if (auto texte = texte_blocage_travail(etat->troubles)) {
-      imprimante.supprimer_travail(travail);
-      return echec(fmt::format("Impression bloquée : {}. Le ticket a été retiré de la file.", *texte));
+    const auto lu = imprimante.etat_travail(travail);
+    if (!lu) {
+      muet = lu.error();
+    } else {
+      muet.reset();
+      const auto& etat = *lu;
+      if (!etat || etat->imprime) return {};
+      if (auto texte = texte_blocage_travail(etat->troubles)) {
+        imprimante.supprimer_travail(travail);
+        return echec(fmt::format("Impression bloquée : {}. Le ticket a été retiré de la file.", *texte));
+      }
     }
     const auto ecoule = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - debut);
+    if (ecoule >= delai && muet) {
+      imprimante.supprimer_travail(travail);
+      return echec(fmt::format(
+          "Le système d'impression ne répond plus ({}) : le ticket n'a peut-être pas été imprimé. Vérifiez "
+          "l'imprimante avant de l'imprimer à nouveau.",
+          *muet));
+    }
     if (ecoule >= delai) {
       imprimante.supprimer_travail(travail);
       return echec(

@@ -103,8 +103,9 @@ class Imprimante {
   // half-sent waits in the queue.
   [[nodiscard]] Resultat<std::size_t> envoyer(std::uint32_t travail, std::string_view octets);
 
-  // The job's state; none when the job is no longer in the queue (or cannot be read).
-  std::optional<EtatTravail> etat_travail(std::uint32_t travail);
+  // The job's state; none when the job is no longer in the queue; the system's text when the
+  // printing system does not answer (which says nothing of the job).
+  [[nodiscard]] Resultat<std::optional<EtatTravail>> etat_travail(std::uint32_t travail);
 
   // Removes the job from the queue; the outcome is not reported.
   void supprimer_travail(std::uint32_t travail);

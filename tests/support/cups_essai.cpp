@@ -163,11 +163,14 @@ DefaultShared No
   }
 }
 
-CupsEssai::~CupsEssai() {
+CupsEssai::~CupsEssai() { arreter(); }
+
+void CupsEssai::arreter() {
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     int statut = 0;
     ::waitpid(pid_, &statut, 0);
+    pid_ = -1;
   }
 }
 

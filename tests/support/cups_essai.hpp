@@ -51,6 +51,8 @@ class CupsEssai {
   int travaux_crees(const std::string& nom) const;
 
   const std::filesystem::path& dossier() const { return dossier_.chemin(); }
+  // Stops the scheduler, as when it crashes: it answers nothing from then on.
+  void arreter();
 
  private:
   std::filesystem::path sorties(const std::string& nom) const;

@@ -165,21 +165,25 @@ Resultat<std::size_t> Imprimante::envoyer(std::uint32_t travail, std::string_vie
   return echec(std::move(texte));
 }
 
-std::optional<EtatTravail> Imprimante::etat_travail(std::uint32_t travail) {
+Resultat<std::optional<EtatTravail>> Imprimante::etat_travail(std::uint32_t travail) {
   ipp_t* requete = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, etat_->uri.c_str());
   ippAddInteger(requete, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", static_cast<int>(travail));
   ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
   PtrIpp reponse(cupsDoRequest(etat_->http.get(), requete, "/"));
-  if (!reussi(reponse.get())) return std::nullopt;
+  if (!reussi(reponse.get())) {
+    // Only the scheduler's own "no such job" means that the job left the queue.
+    if (reponse && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::optional<EtatTravail>{};
+    return echec(texte_erreur_systeme());
+  }
   ipp_attribute_t* a = ippFindAttribute(reponse.get(), "job-state", IPP_TAG_ENUM);
-  if (!a) return std::nullopt;
+  if (!a) return std::optional<EtatTravail>{};
   const int etat = ippGetInteger(a, 0);
   Troubles imprimante;
   if (etat == IPP_JSTATE_PROCESSING || etat == IPP_JSTATE_STOPPED) {
     if (auto e = lire_etat()) imprimante = e->troubles;
   }
-  return etat_travail_cups(etat, imprimante);
+  return std::optional(etat_travail_cups(etat, imprimante));
 }
 
 void Imprimante::supprimer_travail(std::uint32_t travail) {

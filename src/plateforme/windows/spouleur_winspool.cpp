@@ -139,11 +139,22 @@ Resultat<std::size_t> Imprimante::envoyer(std::uint32_t travail, std::string_vie
   return static_cast<std::size_t>(ecrit);
 }
 
-std::optional<EtatTravail> Imprimante::etat_travail(std::uint32_t travail) {
-  auto tampon = tampon_de(
-      [&](BYTE* t, DWORD n, DWORD* besoin) { return ::GetJobW(etat_->poignee, travail, 1, t, n, besoin); });
-  if (tampon.empty()) return std::nullopt;
-  return etat_travail_winspool(reinterpret_cast<const JOB_INFO_1W*>(tampon.data())->Status);
+Resultat<std::optional<EtatTravail>> Imprimante::etat_travail(std::uint32_t travail) {
+  DWORD erreur = ERROR_SUCCESS;
+  auto tampon = tampon_de([&](BYTE* t, DWORD n, DWORD* besoin) {
+    const BOOL ok = ::GetJobW(etat_->poignee, travail, 1, t, n, besoin);
+    erreur = ok ? ERROR_SUCCESS : ::GetLastError();
+    return ok;
+  });
+  if (tampon.empty()) {
+    // The spooler's "no such job" (or a size of 0) means that the job left the queue; a spooler
+    // that stopped answering says nothing of the job.
+    if (erreur == ERROR_SUCCESS || erreur == ERROR_INVALID_PARAMETER || erreur == ERROR_INSUFFICIENT_BUFFER) {
+      return std::optional<EtatTravail>{};
+    }
+    return win32::echec_systeme(erreur);
+  }
+  return std::optional(etat_travail_winspool(reinterpret_cast<const JOB_INFO_1W*>(tampon.data())->Status));
 }
 
 void Imprimante::supprimer_travail(std::uint32_t travail) {
