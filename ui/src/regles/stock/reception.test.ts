@@ -106,13 +106,25 @@ describe('purchase orders', () => {
     expect(p.get('l1')!.recu).toBe('2');
     const messages: string[] = [];
     for (let i = 0; i < 3; i++) {
-      const r = scannerCommande(lignes, p, produits, '999');
+      const r = scannerCommande(lignes, p, produits, '111');
       if (r.ok) p = r.pointages;
       else messages.push(r.message);
     }
     expect(p.get('l1')!.recu).toBe('2');
     expect(messages).toEqual(['Cette ligne a déjà tout son reliquat pointé. Un surplus se tape au clavier.']);
     expect(scannerCommande(lignes, p, produits, '000')).toEqual({ ok: false, message: 'Aucune ligne de cette commande ne porte le code « 000 ».' });
+  });
+
+  it('a crate scanned points its content in bottles, the line\'s unit', () => {
+    const lignes = [ligne({ commande: 24, recu: 0 })];
+    let p = new Map(lignes.map((l) => [l.id, pointageInitial(l)]));
+    const recus: string[] = [];
+    for (let i = 0; i < 3; i++) {
+      const r = scannerCommande(lignes, p, produits, '999');
+      if (r.ok) p = r.pointages;
+      recus.push(r.ok ? p.get('l1')!.recu : r.message);
+    }
+    expect(recus).toEqual(['12', '24', 'Cette ligne a déjà tout son reliquat pointé. Un surplus se tape au clavier.']);
   });
 
   it('moves on to the next line with the same barcode once the first is fully pointed', () => {

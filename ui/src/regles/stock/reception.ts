@@ -216,7 +216,11 @@ export function pointageInitial(l: LigneCommande): Pointage {
   return { recu: String(reste(l)), prix: l.coutCommande !== null && l.coutCommande > 0 ? String(l.coutCommande) : '', scanne: false };
 }
 
-/** A scan against the order: one more on the first line with that barcode still below its remainder. */
+/**
+ * A scan against the order, on the first line with that barcode still below its remainder: one more
+ * for the product's own barcode, a packaging's content for a packaging's (a crate of 12 is 12
+ * bottles; the order's lines count base units).
+ */
 export function scannerCommande(
   lignes: readonly LigneCommande[],
   pointages: ReadonlyMap<string, Pointage>,
@@ -224,17 +228,20 @@ export function scannerCommande(
   code: string,
 ): { ok: true; pointages: Map<string, Pointage> } | { ok: false; message: string } {
   const t = code.trim();
-  const porteurs = lignes.filter((l) => {
+  const pas = (l: LigneCommande): number => {
     const p = produits.find((x) => x.id === l.productId);
-    return !!p && (p.barcode === t || p.conditionnements.some((c) => c.codeBarres === t));
-  });
+    if (!p) return 0;
+    if (p.barcode === t) return 1;
+    return p.conditionnements.find((c) => c.codeBarres === t)?.contenu ?? 0;
+  };
+  const porteurs = lignes.filter((l) => pas(l) > 0);
   if (porteurs.length === 0) return { ok: false, message: `Aucune ligne de cette commande ne porte le code « ${t} ».` };
   for (const l of porteurs) {
     const courant = pointages.get(l.id) ?? pointageInitial(l);
     const deja = courant.scanne ? lireNombreSaisi(courant.recu) ?? 0 : 0;
     if (deja < reste(l)) {
       const suite = new Map(pointages);
-      suite.set(l.id, { ...courant, recu: String(deja + 1), scanne: true });
+      suite.set(l.id, { ...courant, recu: String(deja + pas(l)), scanne: true });
       return { ok: true, pointages: suite };
     }
   }
