@@ -1,7 +1,9 @@
 // The station's per-user snapshots: what the till keeps to start without the network. Outside the
-// shell there are none; a snapshot that cannot be written is never an error for the cashier.
+// shell there are none; a snapshot that cannot be written is never an error for the cashier, but
+// the log keeps it (the next start without the network would miss it).
 
-import { dansCoquille, invoke } from '../../pont/pont';
+import { dansCoquille, invoke, journaliser } from '../../pont/pont';
+import { messageDe } from './joignable';
 
 export async function lireInstantane(userId: string, cle: string): Promise<unknown> {
   if (!dansCoquille()) return null;
@@ -14,5 +16,7 @@ export async function lireInstantane(userId: string, cle: string): Promise<unkno
 
 export function enregistrerInstantane(userId: string, cle: string, contenu: unknown): void {
   if (!dansCoquille()) return;
-  invoke('instantane_enregistrer', { userId, cle, contenu }).catch(() => {});
+  invoke('instantane_enregistrer', { userId, cle, contenu }).catch((e: unknown) => {
+    journaliser.alerte(`instantané ${cle} non enregistré : ${messageDe(e)}`);
+  });
 }
