@@ -3,7 +3,7 @@
 
 import { hote } from '../hote/client';
 import type { Espace } from '../racine/espace';
-import { assembler, lireReglagesStock, ordonnerEntrepots, quantitesParProduit, type Entrepot, type ProduitStock, type ReglagesStock } from '../../regles/stock/catalogue';
+import { assembler, enOrdreDesNoms, lireReglagesStock, ordonnerEntrepots, quantitesParProduit, type Entrepot, type ProduitStock, type ReglagesStock } from '../../regles/stock/catalogue';
 import { appeler, exiger, type Requete } from './joignable';
 import { argumentOrg, limiterA } from './portee';
 import { signaler } from './changements';
@@ -67,7 +67,7 @@ export async function lireProduitsStock(espace: Espace): Promise<ProduitStock[]>
         .order('id'),
     ),
   ]);
-  return assembler(produits, conditionnements);
+  return enOrdreDesNoms(assembler(produits, conditionnements));
 }
 
 /** Quantities by product in the warehouse (organisation) or the personal space. */

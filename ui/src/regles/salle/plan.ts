@@ -1,6 +1,7 @@
 // The floor plan: rooms and their tables in the order the waiter finds them, the time a bill has
 // been open, and the bill's tickets as the kitchen panel lists them.
 
+import { comparerNoms } from '../commun/tri';
 import { COURSES, LIBELLES_COURSES, type Course, type StatutBon } from './salle';
 
 export interface SallePlan {
@@ -20,18 +21,17 @@ export interface TablePlan {
   isActive: boolean;
 }
 
-const COLLATION = new Intl.Collator('fr', { numeric: true, sensitivity: 'base' });
 
 /** The active rooms, by position then name. */
 export function sallesActives(salles: readonly SallePlan[]): SallePlan[] {
-  return salles.filter((s) => s.isActive).sort((a, b) => a.position - b.position || COLLATION.compare(a.name, b.name));
+  return salles.filter((s) => s.isActive).sort((a, b) => a.position - b.position || comparerNoms(a.name, b.name));
 }
 
 /** A room's tables by `positionY`, then `positionX`, then label (numbers compared as numbers). */
 export function tablesDeSalle<T extends TablePlan>(tables: readonly T[], salleId: string): T[] {
   return tables
     .filter((t) => t.roomId === salleId)
-    .sort((a, b) => a.positionY - b.positionY || a.positionX - b.positionX || COLLATION.compare(a.label, b.label));
+    .sort((a, b) => a.positionY - b.positionY || a.positionX - b.positionX || comparerNoms(a.label, b.label));
 }
 
 /** "12 min" under an hour; else "1 h", or "1 h 05" when minutes remain. */
@@ -54,7 +54,7 @@ export interface BonAddition {
 /** The bill's tickets, newest sending first, then by course name. */
 export function bonsDeLAddition<B extends BonAddition>(bons: readonly B[]): B[] {
   return [...bons].sort(
-    (a, b) => b.sequence - a.sequence || COLLATION.compare(LIBELLES_COURSES[a.course], LIBELLES_COURSES[b.course]),
+    (a, b) => b.sequence - a.sequence || comparerNoms(LIBELLES_COURSES[a.course], LIBELLES_COURSES[b.course]),
   );
 }
 

@@ -3,6 +3,7 @@
 // more than three arrive at once. Today's date is passed in (YYYY-MM-DD, workspace time zone).
 
 import { formaterQuantite } from '../commun/montants';
+import { comparerNoms } from '../commun/tri';
 import type { Notification } from '../accueil/notifications';
 
 export interface ProduitSuivi {
@@ -103,7 +104,6 @@ export function historiqueVentes(resume: unknown): Map<string, VenteDatee[]> {
   return m;
 }
 
-const FRANCAIS = new Intl.Collator('fr');
 
 export function seuilDe(produit: ProduitSuivi, seuilEspace: number): number {
   return produit.minimum !== null && produit.minimum > 0 ? produit.minimum : seuilEspace;
@@ -113,7 +113,7 @@ export function seuilDe(produit: ProduitSuivi, seuilEspace: number): number {
 export function stocksFaibles(produits: readonly ProduitSuivi[], seuilEspace: number): ProduitSuivi[] {
   return produits
     .filter((p) => p.quantite <= seuilDe(p, seuilEspace))
-    .sort((a, b) => a.quantite - b.quantite || FRANCAIS.compare(a.name, b.name));
+    .sort((a, b) => a.quantite - b.quantite || comparerNoms(a.name, b.name));
 }
 
 const avecUnite = (q: number, unite: string) => (unite.trim() ? `${formaterQuantite(q)} ${unite.trim()}` : formaterQuantite(q));

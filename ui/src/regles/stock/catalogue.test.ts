@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  enOrdreDesNoms,
   assembler,
   choisirEntrepot,
   formaterQuantiteStock,
@@ -117,5 +118,13 @@ describe('levels, margins and quantities', () => {
     const tapes = ['0', '7', ',', ',', '5', '⌫', '2'].reduce(toucheQuantite, '');
     expect(tapes).toBe('7,2');
     expect(toucheQuantite('', ',')).toBe('0,');
+  });
+});
+
+describe('lists in French order', () => {
+  it('folds accents and case, and reads numbers by value', () => {
+    const noms = ['Castel 65 cl', 'brochettes', 'Bâton de manioc', 'Caïpirinha', 'Table 10', 'Table 2', 'Éclair'];
+    const liste = noms.map((name, i) => ({ id: String(i), name }));
+    expect(enOrdreDesNoms(liste).map((p) => p.name)).toEqual(['Bâton de manioc', 'brochettes', 'Caïpirinha', 'Castel 65 cl', 'Éclair', 'Table 2', 'Table 10']);
   });
 });

@@ -3,6 +3,7 @@
 // of the product or of a packaging, or the name and SKU without accents).
 
 import { normaliserRecherche } from '../commun/recherche';
+import { comparerNoms } from '../commun/tri';
 
 /** The ordinary number conversion of the service's numbers; a non-finite result gives the default. */
 export function nombre(v: unknown, defaut = 0): number {
@@ -167,6 +168,11 @@ export function assembler(produits: readonly unknown[], conditionnements: readon
     if (p) sortie.push(p);
   }
   return sortie;
+}
+
+/** In the lists' order; the service's is by code point ("Brochettes" before "Bâton"). */
+export function enOrdreDesNoms<T extends { name: string; id: string }>(liste: readonly T[]): T[] {
+  return [...liste].sort((a, b) => comparerNoms(a.name, b.name) || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
 }
 
 /** Rows of `stocks` to quantities by product. */
