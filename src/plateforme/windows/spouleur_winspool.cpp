@@ -147,9 +147,11 @@ Resultat<std::optional<EtatTravail>> Imprimante::etat_travail(std::uint32_t trav
     return ok;
   });
   if (tampon.empty()) {
-    // The spooler's "no such job" (or a size of 0) means that the job left the queue; a spooler
-    // that stopped answering says nothing of the job.
-    if (erreur == ERROR_SUCCESS || erreur == ERROR_INVALID_PARAMETER || erreur == ERROR_INSUFFICIENT_BUFFER) {
+    // The spooler's "no such job" (or a size of 0) means that the job left the queue; so does an
+    // invalid handle, all that Wine's spooler answers once the document is closed. A spooler that
+    // stopped answering (its RPC errors) says nothing of the job.
+    if (erreur == ERROR_SUCCESS || erreur == ERROR_INVALID_PARAMETER || erreur == ERROR_INSUFFICIENT_BUFFER ||
+        erreur == ERROR_INVALID_HANDLE) {
       return std::optional<EtatTravail>{};
     }
     return win32::echec_systeme(erreur);
