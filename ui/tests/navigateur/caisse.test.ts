@@ -107,7 +107,7 @@ describe('clôture de caisse', () => {
     expect(await dialogue.getByRole('button', { name: 'Annuler le ticket' }).isDisabled()).toBe(true);
     await dialogue.getByLabel('Motif de l\'annulation').fill('Erreur de saisie');
     await dialogue.getByRole('button', { name: 'Annuler le ticket' }).click();
-    await page.locator('.avis').getByText(`Ticket ${especes} annulé`).waitFor();
+    await page.locator('.avis').getByText(`Ticket BB-${especes} annulé`).waitFor();
     await page.locator('.journal-ligne', { hasText: `${especes} · Annulée` }).waitFor();
     await page.getByText('Ticket annulé : Erreur de saisie').waitFor();
     expect(await page.getByRole('button', { name: 'Annuler ce ticket' }).count()).toBe(0);
