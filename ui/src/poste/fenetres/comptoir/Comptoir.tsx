@@ -206,7 +206,7 @@ function Paiement() {
           </label>
           <button type="button" disabled={vide} onClick={() => (recuSaisi.value = String(t.total))}>Montant exact</button>
           {[5000, 10000].map((x) => (
-            <button type="button" key={x} class="montant" title={`Ajoute ${m(x)} au montant reçu`} onClick={() => ajouterBillet(x)}>+ {coupable(m(x))}</button>
+            <button type="button" key={x} class="montant" title={`Ajoute ${m(x)} au montant reçu`} onClick={() => ajouterBillet(x)}>{`+\u00a0${coupable(m(x))}`}</button>
           ))}
         </div>
       )}
