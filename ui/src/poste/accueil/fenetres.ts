@@ -9,7 +9,11 @@ export const fenetresOuvertes = signal<readonly string[]>([]);
 export const fenetreVisible = signal<string | null>(null);
 export const nombreOuvertes = computed(() => fenetresOuvertes.value.length);
 
-export function ouvrirFenetre(id: string): void {
+/** A product a window was opened to show (an alert's "Voir"); the window takes it and clears it. */
+export const produitDemande = signal<{ fenetre: string; produit: string } | null>(null);
+
+export function ouvrirFenetre(id: string, produit?: string): void {
+  if (produit) produitDemande.value = { fenetre: id, produit };
   if (!fenetresOuvertes.value.includes(id)) fenetresOuvertes.value = [...fenetresOuvertes.value, id];
   fenetreVisible.value = id;
 }

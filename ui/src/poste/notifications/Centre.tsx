@@ -51,7 +51,7 @@ export function CentreNotifications() {
                   <small class="discret">{tempsRelatif(recueLe, maintenant)}</small>
                 </div>
                 {n.cible && (
-                  <button type="button" onClick={() => { ouvrirCentre(false); ouvrirFenetre(n.cible!); }}>Voir</button>
+                  <button type="button" onClick={() => { ouvrirCentre(false); ouvrirFenetre(n.cible!, n.produit); }}>Voir</button>
                 )}
               </li>
             ))}

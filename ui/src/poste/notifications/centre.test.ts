@@ -39,7 +39,8 @@ describe('notification centre', () => {
     page(true, true);
     publier('stock', [n('a'), n('b')]);
     publier('stock', [n('a')]);
-    expect(centre.value.map((e) => e.notification.cle)).toEqual(['b', 'a']);
+    // A lot reads in its order (the most urgent first) at the top of the centre.
+    expect(centre.value.map((e) => e.notification.cle)).toEqual(['a', 'b']);
     expect(nombreNonLues.value).toBe(2);
     // A new page of the same user and workspace: the centre is read back, the keys are remembered.
     centre.value = [];

@@ -8,7 +8,7 @@ import { notifier, permissionNotifications } from '../../pont/pont';
 import { ecrireLocal, lireLocal } from '../../commun/stockage';
 import {
   actionAvis,
-  ajouterAuCentre,
+  ajouterLotAuCentre,
   destination,
   familleActive,
   marquerToutLu,
@@ -117,14 +117,14 @@ export function publier(source: string, lot: readonly Notification[], connuesDes
   const connues = lireConnues(cleConnues);
   const prefs = preferences.value;
   const systeme: Notification[] = [];
-  let c = centre.value;
+  const retenues: Notification[] = [];
   for (const n of lot) {
     if (connues.has(n.cle)) continue;
     connues.add(n.cle);
-    if (!familleActive(prefs, n.famille)) continue;
-    const r = ajouterAuCentre(c, n, Date.now());
-    if (!r.ajoutee) continue;
-    c = r.centre;
+    if (familleActive(prefs, n.famille)) retenues.push(n);
+  }
+  const { centre: c, ajoutees } = ajouterLotAuCentre(centre.value, retenues, Date.now());
+  for (const n of ajoutees) {
     const ou = destination(n, pageAuPremierPlan(), prefs.systeme !== false);
     if (ou === 'avis') {
       const libelle = actionAvis(n);
@@ -132,7 +132,7 @@ export function publier(source: string, lot: readonly Notification[], connuesDes
         ton: n.ton,
         titre: n.titre,
         detail: n.detail,
-        action: libelle && n.cible ? { libelle, faire: () => ouvrirFenetre(n.cible!) } : undefined,
+        action: libelle && n.cible ? { libelle, faire: () => ouvrirFenetre(n.cible!, n.produit) } : undefined,
       });
     } else if (ou === 'systeme') systeme.push(n);
   }

@@ -3,6 +3,7 @@ import { delaiFermeture, empilerAvis, fermerAvis, type AvisAffiche } from './avi
 import { initiales, photoAutorisee, verifierNomComplet } from './initiales';
 import {
   ajouterAuCentre,
+  ajouterLotAuCentre,
   destination,
   marquerToutLu,
   nonLues,
@@ -107,5 +108,15 @@ describe('profile', () => {
     expect(verifierNomComplet('   ')).toBe('Indiquez votre nom complet.');
     expect(verifierNomComplet('a'.repeat(121))).toBe('Le nom ne doit pas dépasser 120 caractères.');
     expect(verifierNomComplet(`${'a'.repeat(60)}   ${'b'.repeat(59)}`)).toBeNull();
+  });
+});
+
+describe('a lot in the centre', () => {
+  it('goes on top in its reading order, each key once', () => {
+    const n = (cle: string) => ({ cle, famille: 'stock' as const, ton: 'alerte' as const, titre: cle });
+    const avant = ajouterLotAuCentre([], [n('vodka')], 1).centre;
+    const r = ajouterLotAuCentre(avant, [n('heineken'), n('vodka'), n('castel'), n('heineken')], 2);
+    expect(r.centre.map((e) => e.notification.cle)).toEqual(['heineken', 'castel', 'vodka']);
+    expect(r.ajoutees.map((x) => x.cle)).toEqual(['heineken', 'castel']);
   });
 });

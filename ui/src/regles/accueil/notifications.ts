@@ -13,6 +13,8 @@ export interface Notification {
   detail?: string;
   /** A tile to open. */
   cible?: string;
+  /** The product that tile shows, for an alert about one. */
+  produit?: string;
 }
 
 export interface EntreeCentre {
@@ -40,6 +42,20 @@ export function ajouterAuCentre(
 ): { centre: EntreeCentre[]; ajoutee: boolean } {
   if (centre.some((e) => e.notification.cle === n.cle)) return { centre: [...centre], ajoutee: false };
   return { centre: [{ notification: n, recueLe: maintenant, lue: false }, ...centre].slice(0, CENTRE_MAX), ajoutee: true };
+}
+
+/** A lot in its reading order (the most urgent first) goes on top of the centre in that order. */
+export function ajouterLotAuCentre(
+  centre: readonly EntreeCentre[],
+  lot: readonly Notification[],
+  maintenant: number,
+): { centre: EntreeCentre[]; ajoutees: Notification[] } {
+  const ajoutees: Notification[] = [];
+  for (const n of lot) {
+    if (!centre.some((e) => e.notification.cle === n.cle) && !ajoutees.some((a) => a.cle === n.cle)) ajoutees.push(n);
+  }
+  const nouvelles = ajoutees.map((notification) => ({ notification, recueLe: maintenant, lue: false }));
+  return { centre: [...nouvelles, ...centre].slice(0, CENTRE_MAX), ajoutees };
 }
 
 export const marquerToutLu = (centre: readonly EntreeCentre[]): EntreeCentre[] => centre.map((e) => ({ ...e, lue: true }));

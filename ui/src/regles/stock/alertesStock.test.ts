@@ -53,6 +53,7 @@ describe('rupturesPrevues', () => {
       titre: 'Rupture prévue : b',
       detail: "Moins d'un jour de stock (5,5 kg) au rythme des 30 derniers jours.",
       cible: 'stock',
+      produit: 'b',
     });
     expect(notificationRupture(r[1]!).detail).toBe('Environ 5 jours de stock (10 kg) au rythme des 30 derniers jours.');
     expect(notificationRupture({ ...r[1]!, joursRestants: 1 }).detail).toBe('Environ 1 jour de stock (10 kg) au rythme des 30 derniers jours.');

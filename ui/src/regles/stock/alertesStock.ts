@@ -131,6 +131,7 @@ export function notificationRupture(r: Rupture): Notification {
     titre: `Rupture prévue : ${r.produit.name}`,
     detail: `${duree} (${q}) au rythme des 30 derniers jours.`,
     cible: 'stock',
+    produit: r.produit.id,
   };
 }
 
@@ -142,6 +143,7 @@ export function notificationFaible(p: ProduitSuivi, seuilEspace: number): Notifi
     titre: `Stock faible : ${p.name}`,
     detail: `${avecUnite(p.quantite, p.unit)} en stock, seuil ${formaterQuantite(seuilDe(p, seuilEspace))}.`,
     cible: 'stock',
+    produit: p.id,
   };
 }
 

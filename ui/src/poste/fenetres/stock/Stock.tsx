@@ -1,5 +1,6 @@
 // The stock window: the list of levels on the left, the chosen product and its correction on the right.
 
+import { useEffect } from 'preact/hooks';
 import { Dialogue } from '../../composants/Dialogue';
 import { ListeVirtuelle } from '../../composants/ListeVirtuelle';
 import { PaveQuantite } from '../../composants/PaveQuantite';
@@ -25,6 +26,7 @@ import {
   peutCorriger,
   recherche,
   saisieCorrection,
+  suivreProduitDemande,
   type LigneStock,
 } from './modele';
 import { montant } from '../../racine/contexte';
@@ -94,7 +96,7 @@ function Panneau() {
         <dt>Valeur du stock</dt>
         <dd class="nombre">{montant(n.valeur)}</dd>
       </dl>
-      {n.unitCost === null && <p class="note">Aucun prix d'achat connu : la valeur est estimée au prix de vente.</p>}
+      {n.unitCost === null && <p class="note">Aucun prix d'achat connu : la valeur est estimée au prix de vente.</p>}
       <Correction />
     </div>
   );
@@ -131,6 +133,7 @@ function DialogueCorrection() {
 
 export function Stock() {
   useStock('stock');
+  useEffect(() => suivreProduitDemande(), []);
   const faibles = nombreFaibles.value;
   return (
     <div class="fenetre-stock">

@@ -78,7 +78,18 @@ describe('stock window', () => {
     stock.recherche.value = 'regab';
     expect(stock.messageVide.value).toBe('Aucun produit ne correspond.');
     quantites.value = new Map([['regab', 50], ['castel', 50]]);
-    expect(stock.messageVide.value).toBe('Rien à racheter : tous les produits sont au-dessus de leur seuil.');
+    expect(stock.messageVide.value).toBe('Rien à racheter : tous les produits sont au-dessus de leur seuil.');
+  });
+
+  it('"Voir" on an alert shows its product, whatever the search or the filter hid', async () => {
+    const { ouvrirFenetre, produitDemande } = await import('../../accueil/fenetres');
+    stock.recherche.value = 'regab';
+    stock.aRacheter.value = true;
+    ouvrirFenetre('stock', 'castel');
+    const arreter = stock.suivreProduitDemande();
+    expect([stock.choisi.value, stock.recherche.value, stock.aRacheter.value, produitDemande.value]).toEqual(['castel', '', false, null]);
+    expect(stock.lignes.value.map((l) => l.produit.id)).toContain('castel');
+    arreter();
   });
 
   it('a crate barcode chooses its product; a correction from 12 to 9 asks with a difference of −3, then records it', async () => {

@@ -2,9 +2,10 @@
 // "À racheter", the chosen product's panel and the correction of a counted quantity (the current
 // quantity is read again before asking for confirmation).
 
-import { computed, signal } from '@preact/signals';
+import { computed, effect, signal, untracked } from '@preact/signals';
 import { filtrerProduits, lireQuantiteSaisie, parCode, type ProduitStock } from '../../../regles/stock/catalogue';
 import { ecart, niveau, type NiveauStock } from '../../../regles/stock/niveaux';
+import { produitDemande } from '../../accueil/fenetres';
 import { annoncer } from '../../composants/avis';
 import { messageDe } from '../../donnees/joignable';
 import { corrigerStock, lireQuantite } from '../../donnees/stock';
@@ -62,7 +63,7 @@ export const peutCorriger = computed(() => {
 /** What the empty list says. */
 export const messageVide = computed(() => {
   if (niveaux.value.length === 0) return 'Aucun produit à stock suivi dans cet espace.';
-  if (aRacheter.value && nombreFaibles.value === 0) return 'Rien à racheter : tous les produits sont au-dessus de leur seuil.';
+  if (aRacheter.value && nombreFaibles.value === 0) return 'Rien à racheter : tous les produits sont au-dessus de leur seuil.';
   return 'Aucun produit ne correspond.';
 });
 
@@ -73,6 +74,20 @@ export function choisir(id: string): void {
     erreurCorrection.value = null;
   }
   choisi.value = id;
+}
+
+/** "Voir" on an alert about a product: that product chosen, with no filter hiding it. */
+export function suivreProduitDemande(): () => void {
+  return effect(() => {
+    const d = produitDemande.value;
+    if (d?.fenetre !== 'stock') return;
+    untracked(() => {
+      recherche.value = '';
+      aRacheter.value = false;
+      choisir(d.produit);
+      produitDemande.value = null;
+    });
+  });
 }
 
 /** Enter in the search: an exact barcode chooses its product and empties the field. */
@@ -100,7 +115,7 @@ export async function demanderCorrection(): Promise<void> {
     const actuel = await lireQuantite(espace, entrepotChoisi.value, ligne.produit.id);
     confirmation.value = { produit: ligne.produit, actuel, nouveau: q.valeur, ecart: ecart(actuel, q.valeur) };
   } catch (e) {
-    annoncer({ ton: 'erreur', titre: 'Stock non corrigé', detail: `Les quantités n'ont pas pu être lues : ${messageDe(e)}` });
+    annoncer({ ton: 'erreur', titre: 'Stock non corrigé', detail: `Les quantités n'ont pas pu être lues : ${messageDe(e)}` });
   } finally {
     occupe.value = false;
   }
@@ -114,7 +129,7 @@ export async function confirmerCorrection(formater: (q: number, unite: string) =
   occupe.value = true;
   try {
     await corrigerStock(espace, entrepotChoisi.value, c.produit.id, c.nouveau, motif.value);
-    annoncer({ ton: 'succes', titre: `Stock corrigé : ${formater(c.nouveau, c.produit.unit)} · ${c.produit.name}` });
+    annoncer({ ton: 'succes', titre: `Stock corrigé : ${formater(c.nouveau, c.produit.unit)} · ${c.produit.name}` });
     confirmation.value = null;
     saisieCorrection.value = '';
     motif.value = '';
