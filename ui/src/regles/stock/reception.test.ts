@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { assembler } from './catalogue';
 import {
   argumentsFournisseur,
+  fournisseurNouveau,
   argumentsLigne,
   avisCommande,
   avisEnvoi,
@@ -188,5 +189,16 @@ describe('stock count', () => {
       '1 ligne saisie.',
       '3 lignes saisies.',
     ]);
+  });
+});
+
+describe('supplier of a free delivery note', () => {
+  const connus = [{ id: 'f1', name: 'Brasseries du Gabon' }];
+  it.each<[string, string | null]>([
+    ['', null],
+    ['  brasseries du gabon ', null],
+    [' Bras ', 'Bras'],
+  ])('"%s" is a new supplier: %j', (nom, nouveau) => {
+    expect(fournisseurNouveau(nom, connus)).toBe(nouveau);
   });
 });

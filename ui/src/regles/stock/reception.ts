@@ -125,11 +125,23 @@ export function argumentsLigne(l: LigneBordereau): Record<string, unknown> {
   return a;
 }
 
+const connuDe = (nom: string, connus: ReadonlyArray<{ id: string; name: string }>) =>
+  connus.find((f) => f.name.trim().toLocaleLowerCase('fr-FR') === nom.trim().toLocaleLowerCase('fr-FR'));
+
+/** A typed name that no known supplier has: a new supplier, made only once the cashier says so. */
+export function fournisseurNouveau(nom: string, connus: ReadonlyArray<{ id: string; name: string }>): string | null {
+  const t = nom.trim();
+  return t !== '' && !connuDe(t, connus) ? t : null;
+}
+
+export const texteFournisseurNouveau = (nom: string) =>
+  `« ${nom} » n'est pas dans la liste : choisissez un fournisseur connu, ou confirmez sa création.`;
+
 /** The supplier arguments: the trimmed name, and the id of a known supplier of that name (any case). */
 export function argumentsFournisseur(nom: string, connus: ReadonlyArray<{ id: string; name: string }>): Record<string, string> {
   const t = nom.trim();
   if (t === '') return {};
-  const connu = connus.find((f) => f.name.trim().toLocaleLowerCase('fr-FR') === t.toLocaleLowerCase('fr-FR'));
+  const connu = connuDe(t, connus);
   return connu ? { p_supplier_name: t, p_supplier_id: connu.id } : { p_supplier_name: t };
 }
 

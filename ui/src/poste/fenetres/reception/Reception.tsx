@@ -18,8 +18,12 @@ import {
   erreurCommandes,
   erreurNote,
   fermerCommande,
+  creerFournisseur,
+  erreurFournisseur,
   fournisseur,
   fournisseurs,
+  nouveauFournisseur,
+  saisirFournisseur,
   lignes,
   messageScan,
   mode,
@@ -105,15 +109,24 @@ function Bordereau() {
   return (
     <>
       <div class="reception-entete">
-        <label class="pile">
-          <span>Fournisseur (facultatif)</span>
-          <input list="fournisseurs-connus" value={fournisseur.value} onInput={(e) => (fournisseur.value = e.currentTarget.value)} />
+        <div class="pile">
+          <label class="pile">
+            <span>Fournisseur (facultatif)</span>
+            <input list="fournisseurs-connus" value={fournisseur.value} onInput={(e) => saisirFournisseur(e.currentTarget.value)} />
+          </label>
           <datalist id="fournisseurs-connus">
             {fournisseurs.value.map((f) => (
               <option key={f.id} value={f.name} />
             ))}
           </datalist>
-        </label>
+          {nouveauFournisseur.value !== null && (
+            <label class="fen-bascule">
+              <input type="checkbox" checked={creerFournisseur.value} onChange={(e) => (creerFournisseur.value = e.currentTarget.checked)} />
+              <span>Créer le fournisseur « {nouveauFournisseur.value} »</span>
+            </label>
+          )}
+          {erreurFournisseur.value && <span class="erreur-champ">{erreurFournisseur.value}</span>}
+        </div>
         <div class="pile recherche-reception">
           <span>Article</span>
           <input

@@ -6,6 +6,8 @@ import { computed, signal } from '@preact/signals';
 import { filtrerProduits, parCode, type ProduitStock } from '../../../regles/stock/catalogue';
 import {
   argumentsFournisseur,
+  fournisseurNouveau,
+  texteFournisseurNouveau,
   argumentsLigne,
   avisCommande,
   avisEnvoi,
@@ -40,6 +42,14 @@ export const occupe = signal(false);
 
 export const fournisseurs = signal<readonly Fournisseur[]>([]);
 export const fournisseur = signal('');
+/** The cashier confirmed that the typed supplier is a new one. */
+export const creerFournisseur = signal(false);
+export const nouveauFournisseur = computed(() => fournisseurNouveau(fournisseur.value, fournisseurs.value));
+
+export function saisirFournisseur(nom: string): void {
+  fournisseur.value = nom;
+  creerFournisseur.value = false;
+}
 export const recherche = signal('');
 export const lignes = signal<readonly LigneBordereau[]>([]);
 const compteur = { cle: 0 };
@@ -57,7 +67,13 @@ export const verdicts = computed(() =>
   lignes.value.map((l, i) => ({ erreur: erreurLigne(produitDe(l.productId), l), repetee: estRepetee(lignes.value, i) })),
 );
 export const erreurNote = computed(() => erreurBordereau(lignes.value));
-export const peutEnregistrer = computed(() => erreurNote.value === null && verdicts.value.every((v) => v.erreur === null));
+export const erreurFournisseur = computed(() => {
+  const nom = nouveauFournisseur.value;
+  return nom !== null && !creerFournisseur.value ? texteFournisseurNouveau(nom) : null;
+});
+export const peutEnregistrer = computed(
+  () => erreurNote.value === null && erreurFournisseur.value === null && verdicts.value.every((v) => v.erreur === null),
+);
 
 export async function chargerFournisseurs(): Promise<void> {
   const espace = espaceCourant.value;
@@ -116,7 +132,7 @@ export async function enregistrerBordereau(): Promise<void> {
     lignes.value = restantes;
     const avis = avisEnvoi(passees, restantes.length);
     annoncer({ ton: avis.ton, titre: avis.titre, detail: avis.detail });
-    if (restantes.length === 0) fournisseur.value = '';
+    if (restantes.length === 0) saisirFournisseur('');
     // Costs move with a receipt: the products are read again, not only the quantities.
     if (passees > 0) await Promise.all([chargerStock(), chargerFournisseurs()]);
   } catch (e) {

@@ -102,7 +102,7 @@ describe('stock window', () => {
     expect(stock.confirmation.value).toMatchObject({ actuel: 12, nouveau: 9, ecart: -3 });
     await stock.confirmerCorrection((q, u) => `${q} ${u}`);
     expect(appels).toEqual([['corriger', 'regab', 9, 'casse']]);
-    expect(avisAffiches.value.map((a) => a.titre)).toEqual(['Stock corrigé : 9 bouteille · Régab 65 cl']);
+    expect(avisAffiches.value.map((a) => a.titre)).toEqual(['Stock corrigé : 9 bouteille · Régab 65 cl']);
   });
 
   it('checks the typed quantity, and offline tells which action waits', async () => {
@@ -183,5 +183,18 @@ describe('goods receipt window', () => {
     await reception.enregistrerBordereau();
     expect(reception.lignes.value).toEqual([]);
     expect(reception.fournisseur.value).toBe('');
+  });
+
+  it('a supplier typed half is not created unless the cashier confirms it', async () => {
+    reception.saisirFournisseur('Bras');
+    reception.ajouter(catalogue[0]!, 'casier');
+    expect(reception.peutEnregistrer.value).toBe(false);
+    expect(reception.erreurFournisseur.value).toBe('« Bras » n\'est pas dans la liste : choisissez un fournisseur connu, ou confirmez sa création.');
+    await reception.enregistrerBordereau();
+    expect(appels).toEqual([]);
+    reception.creerFournisseur.value = true;
+    expect(reception.peutEnregistrer.value).toBe(true);
+    reception.saisirFournisseur('Brasseries du Gabon');
+    expect([reception.creerFournisseur.value, reception.erreurFournisseur.value, reception.peutEnregistrer.value]).toEqual([false, null, true]);
   });
 });
