@@ -127,7 +127,7 @@ const LignePanierVue = memo(function LignePanierVue(
       <div class="panier-quantite">
         <button type="button" class="panier-retirer" aria-label={`Retirer la ligne ${nom}`} disabled={occupe} onClick={() => retirerLigne(i)}>✕</button>
         <button type="button" aria-label={`Retirer un ${ligne.productName}`} disabled={occupe} onClick={() => changerQuantiteLigne(i, -1)}>−</button>
-        <button type="button" class="montant panier-nombre" aria-label={`Quantité de ${nom} : ${formaterQuantite(ligne.quantity)}`} disabled={occupe} onClick={() => quantite(i)}>
+        <button type="button" class="montant panier-nombre" aria-label={`Quantité de ${nom} : ${formaterQuantite(ligne.quantity)}`} disabled={occupe} onClick={() => quantite(i)}>
           {formaterQuantite(ligne.quantity)}
         </button>
         <button type="button" aria-label={`Ajouter un ${ligne.productName}`} disabled={occupe || !plus} onClick={() => changerQuantiteLigne(i, 1)}>+</button>

@@ -103,7 +103,7 @@ beforeEach(() => {
 const vue = () => lignes.value.map((l) => [l.productId, l.packagingId ?? null, l.quantity, l.unitPrice]);
 
 describe('panier du comptoir', () => {
-  it('un casier scanné deux fois fait une ligne de 2 ; le code de la bouteille, une ligne à part', () => {
+  it('un casier scanné deux fois fait une ligne de 2 ; le code de la bouteille, une ligne à part', () => {
     expect(validerCode('201')).toBe(true);
     expect(validerCode('201')).toBe(true);
     expect(validerCode('200')).toBe(true);
@@ -113,7 +113,7 @@ describe('panier du comptoir', () => {
     expect(etatAMontrer()).toMatchObject({ phase: 'vente', total: 18800 });
   });
 
-  it('mêmes options dans un autre ordre : une ligne ; une autre note : une autre ligne', () => {
+  it('mêmes options dans un autre ordre : une ligne ; une autre note : une autre ligne', () => {
     toucherProduit(poulet!);
     expect(ajouterAvecOptions(poulet!, [], '')).toBe('Choisissez « Accompagnement » pour « Poulet braisé ».');
     expect(ajouterAvecOptions(poulet!, ['alloco', 'part', 'fort'], '')).toBeNull();
@@ -146,7 +146,7 @@ describe('encaissement', () => {
     recuSaisi.value = '5 000';
   };
 
-  it('enregistre en ligne : ticket, afficheur, vente remise à zéro', async () => {
+  it('enregistre en ligne : ticket, afficheur, vente remise à zéro', async () => {
     reponseVente = async () => ({ data: { sale_id: 'v1', receipt_number: 'C0001-0001', total: 1600, change_due: 3400, rejoue: false }, error: null, status: 200 });
     panier();
     await encaisser();
@@ -173,8 +173,8 @@ describe('encaissement', () => {
     ['remise au-delà du sous-total', () => { validerCode('200'); changerRemise('900'); recuSaisi.value = '800'; }, 'La remise dépasse le total de la vente.'],
     ['crédit sans client', () => { validerCode('200'); moyen.value = 'credit'; }, 'Une vente à crédit exige un client identifié.'],
     ['espèces insuffisantes', () => { validerCode('200'); recuSaisi.value = '500'; }, 'Le montant reçu est inférieur au total à payer.'],
-    ['stock dépassé', () => { validerCode('201'); validerCode('201'); validerCode('201'); recuSaisi.value = '30000'; }, 'Stock insuffisant pour « Régab » : 30 bouteille disponible(s).'],
-  ])('refuse avant tout appel : %s', async (_, preparer, message) => {
+    ['stock dépassé', () => { validerCode('201'); validerCode('201'); validerCode('201'); recuSaisi.value = '30000'; }, 'Stock insuffisant pour « Régab » : 30 bouteille disponible(s).'],
+  ])('refuse avant tout appel : %s', async (_, preparer, message) => {
     preparer();
     const avant = lignes.value;
     await encaisser();
@@ -192,7 +192,7 @@ describe('encaissement', () => {
     expect(venteFinie.value).toBeNull();
   });
 
-  it('sans réseau, la vente part dans la file avec un numéro provisoire ; deux touches, un seul appel', async () => {
+  it('sans réseau, la vente part dans la file avec un numéro provisoire ; deux touches, un seul appel', async () => {
     reponseVente = async () => {
       throw new TypeError('Failed to fetch');
     };
@@ -208,19 +208,19 @@ describe('encaissement', () => {
     expect(serviceJoignable.value).toBe(false);
   });
 
-  it('hors ligne, la station refuse la vente : elle n’est pas encaissée et le panier reste', async () => {
+  it('hors ligne, la station refuse la vente : elle n’est pas encaissée et le panier reste', async () => {
     installerCoquilleDouble({ echecs: { file_ajouter: 'Base en lecture seule.' } });
     serviceJoignable.value = false;
     panier();
     await encaisser();
     expect(appelsVente).toBe(0);
     expect(erreurPanneau.value).toBe(
-      "La vente n'a pas pu être conservée sur ce poste (Base en lecture seule.). Elle n'est PAS encaissée : ne remettez pas de ticket.",
+      "La vente n'a pas pu être conservée sur ce poste (Base en lecture seule.). Elle n'est PAS encaissée : ne remettez pas de ticket.",
     );
     expect(lignes.value).toHaveLength(1);
   });
 
-  it('imprime avec le tiroir pour les espèces ; un échec ne défait pas la vente', async () => {
+  it('imprime avec le tiroir pour les espèces ; un échec ne défait pas la vente', async () => {
     installerCoquilleDouble({ impression: { imprimante: 'TM', impressionAuto: true, tiroirEspeces: true, largeur: 58 }, echecs: { imprimer: 'Imprimante hors ligne.' } });
     reponseVente = async () => ({ data: { sale_id: 'v2', receipt_number: 'C0001-0002', total: 1600, change_due: 3400 }, error: null, status: 200 });
     panier();
@@ -236,7 +236,7 @@ describe('encaissement', () => {
     expect(window.__DOUBLE__!.etat().journal).toContainEqual({ niveau: 'alerte', message: 'ticket C0001-0002 : papier ou tiroir en échec' });
   });
 
-  it('carte avec le tiroir seul réglé : rien ne s’ouvre ; espèces sans impression auto : le tiroir seul', async () => {
+  it('carte avec le tiroir seul réglé : rien ne s’ouvre ; espèces sans impression auto : le tiroir seul', async () => {
     installerCoquilleDouble({ impression: { imprimante: 'TM', impressionAuto: false, tiroirEspeces: true } });
     const base = { donnees: {} as never, numero: 'X', affiche: 'X', saleId: null, monnaie: 0, sessionCode: null, annulee: false, motif: null, imprime: false };
     await apresVente({ ...base, moyen: 'card' });
@@ -246,7 +246,7 @@ describe('encaissement', () => {
 });
 
 describe('chargement', () => {
-  it('sans service, repart de l’instantané : stock illimité, bandeau avec sa date', async () => {
+  it('sans service, repart de l’instantané : stock illimité, bandeau avec sa date', async () => {
     const sauve = construireInstantane(
       { produits: catalogue, tarifs: [], fuseau: null, reglages: normaliserReglagesCaisse({ ticket_prefix: 'BB-' }), clients: [], nomCommerce: 'Maquis' },
       new Date('2026-12-13T18:30:00Z'),
@@ -260,7 +260,7 @@ describe('chargement', () => {
     expect(produits.value.map((p) => p.available)).toEqual([Infinity, Infinity]);
     expect(serviceJoignable.value).toBe(false);
     expect(banniereHorsLigne(instantaneDu.value!, 'Africa/Libreville')).toBe(
-      "Hors ligne — catalogue enregistré le 13/12/2026 19:30. Le stock et l'encours des clients ne sont pas vérifiés : la base les contrôlera à la synchronisation.",
+      "Hors ligne — catalogue enregistré le 13/12/2026 19:30. Le stock et l'encours des clients ne sont pas vérifiés : la base les contrôlera à la synchronisation.",
     );
   });
 
@@ -282,11 +282,11 @@ describe('chargement', () => {
     expect(tarif.value?.id).toBe('hh');
   });
 
-  it('sans service ni instantané : l’erreur avec sa cause', async () => {
+  it('sans service ni instantané : l’erreur avec sa cause', async () => {
     installerCoquilleDouble({});
     lecturesEnEchec = true;
     await chargerComptoir();
-    expect(chargement.value).toEqual({ phase: 'erreur', message: "Le comptoir n'a pas pu être chargé : Failed to fetch" });
+    expect(chargement.value).toEqual({ phase: 'erreur', message: "Le comptoir n'a pas pu être chargé : Failed to fetch" });
   });
 });
 
@@ -294,7 +294,7 @@ describe('au comptoir à l’heure de pointe', () => {
   const regab = catalogue[0]!;
   const reste = () => tuileProduit(regab, demande.value).statut;
 
-  it('un panier vidé commence une nouvelle vente : la remise, le nom, la note, le client et le reçu s’en vont', () => {
+  it('un panier vidé commence une nouvelle vente : la remise, le nom, la note, le client et le reçu s’en vont', () => {
     validerCode('200');
     changerRemise('100');
     nomLibre.value = 'Awa';
@@ -308,7 +308,7 @@ describe('au comptoir à l’heure de pointe', () => {
     expect(etatAfficheurComptoir.value).toMatchObject({ remise: 0, total: 800 });
   });
 
-  it('la tuile compte ce que la file garde encore : vendu hors ligne, le stock affiché baisse', () => {
+  it('la tuile compte ce que la file garde encore : vendu hors ligne, le stock affiché baisse', () => {
     expect(reste()).toBe('Reste 30');
     const ligne = { productId: 'regab', productName: 'Régab', unit: 'bouteille', quantity: 1, unitPrice: 9000, packagingId: 'casier', packagingLabel: 'Casier de 12', packagingContent: 12 };
     venteEnFile.value = [{ lignes: [ligne], statut: 'en_attente' } as never, { lignes: [{ ...ligne, quantity: 1, packagingId: undefined, packagingContent: undefined }], statut: 'refusee' } as never];
@@ -317,7 +317,7 @@ describe('au comptoir à l’heure de pointe', () => {
     expect(reste()).toBe('Reste 16');
   });
 
-  it('« + » suit la règle de la tuile : il s’arrête quand la tuile ou le casier ne prend plus', () => {
+  it('« + » suit la règle de la tuile : il s’arrête quand la tuile ou le casier ne prend plus', () => {
     validerCode('201');
     validerCode('201');
     expect(plusPossible(lignes.value[0]!)).toBe(false);
@@ -334,9 +334,9 @@ describe('au comptoir à l’heure de pointe', () => {
 
   it.each([
     ['24', 24, null, [['regab', null, 24, 800]]],
-    ['au-delà du stock', 31, 'Stock insuffisant pour « Régab » : 30 bouteille disponible(s).', [['regab', null, 1, 800]]],
+    ['au-delà du stock', 31, 'Stock insuffisant pour « Régab » : 30 bouteille disponible(s).', [['regab', null, 1, 800]]],
     ['0 retire la ligne', 0, null, []],
-  ])('la quantité se tape au pavé : %s', (_, quantite, refus, attendu) => {
+  ])('la quantité se tape au pavé : %s', (_, quantite, refus, attendu) => {
     validerCode('200');
     expect(fixerQuantiteLigne(0, quantite)).toBe(refus);
     expect(vue()).toEqual(attendu);
@@ -377,7 +377,7 @@ describe('au comptoir à l’heure de pointe', () => {
     ['le client choisi', () => { validerCode('200'); moyen.value = 'credit'; }, () => (clientChoisi.value = 'c1')],
     ['la quantité baissée', () => { validerCode('201'); validerCode('201'); validerCode('201'); recuSaisi.value = '30000'; }, () => changerQuantiteLigne(0, -1)],
     ['le montant reçu complété', () => { validerCode('200'); recuSaisi.value = '500'; }, () => ajouterBillet(5000)],
-  ])('l’erreur s’en va avec sa cause : %s', async (_, preparer, corriger) => {
+  ])('l’erreur s’en va avec sa cause : %s', async (_, preparer, corriger) => {
     preparer();
     await encaisser();
     expect(erreurPanneau.value).not.toBeNull();
@@ -385,7 +385,7 @@ describe('au comptoir à l’heure de pointe', () => {
     expect(erreurPanneau.value).toBeNull();
   });
 
-  it('un même numéro partout, avec le préfixe du ticket ; ce qui clôt le résultat attend un instant', async () => {
+  it('un même numéro partout, avec le préfixe du ticket ; ce qui clôt le résultat attend un instant', async () => {
     reglagesCaisse.value = normaliserReglagesCaisse({ ticket_prefix: 'BB-' });
     reponseVente = async () => ({ data: { sale_id: 'v1', receipt_number: 'C0001-0013', total: 800, change_due: 0, rejoue: true }, error: null, status: 200 });
     validerCode('200');

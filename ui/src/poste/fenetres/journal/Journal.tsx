@@ -122,7 +122,7 @@ export function Journal() {
   if (!s) {
     return (
       <div class="centre-fenetre">
-        <p class="carte">Aucune caisse ouverte : le journal montre les tickets de la caisse en cours.</p>
+        <p class="carte">Aucune caisse ouverte : le journal montre les tickets de la caisse en cours.</p>
       </div>
     );
   }

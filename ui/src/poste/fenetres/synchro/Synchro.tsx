@@ -27,7 +27,7 @@ import {
 } from '../../racine/synchro';
 
 export const TEXTE_HORS_LIGNE =
-  'Vous pouvez continuer à encaisser. Les tickets portent un numéro provisoire ; le numéro définitif sera attribué au retour du réseau. Le stock n\'est pas vérifié hors ligne : une vente sur un article manquant sera refusée à la synchronisation.';
+  'Vous pouvez continuer à encaisser. Les tickets portent un numéro provisoire ; le numéro définitif sera attribué au retour du réseau. Le stock n\'est pas vérifié hors ligne : une vente sur un article manquant sera refusée à la synchronisation.';
 export const TEXTE_VIDE = 'Une vente encaissée sans réseau apparaît ici jusqu\'à ce que le serveur l\'ait enregistrée.';
 
 const montantVente = (v: VenteEnFile) => montant(v.total);
@@ -143,7 +143,7 @@ export function Synchro() {
         >
           <p>
             La vente {aRetirer.numeroProvisoire} de {montantVente(aRetirer)} a été encaissée au comptoir mais n'a jamais été enregistrée. La retirer
-            l'efface de la file : le stock ne sortira pas et le montant n'apparaîtra dans aucun rapport. À ne faire que si vous avez rendu
+            l'efface de la file : le stock ne sortira pas et le montant n'apparaîtra dans aucun rapport. À ne faire que si vous avez rendu
             l'argent au client.
           </p>
         </Dialogue>
