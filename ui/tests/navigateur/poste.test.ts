@@ -64,6 +64,9 @@ describe('poste de caisse contre le service d’essai', () => {
     const page = await contexte.newPage();
     await tillOuvert(page);
     const { proprietaire } = banc.comptes as Record<string, { id: string; email: string; motDePasse: string; nom: string }>;
+    // Sent empty, the form says what it lacks in French, not in the engine's words.
+    await page.getByRole('button', { name: 'Se connecter', exact: true }).click();
+    await page.getByRole('alert').getByText('Indiquez votre adresse e-mail.').waitFor();
     await seConnecter(page, proprietaire!.email, 'mauvais');
     await page.getByText('Identifiants invalides.').waitFor();
     await seConnecter(page, proprietaire!.email, proprietaire!.motDePasse);

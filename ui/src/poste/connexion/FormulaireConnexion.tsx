@@ -3,6 +3,7 @@
 import { useState } from 'preact/hooks';
 import { ouvrir } from '../../pont/pont';
 import { pageDuSite } from '../hote/config';
+import { champManquant } from '../../regles/connexion/connexion';
 import { connecterParMotDePasse, connexionGoogle } from './actions';
 import { Logo } from '../../theme/Logo';
 
@@ -16,6 +17,12 @@ export function FormulaireConnexion({ surRetour, emailInitial }: { surRetour?: (
 
   const soumettre = async (e: Event) => {
     e.preventDefault();
+    // The engine's own bubble ("Fill out this field") speaks the system's language, not the till's.
+    const manque = champManquant(email, motDePasse);
+    if (manque) {
+      setErreur(manque);
+      return;
+    }
     setOccupe(true);
     setErreur(null);
     const message = await connecterParMotDePasse(email, motDePasse);
@@ -50,7 +57,7 @@ export function FormulaireConnexion({ surRetour, emailInitial }: { surRetour?: (
   }
 
   return (
-    <form class="carte connexion" onSubmit={(e) => void soumettre(e)}>
+    <form class="carte connexion" noValidate onSubmit={(e) => void soumettre(e)}>
       <Logo />
       <h2>Connexion au poste</h2>
       <label>

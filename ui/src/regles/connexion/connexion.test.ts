@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { traduireMessageConnexion } from './connexion';
+import { champManquant, traduireMessageConnexion } from './connexion';
 
 describe('traduireMessageConnexion', () => {
   it.each([
@@ -32,5 +32,16 @@ describe('traduireMessageConnexion', () => {
 
   it('treats a missing text as empty', () => {
     expect(traduireMessageConnexion(undefined)).toBe('Une erreur est survenue. Veuillez réessayer.');
+  });
+});
+
+describe('sign-in form before sending', () => {
+  it.each<[string, string, string | null]>([
+    ['', '', 'Indiquez votre adresse e-mail.'],
+    ['  ', 'x', 'Indiquez votre adresse e-mail.'],
+    ['a@b.cm', '', 'Indiquez votre mot de passe.'],
+    ['a@b.cm', ' ', null],
+  ])('"%s" / "%s" → %j', (email, motDePasse, attendu) => {
+    expect(champManquant(email, motDePasse)).toBe(attendu);
   });
 });

@@ -34,6 +34,13 @@ const TRADUCTIONS: ReadonlyArray<readonly [readonly string[], string]> = [
   ],
 ];
 
+/** What the sign-in form lacks before anything is sent, or null. */
+export function champManquant(email: string, motDePasse: string): string | null {
+  if (email.trim() === '') return 'Indiquez votre adresse e-mail.';
+  if (motDePasse === '') return 'Indiquez votre mot de passe.';
+  return null;
+}
+
 /** Trimmed, blanks collapsed, trailing "." and "!" removed, lower case. */
 export function normaliserMessage(texte: string): string {
   return texte.trim().replace(/\s+/g, ' ').replace(/[.!]+$/, '').toLowerCase();
