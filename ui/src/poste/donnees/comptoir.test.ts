@@ -56,7 +56,7 @@ describe('réglages de caisse', () => {
   it.each([
     ['taux de TVA borné', { vat_rate: 150 }, { vatRate: 100 }],
     ['moyens dans l’ordre du poste', { payment_methods: ['card', 'cash'] }, { paymentMethods: ['cash', 'card'] }],
-    ['moyen inconnu seul : les quatre', { payment_methods: ['bitcoin'] }, { paymentMethods: ['cash', 'mobile_money', 'card', 'credit'] }],
+    ['moyen inconnu seul : les quatre', { payment_methods: ['bitcoin'] }, { paymentMethods: ['cash', 'mobile_money', 'card', 'credit'] }],
     ['préfixe coupé à 12', { ticket_prefix: '  ABCDEFGHIJKLMNOP ' }, { ticketPrefix: 'ABCDEFGHIJKL' }],
     ['remise arrondie', { max_discount_percent: '12.345' }, { maxDiscountPercent: 12.35 }],
     ['droits vrais seulement si vrais', { cashier_can_void: 'true', require_client_for_credit: null }, { cashierCanVoid: false, requireClientForCredit: true }],
@@ -78,7 +78,7 @@ describe('tarifs', () => {
 });
 
 describe('soldes des clients', () => {
-  it('doit = crédits terminés − règlements non annulés ; sans limite : aucune', () => {
+  it('doit = crédits terminés − règlements non annulés ; sans limite : aucune', () => {
     const clients = [{ id: 'c1', name: 'Hôtel', phone: ' ', credit_limit: '50000' }, { id: 'c2', name: 'Alice', credit_limit: null }];
     const ventes = [{ client_id: 'c1', total: '30000.10' }, { client_id: 'c1', total: 5000 }, { client_id: 'c2', total: 100 }];
     const paiements = [{ client_id: 'c1', amount: 20000, cancelled_at: null }, { client_id: 'c1', amount: 9999, cancelled_at: '2026-12-01' }];
@@ -130,7 +130,7 @@ describe('enregistrement d’une vente', () => {
     serviceJoignable.value = true;
   });
 
-  it('construit les arguments : omis quand vides, espèces seulement pour les espèces', () => {
+  it('construit les arguments : omis quand vides, espèces seulement pour les espèces', () => {
     expect(argumentsVente(vente())).toEqual({
       p_client_reference: 'ref-1', p_sold_at: '2026-12-14T10:00:00.000Z', p_org: 'org',
       p_lines: [
@@ -164,7 +164,7 @@ describe('enregistrement d’une vente', () => {
   it.each<[string, (s: AbortSignal) => Promise<Reponse>, unknown]>([
     ['un succès rejoué', async () => ({ data: { sale_id: 's1', receipt_number: 'C1-0001', total: '21000', change_due: 0, rejoue: true }, error: null, status: 200 }),
       { ok: true, saleId: 's1', receiptNumber: 'C1-0001', total: 21000, changeDue: 0, rejoue: true }],
-    ['un délai dépassé', abandon, { ok: false, issue: 'reseau', message: 'Délai dépassé : le serveur n\'a pas répondu.' }],
+    ['un délai dépassé', abandon, { ok: false, issue: 'reseau', message: 'Délai dépassé : le serveur n\'a pas répondu.' }],
     ['une passerelle muette', async () => ({ data: null, error: { message: 'Bad gateway' }, status: 502 }), { ok: false, issue: 'reseau', message: 'Bad gateway' }],
     ['aucune réponse, dite en français', async () => { throw new TypeError('Failed to fetch'); }, { ok: false, issue: 'reseau', message: 'Service injoignable' }],
     ['un refus codé', async () => ({ data: null, error: { message: 'Stock insuffisant pour « Régab ».', code: 'P0001' }, status: 400 }),

@@ -93,14 +93,14 @@ describe('queue replay', () => {
     expect(enAttente.value).toEqual([]);
     expect(avisAffiches.value.map((a) => [a.titre, a.detail])).toEqual([
       ['2 ventes synchronisées', 'Tickets T-1, T-2.'],
-      ['1 vente refusée : à régulariser', 'Elles restent dans la file avec leur motif.'],
+      ['1 vente refusée : à régulariser', 'Elles restent dans la file avec leur motif.'],
     ]);
     expect(centre.value[0]?.notification).toMatchObject({ cle: 'refus:b', titre: 'Vente PROVISOIRE-B refusée au rejeu', detail: 'Stock insuffisant pour Bière 65 cl. À régulariser dans la file.' });
 
     // Retried and refused again: two attempts.
-    reponses.set('b', [{ refus: 'Stock insuffisant !' }]);
+    reponses.set('b', [{ refus: 'Stock insuffisant !' }]);
     await reessayer('b');
-    expect(refusees.value.map((v) => [v.tentatives, v.motif])).toEqual([[2, 'Stock insuffisant !']]);
+    expect(refusees.value.map((v) => [v.tentatives, v.motif])).toEqual([[2, 'Stock insuffisant !']]);
   });
 
   it('stops at the network and keeps the order; the service is then away', async () => {
