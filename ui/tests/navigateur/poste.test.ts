@@ -487,6 +487,32 @@ describe('poste de caisse contre le service d’essai', () => {
     await contexte.close();
   });
 
+  it('réception : un casier scanné contre la commande compte ses 12 bouteilles ; après une suggestion touchée, le scan suivant ajoute sa ligne', async () => {
+    const { gerant } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
+    const contexte = await ouvrirContexte(banc, {});
+    const page = await contexte.newPage();
+    await tillOuvert(page);
+    await seConnecter(page, gerant!.email, gerant!.motDePasse);
+    await page.getByRole('button', { name: /^Réception/ }).first().click();
+
+    await page.getByRole('button', { name: 'Commande fournisseur' }).click();
+    await page.getByRole('button', { name: /BC-0012/ }).click();
+    await page.getByRole('button', { name: 'Tout remettre à zéro' }).click();
+    const regab = page.locator('.ligne-commande', { hasText: 'Régab 65 cl' }).getByLabel('Reçu');
+    await expect.poll(() => regab.inputValue()).toBe('0');
+    await page.getByPlaceholder('Scanner un article de la commande…').fill('3000000000001');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => regab.inputValue()).toBe('12');
+
+    await page.getByRole('button', { name: 'Bordereau libre' }).click();
+    await page.getByLabel('Scanner ou chercher un article à ajouter').fill('Castel');
+    await page.getByRole('listbox', { name: 'Suggestions' }).getByRole('button', { name: /Castel 65 cl/ }).click();
+    await page.keyboard.type('3000000000001');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => page.locator('.lignes-note > li').allTextContents()).toEqual([expect.stringContaining('Castel 65 cl'), expect.stringContaining('Régab 65 cl')]);
+    await contexte.close();
+  });
+
   it("compte le stock au scanner et au pavé, puis applique son comptage malgré le stock qui a bougé", async () => {
     banc.service.reinitialiser();
     const { gerant } = banc.comptes as Record<string, { email: string; motDePasse: string }>;

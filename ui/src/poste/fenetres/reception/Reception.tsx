@@ -1,6 +1,6 @@
 // The goods receipt window: the free delivery note, or the purchase orders waiting for goods.
 
-import { useEffect } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 import { pluriel, sousTitre, texteConditionnement } from '../../../regles/stock/catalogue';
 import { pied, REPETEE, reste, STATUTS, texteFormat, totalLigne, verifierPointage, type LigneBordereau } from '../../../regles/stock/reception';
 import { stockLu } from '../../donnees/stockContexte';
@@ -105,6 +105,7 @@ function LigneNote({ l, i }: { l: LigneBordereau; i: number }) {
 
 function Bordereau() {
   useEffect(() => void chargerFournisseurs(), []);
+  const champ = useRef<HTMLInputElement>(null);
   const { nombre, total } = pied(lignes.value);
   return (
     <>
@@ -130,6 +131,7 @@ function Bordereau() {
         <div class="pile recherche-reception">
           <span>Article</span>
           <input
+            ref={champ}
             type="search"
             placeholder="Scanner un article ou un carton, ou chercher pour l'ajouter…"
             aria-label="Scanner ou chercher un article à ajouter"
@@ -141,7 +143,14 @@ function Bordereau() {
             <ul class="suggestions" role="listbox" aria-label="Suggestions">
               {suggestions.value.map((p) => (
                 <li key={p.id}>
-                  <button type="button" onClick={() => ajouter(p)}>
+                  <button
+                    type="button"
+                    onClick={() => {
+                      ajouter(p);
+                      // The touched suggestion goes away: the next scan must find its field.
+                      champ.current?.focus();
+                    }}
+                  >
                     <strong>{p.name}</strong> <small class="discret">{sousTitre(p)}</small>
                   </button>
                 </li>
