@@ -54,12 +54,10 @@ export function bornesMois(m: Mois): { debut: string; fin: string } | null {
   return { debut: jour1(m), fin: jour1(decalerMois(m, 1)) };
 }
 
-const pluriel = (n: number, mot: string) => `${n} ${mot}${n > 1 ? 's' : ''}`;
-
-/** "{} encaissés · {} ventes · {} annulations" for the month's rows. */
+/** "{} encaissés · {} vente(s) · {} annulation(s)" for the month's rows. */
 export function resumeEquipe(lignes: ReadonlyArray<{ chiffre: number; nombreVentes: number; annulations: number }>, devise: Devise): string {
   const chiffre = lignes.reduce((s, l) => s + l.chiffre, 0);
   const ventes = lignes.reduce((s, l) => s + l.nombreVentes, 0);
   const annulations = lignes.reduce((s, l) => s + l.annulations, 0);
-  return `${formaterMontant(chiffre, devise)} encaissés · ${pluriel(ventes, 'vente')} · ${pluriel(annulations, 'annulation')}`;
+  return `${formaterMontant(chiffre, devise)} encaissés · ${ventes} vente(s) · ${annulations} annulation(s)`;
 }

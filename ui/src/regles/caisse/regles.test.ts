@@ -146,6 +146,6 @@ describe('control', () => {
     expect(quiAnnule('Paul Mba', 'Junior Ella')).toBe('Paul Mba (vendu par Junior Ella)');
     expect(texteCasse('Régab 65 cl', 2, ' Bouteille cassée ')).toBe('Régab 65 cl × 2 · Bouteille cassée');
     expect(texteCasse('Article supprimé', 1.5, null)).toBe('Article supprimé × 1,5');
-    expect(sp(resumeEquipe([{ chiffre: 1000, nombreVentes: 1, annulations: 0 }, { chiffre: 500, nombreVentes: 2, annulations: 1 }], 'XAF'))).toBe('1 500 FCFA encaissés · 3 ventes · 1 annulation');
+    expect(sp(resumeEquipe([{ chiffre: 1000, nombreVentes: 1, annulations: 0 }, { chiffre: 500, nombreVentes: 2, annulations: 1 }], 'XAF'))).toBe('1 500 FCFA encaissés · 3 vente(s) · 1 annulation(s)');
   });
 });
