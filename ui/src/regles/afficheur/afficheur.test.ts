@@ -17,7 +17,7 @@ describe('etatVente', () => {
       devise: 'XAF',
       lignes: [
         { libelle: 'Article 1', detail: null, quantite: 2, prixUnitaire: 1500, total: 3000 },
-        { libelle: 'Bière', detail: 'Pack de 6 bouteille · frais', quantite: 1, prixUnitaire: 5500, total: 5500 },
+        { libelle: 'Bière', detail: 'Pack de 6 bouteilles · frais', quantite: 1, prixUnitaire: 5500, total: 5500 },
       ],
       articles: 3,
       sousTotal: 8500,

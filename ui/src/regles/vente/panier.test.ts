@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ajouterAuPanier, avertissementSalle, changerQuantite, cleOptionsNote, type LignePanier } from './panier';
+import { ajouterAuPanier, avertissementSalle, changerQuantite, cleOptionsNote, texteEmballage, type LignePanier } from './panier';
 import { burger, produit } from './fixtures.test-helpers';
 
 const biere = produit({
@@ -59,5 +59,18 @@ describe('avertissementSalle', () => {
     const avis = avertissementSalle({ ...biere, available }, reserve, besoin);
     expect(avis !== null).toBe(attendu);
     if (avis) expect(avis.titre).toBe('« Bière » est servi en salle');
+  });
+});
+
+describe('texteEmballage', () => {
+  it.each([
+    ['Casier de 12', 12, 'bouteille', 'Casier de 12 bouteilles'],
+    ['Pack', 6, 'bouteille', 'Pack de 6 bouteilles'],
+    ['Carton', 1, 'pièce', 'Carton de 1 pièce'],
+    ['Sac', 25, 'kg', 'Sac de 25 kg'],
+    ['Lot de 2', 2, '', 'Lot de 2'],
+    ['Casier de 120', 12, 'bouteille', 'Casier de 120 de 12 bouteilles'],
+  ])('%s of %d %s reads %j', (packagingLabel, packagingContent, unit, attendu) => {
+    expect(texteEmballage({ packagingLabel, packagingContent, unit })).toBe(attendu);
   });
 });

@@ -104,9 +104,22 @@ export function avertissementSalle(produit: ProduitCatalogue, reserve: number, b
   };
 }
 
-/** The packaging text of a line: label, " de ", content and unit; just the label when the content is unknown. */
+/** A unit written for a quantity: "bouteilles" for more than one, as the word asks. */
+export function uniteAccordee(unite: string, quantite: number): string {
+  const u = unite.trim();
+  // Abbreviations ("kg", "cl") and words already plural stay as they are.
+  if (!(quantite > 1) || !/^[a-zà-ÿ]{3,}$/i.test(u) || /[sxz]$/i.test(u)) return u;
+  return `${u}s`;
+}
+
+/** The packaging text of a line: label, " de ", content and unit ("Casier de 12 bouteilles"); a
+ *  label that already gives the content takes only the unit; just the label when the content is unknown. */
 export function texteEmballage(ligne: Pick<LignePanier, 'packagingLabel' | 'packagingContent' | 'unit'>): string | null {
   if (!ligne.packagingLabel) return null;
   if (ligne.packagingContent === undefined || !(ligne.packagingContent > 0)) return ligne.packagingLabel;
-  return `${ligne.packagingLabel} de ${formaterQuantite(ligne.packagingContent)} ${ligne.unit}`.trimEnd();
+  const contenu = formaterQuantite(ligne.packagingContent);
+  const unite = uniteAccordee(ligne.unit, ligne.packagingContent);
+  const libelle = ligne.packagingLabel.trim();
+  if (new RegExp(`(^|\\D)${contenu.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`).test(libelle)) return `${libelle} ${unite}`.trimEnd();
+  return `${libelle} de ${contenu} ${unite}`.trimEnd();
 }
