@@ -343,10 +343,14 @@ describe("ouverture d'un commerce neuf", () => {
     const code = page.getByLabel('Code-barres');
     await code.fill(' 6001 2345 ');
     await code.press('Enter');
-    await page.getByText('Code 60012345 ajouté : donnez-lui un nom et un prix.').waitFor();
+    await page.getByText(/^Code 60012345 ajouté/).waitFor();
     const dialogue = page.getByRole('dialog');
     await dialogue.getByRole('button', { name: 'Sur le comptoir' }).click();
     await dialogue.getByText('Donnez-lui un nom.').waitFor();
+    // Typed at once, the name goes into the dialog, never into the code field behind it.
+    await dialogue.getByLabel("Nom de l'article").click();
+    await page.keyboard.type('Savon');
+    await expect.poll(() => dialogue.getByLabel("Nom de l'article").inputValue()).toBe('Savon');
     await dialogue.getByLabel("Nom de l'article").fill('Savon de Marseille');
     await dialogue.getByRole('button', { name: 'Sur le comptoir' }).click();
     await dialogue.getByText('Il manque le prix.').waitFor();
@@ -354,9 +358,21 @@ describe("ouverture d'un commerce neuf", () => {
     await capture(page, '5a-editeur');
     await dialogue.getByRole('button', { name: 'Sur le comptoir' }).click();
     await dialogue.waitFor({ state: 'detached' });
-    await code.fill('60012345');
-    await code.press('Enter');
-    await page.getByText('Déjà lu : 60012345.').waitFor();
+    // The dialog gave the keys back: the next scan, typed at once, is read.
+    await page.keyboard.type('60012345');
+    await page.keyboard.press('Enter');
+    await page.getByText(/^Déjà lu/).waitFor();
+    // A scan, then straight away a name and Enter: into the dialog; "Annuler" gives the field back.
+    await page.keyboard.type('70012345');
+    await page.keyboard.press('Enter');
+    await dialogue.waitFor();
+    await page.keyboard.type('SavonAzur');
+    await page.keyboard.press('Enter');
+    await dialogue.getByText('Il manque le prix.').waitFor();
+    expect(await dialogue.getByLabel("Nom de l'article").inputValue()).toBe('SavonAzur');
+    await dialogue.getByRole('button', { name: 'Annuler' }).click();
+    await dialogue.waitFor({ state: 'detached' });
+    expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Code-barres');
     await page.getByText('3 articles prêts à vendre').waitFor();
     // The first article reached the service but its answer was lost: the retry is accepted.
     const [premier] = await page.evaluate((id) => JSON.parse(localStorage.getItem(`quillmark-poste-ouverture:${id}`)!).articles, compte.id);

@@ -1,7 +1,7 @@
 // The counter step: the trade's starters, the scanner and the file import, the article editor with
 // its keypad, and the creation of the articles one by one.
 
-import { useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import {
   NOM_ARTICLE_MAX, aCreer, cleDepart, cleLibre, cleScan, codeLu, erreurArticle, lecture, texteMettre, textePrets, texteProgres,
   type ArticleAssistant,
@@ -33,9 +33,17 @@ function Editeur({ article, fermer }: { article: ArticleAssistant; fermer(): voi
     fermer();
   };
   const touche = (t: string) => modifier({ [champ]: appuyer(brouillon[champ].replace(/\D/g, ''), t) });
+  const formulaire = useRef<HTMLFormElement>(null);
+  // The dialog takes the keys (a name typed after a scan goes into it, not into the field behind)
+  // and gives them back when it closes, so that the next scan finds its field.
+  useLayoutEffect(() => {
+    const avant = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    formulaire.current?.querySelector('input')?.focus();
+    return () => avant?.focus();
+  }, []);
   return (
     <div class="voile dialogue voile-defilant" role="dialog" aria-modal="true" aria-label={brouillon.nom || 'Nouvel article'}>
-      <form class="carte editeur-article" onSubmit={(e) => { e.preventDefault(); garder(); }}>
+      <form ref={formulaire} class="carte editeur-article" onSubmit={(e) => { e.preventDefault(); garder(); }}>
         {brouillon.source === 'depart' ? (
           <h2>{brouillon.nom}</h2>
         ) : (
