@@ -7,6 +7,7 @@ import { dateHeureCourte } from '../commun/dates';
 import { saut, separateur, texte, type Bloc, type Colonnes, type Document, type Style } from './document';
 import { arrondir2, formaterMontant, formaterQuantite, type Devise } from '../commun/montants';
 import { deuxColonnes, envelopper, insecable } from '../commun/texte';
+import { uniteAccordee } from '../vente/panier';
 
 export interface LigneTicket {
   productName: string;
@@ -146,7 +147,7 @@ function blocsRecu(d: DonneesTicket, mise: Mise): Bloc[] {
   blocs.push(separateur());
   for (const l of d.lignes) {
     blocs.push(...paragraphe(l.lineLabel || l.productName, n));
-    blocs.push(...colonnes2(libelleQuantite(l.quantity, l.packagingLabel || l.unit, l.unitPrice, mise.devise), m(l.lineTotal), n));
+    blocs.push(...colonnes2(libelleQuantite(l.quantity, l.packagingLabel || uniteAccordee(l.unit, l.quantity), l.unitPrice, mise.devise), m(l.lineTotal), n));
   }
   blocs.push(separateur(), ...colonnes2('Sous-total', m(d.sousTotal), n));
   if (d.remise > 0) blocs.push(...colonnes2('Remise', `- ${m(d.remise)}`, n));
@@ -260,7 +261,7 @@ export function noteDeTable(d: DonneesNote, mise: Mise): Document {
   if (lignes.length === 0) blocs.push(texte('Aucun article commandé.', CENTRE));
   for (const l of lignes) {
     blocs.push(...paragraphe(l.lineLabel || l.productName, n));
-    blocs.push(...colonnes2(libelleQuantite(l.quantity, l.unit, l.unitPrice, mise.devise), m(l.totalValue), n));
+    blocs.push(...colonnes2(libelleQuantite(l.quantity, uniteAccordee(l.unit, l.quantity), l.unitPrice, mise.devise), m(l.totalValue), n));
   }
   const total = arrondir2(lignes.reduce((s, l) => s + l.totalValue, 0));
   const paye = arrondir2(Math.max(d.paye, 0));
