@@ -50,8 +50,9 @@ export function PosteBloque({ verdict }: { verdict: Extract<VerdictPoste, { stat
         </button>
         <button type="button" onClick={() => void deconnecter()}>Changer de compte</button>
       </div>
-      {etapeObligatoire.value && <p role="status">{etapeObligatoire.value}</p>}
-      {erreurObligatoire.value && <p class="erreur" role="alert">{erreurObligatoire.value}</p>}
+      {/* An install's progress and failure belong to the update screen, not to a station withdrawn since. */}
+      {verdict.statut === 'mise_a_jour' && etapeObligatoire.value && <p role="status">{etapeObligatoire.value}</p>}
+      {verdict.statut === 'mise_a_jour' && erreurObligatoire.value && <p class="erreur" role="alert">{erreurObligatoire.value}</p>}
     </div>
   );
 }

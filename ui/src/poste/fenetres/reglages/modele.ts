@@ -1,14 +1,20 @@
 // The settings window's own actions: the log export for support.
 
-import { signal } from '@preact/signals';
+import { computed, signal } from '@preact/signals';
 import { dansCoquille, invoke } from '../../../pont/pont';
 import { messageDe } from '../../donnees/joignable';
 import { annoncer } from '../../composants/avis';
+import { utilisateur } from '../../connexion/session';
 
 export const HORS_POSTE = 'Les réglages de la machine se règlent depuis l\'application du poste.';
 export const JOURNAUX_HORS_POSTE = 'Les journaux n\'existent que dans l\'application du poste.';
 
-export const fichierJournaux = signal<string | null>(null);
+// The export's path is shown to whoever made it, never to the next cashier at this station.
+const exporte = signal<{ userId: string | null; chemin: string } | null>(null);
+export const fichierJournaux = computed(() => {
+  const e = exporte.value;
+  return e && e.userId === (utilisateur.value?.id ?? null) ? e.chemin : null;
+});
 export const exportEnCours = signal(false);
 
 export async function exporterJournaux(): Promise<void> {
@@ -17,7 +23,7 @@ export async function exporterJournaux(): Promise<void> {
   try {
     if (!dansCoquille()) throw new Error(JOURNAUX_HORS_POSTE);
     const chemin = await invoke('journaux_exporter');
-    fichierJournaux.value = chemin;
+    exporte.value = { userId: utilisateur.value?.id ?? null, chemin };
     annoncer({ ton: 'succes', titre: 'Journaux exportés', detail: chemin });
   } catch (e) {
     annoncer({ ton: 'erreur', titre: 'Export impossible', detail: messageDe(e) });
