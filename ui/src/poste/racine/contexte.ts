@@ -32,6 +32,9 @@ export interface InstantanePoste {
 export const disposition = signal<Disposition>(dispositionParDefaut());
 export const reglagesEspace = signal<ReglagesEspace>(reglagesEspaceParDefaut());
 export const nomDuCommerce = signal<string>('Quillmark');
+/** The till's receipt prefix as last read (counter, journal): every window shows a definitive
+ *  number as the receipt prints it. */
+export const prefixeTicket = signal('');
 export const sessionCaisse = signal<unknown>(null);
 /** The till runs on its snapshot: read again from the service when it comes back. */
 export const depuisInstantane = signal(false);

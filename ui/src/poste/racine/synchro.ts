@@ -26,6 +26,7 @@ import { utilisateur } from '../connexion/session';
 import { annoncer } from '../composants/avis';
 import { publier } from '../notifications/centre';
 import { espaceCourant, etat } from './etat';
+import { prefixeTicket } from './contexte';
 import { enLigne, navigateurEnLigne, serviceJoignable } from './reseau';
 
 export const INTERVALLE_REJEU_MS = 30_000;
@@ -145,7 +146,7 @@ export async function synchroniser(): Promise<void> {
     noter(!(await injoignableApres(bilan, sonder)));
     for (const s of bilan.synchronisees) journaliser.info(`vente ${s.vente.reference} synchronisée : ticket ${s.numero || '?'}`);
     for (const r of bilan.refusees) journaliser.alerte(`vente ${r.reference} refusée au rejeu : ${r.motif ?? 'motif inconnu'}`);
-    for (const a of avisRejeu(bilan)) annoncer(a);
+    for (const a of avisRejeu(bilan, prefixeTicket.peek())) annoncer(a);
     if (bilan.refusees.length > 0) publier(SOURCE, bilan.refusees.map(notificationRefus));
   } catch (e) {
     journaliser.erreur(`synchronisation interrompue : ${messageDe(e)}`);

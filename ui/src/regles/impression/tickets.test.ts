@@ -184,6 +184,7 @@ describe('ticketDeCaisse', () => {
     ['000777', '', '000777'],
     ['PROVISOIRE-ABC123', 'T-', 'PROVISOIRE-ABC123'],
     ['ESSAI', 'T-', 'ESSAI'],
+    ['', 'T-', ''],
   ])('numbers %s with prefix %j as %s everywhere', (numero, prefixe, attendu) => {
     expect(numeroTicket(numero, prefixe)).toBe(attendu);
   });

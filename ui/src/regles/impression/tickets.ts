@@ -62,7 +62,7 @@ export function estProvisoire(numero: string): boolean {
 /** The number as the receipt prints it, and as every screen shows it: the till's prefix before a
  *  definitive number (never twice); a provisional or training number as it is. */
 export function numeroTicket(numero: string, prefixe: string): string {
-  if (estProvisoire(numero) || numero === 'ESSAI' || prefixe === '' || numero.startsWith(prefixe)) return numero;
+  if (numero === '' || estProvisoire(numero) || numero === 'ESSAI' || prefixe === '' || numero.startsWith(prefixe)) return numero;
   return prefixe + numero;
 }
 

@@ -184,6 +184,8 @@ describe('notices and notifications', () => {
       { ton: 'succes', titre: '2 ventes synchronisées', detail: 'Tickets T-1, T-2.' },
       { ton: 'alerte', titre: '1 vente refusée : à régulariser', detail: 'Elles restent dans la file avec leur motif.' },
     ]);
+    const une = { synchronisees: [{ vente: vente('a', '1'), numero: 'C0032-0013' }], refusees: [], reseauIndisponible: false };
+    expect(avisRejeu(une, 'BB-')[0]?.detail).toBe('Tickets BB-C0032-0013.');
   });
 
   it.each<[string | null, string]>([

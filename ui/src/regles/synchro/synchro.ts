@@ -3,6 +3,7 @@
 // the unreachable flag after a replay, and the notices, notifications and status texts it raises.
 // The replay runs on operations passed in, so it never reaches the network or the station itself.
 
+import { numeroTicket } from '../impression/tickets';
 import { minuteIso } from '../commun/dates';
 import type { Avis } from '../commun/resultat';
 import type { VenteEnFile } from '../vente/vente';
@@ -140,12 +141,12 @@ export function rejeuAuTic(reseau: boolean, injoignable: boolean, enAttente: num
   return reseau && (injoignable || enAttente > 0);
 }
 
-/** The notices of a replay: synchronised (success), refused (alert). */
-export function avisRejeu(bilan: BilanRejeu): Avis[] {
+/** The notices of a replay: synchronised (success, the numbers as the receipts print them), refused (alert). */
+export function avisRejeu(bilan: BilanRejeu, prefixe = ''): Avis[] {
   const avis: Avis[] = [];
   const n = bilan.synchronisees.length;
   if (n > 0) {
-    const numeros = bilan.synchronisees.map((s) => s.numero).filter((x) => x);
+    const numeros = bilan.synchronisees.map((s) => numeroTicket(s.numero, prefixe)).filter((x) => x);
     const a: Avis = { ton: 'succes', titre: `${n} ${n > 1 ? 'ventes synchronisées' : 'vente synchronisée'}` };
     if (numeros.length > 0) a.detail = `Tickets ${numeros.join(', ')}.`;
     avis.push(a);

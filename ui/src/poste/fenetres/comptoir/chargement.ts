@@ -19,7 +19,7 @@ import { lireSessionOuverte, ouvrirSessionCaisse } from '../../donnees/sessionsC
 import { lireTarifs } from '../../donnees/tarifs';
 import { lireMontant } from '../../../regles/commun/montants';
 import { nomProfil, utilisateur } from '../../connexion/session';
-import { enregistrerContexte, fuseau, nomDuCommerce, sessionCaisse } from '../../racine/contexte';
+import { enregistrerContexte, fuseau, nomDuCommerce, prefixeTicket, sessionCaisse } from '../../racine/contexte';
 import { courses, espaceCourant } from '../../racine/etat';
 import { enLigne } from '../../racine/reseau';
 import type { Espace } from '../../racine/espace';
@@ -39,6 +39,7 @@ export function banniereHorsLigne(enregistreLe: string, fuseau?: string): string
 function appliquer(c: Omit<ComptoirEnregistre, 'enregistreLe'>, reserve: ReadonlyMap<string, number>): void {
   produits.value = c.produits;
   reglagesCaisse.value = c.reglages;
+  prefixeTicket.value = c.reglages.ticketPrefix;
   tarifs.value = c.tarifs;
   fuseauTarifs.value = c.fuseau;
   clients.value = c.clients;

@@ -16,7 +16,7 @@ import { annulerVente } from '../../donnees/ventes';
 import { suivreChangements } from '../../donnees/changements';
 import { nomProfil, utilisateur } from '../../connexion/session';
 import { assurerReglagesImpression, imprimerDocument } from '../../impression/impression';
-import { miseEnPage, nomDuCommerce, relireSessionCaisse, session } from '../../racine/contexte';
+import { miseEnPage, nomDuCommerce, prefixeTicket, relireSessionCaisse, session } from '../../racine/contexte';
 import { courses, espaceCourant } from '../../racine/etat';
 
 export type Chargement = { phase: 'chargement' } | { phase: 'pret' } | { phase: 'erreur'; message: string };
@@ -63,6 +63,7 @@ export async function chargerJournal(): Promise<void> {
     totalTickets.value = page.total;
     commerce.value = nom ?? nomDuCommerce.value;
     reglagesCaisse.value = reglages.reglages;
+    prefixeTicket.value = reglages.reglages.ticketPrefix;
     chargement.value = { phase: 'pret' };
   } catch (e) {
     if (!encore()) return;

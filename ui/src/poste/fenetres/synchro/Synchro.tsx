@@ -7,7 +7,8 @@ import { dateHeureCourte } from '../../../regles/commun/dates';
 import type { VenteEnFile } from '../../../regles/vente/vente';
 import { Dialogue } from '../../composants/Dialogue';
 import { fenetreVisible } from '../../accueil/fenetres';
-import { fuseau, montant } from '../../racine/contexte';
+import { fuseau, montant, prefixeTicket } from '../../racine/contexte';
+import { numeroTicket } from '../../../regles/impression/tickets';
 import { enLigne } from '../../racine/reseau';
 import {
   autresEspaces,
@@ -118,7 +119,7 @@ export function Synchro() {
             {historique.value.map((h) => (
               <li key={h.vente.reference} class="vente-file">
                 <span>
-                  {h.vente.numeroProvisoire} → {h.statut === 'retiree' ? 'Retirée' : (h.numeroDefinitif ?? '')}
+                  {h.vente.numeroProvisoire} → {h.statut === 'retiree' ? 'Retirée' : numeroTicket(h.numeroDefinitif ?? '', prefixeTicket.value)}
                 </span>
                 <span class="montant">{montantVente(h.vente)}</span>
                 <small class="discret">{quand(h.majLe)}</small>
