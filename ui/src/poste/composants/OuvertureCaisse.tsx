@@ -3,7 +3,7 @@
 // opens the session; its error is shown and the amount stays.
 
 import { useState, type ReactNode } from 'preact/compat';
-import { formaterQuantite, lireMontant } from '../../regles/commun/montants';
+import { formaterQuantite, grouperSaisie, lireMontant } from '../../regles/commun/montants';
 import { TOUCHES_MONTANT, appuyer, retirerChiffre } from '../../regles/ouverture/fond';
 import { messageDe } from '../donnees/joignable';
 
@@ -21,7 +21,7 @@ interface Props {
 }
 
 export function OuvertureCaisse({ titre, texte, surTitre, fondInitial, avecPave = false, ouvrir, secondaire }: Props) {
-  const [fond, setFond] = useState(fondInitial);
+  const [fond, setFond] = useState(avecPave ? fondInitial : grouperSaisie(fondInitial));
   const [occupe, setOccupe] = useState(false);
   const [erreur, setErreur] = useState<string | null>(null);
   const soumettre = async (e: Event) => {
@@ -57,7 +57,7 @@ export function OuvertureCaisse({ titre, texte, surTitre, fondInitial, avecPave 
       ) : (
         <label>
           Fond de caisse
-          <input inputMode="decimal" value={fond} onInput={(e) => setFond(e.currentTarget.value)} />
+          <input inputMode="decimal" value={fond} onInput={(e) => setFond(e.currentTarget.value)} onBlur={(e) => setFond(grouperSaisie(e.currentTarget.value))} />
         </label>
       )}
       {erreur && <p class="erreur" role="alert">{erreur}</p>}

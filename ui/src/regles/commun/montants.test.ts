@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { arrondir1, arrondir2, formaterMontant, formaterQuantite, lireMontant } from './montants';
+import { arrondir1, arrondir2, formaterMontant, formaterQuantite, grouperSaisie, lireMontant } from './montants';
 
 const NNBSP = '\u202f';
 const NBSP = '\u00a0';
@@ -71,5 +71,19 @@ describe('formaterQuantite', () => {
     [1000, `1${NNBSP}000`],
   ])('%d → %j', (q, attendu) => {
     expect(formaterQuantite(q)).toBe(attendu);
+  });
+});
+
+describe('grouperSaisie', () => {
+  it.each([
+    ['20000', '20\u202f000'],
+    ['1 250 000', '1\u202f250\u202f000'],
+    ['4750,5', '4\u202f750,5'],
+    ['4750.25', '4\u202f750,25'],
+    ['', ''],
+    ['12a', '12a'],
+    ['-500', '-500'],
+  ])('%j reads %j', (saisie, attendu) => {
+    expect(grouperSaisie(saisie)).toBe(attendu);
   });
 });

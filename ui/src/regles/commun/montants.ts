@@ -66,6 +66,14 @@ export function formaterQuantite(quantite: number): string {
  * Reads an amount typed by the cashier: blanks ignored (including grouping spaces), a decimal
  * comma accepted; anything that is not a positive number counts as 0.
  */
+/** A typed amount with French digit grouping ("20000" → "20 000"), its decimals as typed; any
+ *  other text as it is. */
+export function grouperSaisie(texte: string): string {
+  const m = /^(\d+)(,\d*)?$/.exec(texte.replace(/[\s\u00a0\u202f\u2007\u2009]/g, '').replace('.', ','));
+  if (!m || m[1]!.length > 15) return texte;
+  return GROUPE_ENTIER.format(Number(m[1])) + (m[2] ?? '');
+}
+
 export function lireMontant(texte: string | number | null | undefined): number {
   if (typeof texte === 'number') return Number.isFinite(texte) && texte > 0 ? texte : 0;
   if (texte == null) return 0;

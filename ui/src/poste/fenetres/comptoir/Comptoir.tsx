@@ -5,7 +5,7 @@ import { memo } from 'preact/compat';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { LIBELLES_MOYENS, type ProduitCatalogue } from '../../../regles/vente/catalogue';
 import { tuileProduit } from '../../../regles/vente/demande';
-import { formaterQuantite, lireMontant } from '../../../regles/commun/montants';
+import { formaterQuantite, grouperSaisie, lireMontant } from '../../../regles/commun/montants';
 import { produitCorrespond } from '../../../regles/commun/recherche';
 import { texteEmballage, type LignePanier } from '../../../regles/vente/panier';
 import { prixUnitaire } from '../../../regles/vente/prix';
@@ -180,7 +180,7 @@ function Paiement() {
         {remise && (
           <label class="champ-court">
             Remise
-            <input inputMode="decimal" disabled={vide} aria-invalid={refusRemise.value !== null} value={remiseSaisie.value} placeholder={indicationRemise(t.sousTotal, r.maxDiscountPercent, devise.value)} onInput={(e) => changerRemise(e.currentTarget.value)} />
+            <input inputMode="decimal" disabled={vide} aria-invalid={refusRemise.value !== null} value={remiseSaisie.value} placeholder={indicationRemise(t.sousTotal, r.maxDiscountPercent, devise.value)} onInput={(e) => changerRemise(e.currentTarget.value)} onBlur={(e) => changerRemise(grouperSaisie(e.currentTarget.value))} />
           </label>
         )}
         <button type="button" class="bouton-client" onClick={() => setDialogueClient(true)}>
@@ -202,9 +202,9 @@ function Paiement() {
         <div class="especes">
           <label class="champ-court">
             Espèces reçues
-            <input inputMode="decimal" value={recuSaisi.value} onInput={(e) => (recuSaisi.value = e.currentTarget.value)} />
+            <input inputMode="decimal" value={recuSaisi.value} onInput={(e) => (recuSaisi.value = e.currentTarget.value)} onBlur={(e) => (recuSaisi.value = grouperSaisie(e.currentTarget.value))} />
           </label>
-          <button type="button" disabled={vide} onClick={() => (recuSaisi.value = String(t.total))}>Montant exact</button>
+          <button type="button" disabled={vide} onClick={() => (recuSaisi.value = grouperSaisie(String(t.total)))}>Montant exact</button>
           {[5000, 10000].map((x) => (
             <button type="button" key={x} class="montant" title={`Ajoute ${m(x)} au montant reçu`} onClick={() => ajouterBillet(x)}>{`+\u00a0${coupable(m(x))}`}</button>
           ))}

@@ -353,10 +353,10 @@ describe('au comptoir à l’heure de pointe', () => {
   it('les montants rapides s’ajoutent à ce que le champ contient', () => {
     ajouterBillet(5000);
     ajouterBillet(10000);
-    expect(recuSaisi.value).toBe('15000');
+    expect(recuSaisi.value).toBe('15\u202f000');
     recuSaisi.value = '2 000';
     ajouterBillet(5000);
-    expect(recuSaisi.value).toBe('7000');
+    expect(recuSaisi.value).toBe('7\u202f000');
   });
 
   it('une remise que la caisse refuserait ne touche ni le total ni l’afficheur', () => {

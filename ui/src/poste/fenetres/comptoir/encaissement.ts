@@ -3,7 +3,7 @@
 // never undoes a sale; a sale that could not be kept anywhere is said not to be cashed.
 
 import { etatEncaissee } from '../../../regles/afficheur/afficheur';
-import { lireMontant } from '../../../regles/commun/montants';
+import { grouperSaisie, lireMontant } from '../../../regles/commun/montants';
 import { verifierPaiement, verifierPanier, verifierRemise } from '../../../regles/vente/totaux';
 import { construireVenteEnFile, donneesTicketVente, type VenteEnFile } from '../../../regles/vente/vente';
 import { journaliser } from '../../../pont/pont';
@@ -24,7 +24,7 @@ import {
 
 /** A quick amount: it adds to what the field holds, as the notes handed over add up. */
 export function ajouterBillet(montant: number): void {
-  recuSaisi.value = String(lireMontant(recuSaisi.value) + montant);
+  recuSaisi.value = grouperSaisie(String(lireMontant(recuSaisi.value) + montant));
 }
 
 /** The first check that refuses the sale, in the counter's order; null when it may be cashed. */
