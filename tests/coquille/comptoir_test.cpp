@@ -371,6 +371,27 @@ TEST_F(Comptoir, UneHeureDePointeA1024SurUnRouleauDe58) {
     EXPECT_NE(copie.find(marque), std::string::npos) << marque << "\n" << copie;
   }
   capturer("journal-annule-1024.png");
+
+  // Five windows open: "Accueil" and the window shown stay in the tab bar, at 1024 and 1280.
+  for (const char* tuile : {"Clôture de caisse", "Synchronisation", "Réglages du poste"}) {
+    s.cliquer(bouton("Accueil"));
+    s.cliquer(bouton_contenant(tuile));
+  }
+  const std::string onglets = R"(
+    const nav = document.querySelector('nav.onglets').getBoundingClientRect();
+    const vu = (b) => { const r = b.getBoundingClientRect(), z = b.closest('.onglets-fenetres')?.getBoundingClientRect() ?? nav;
+      return r.width > 0 && r.left >= Math.max(nav.left, z.left) - 1 && r.right <= Math.min(nav.right, z.right, innerWidth) + 1; };
+    const accueil = [...document.querySelectorAll('nav.onglets button')].find((b) => b.textContent.trim() === 'Accueil');
+    const courant = document.querySelector('nav.onglets .onglets-fenetres [aria-current="page"]');
+    return [document.querySelectorAll('nav.onglets .onglet-groupe').length, vu(accueil), !!courant && vu(courant)];)";
+  EXPECT_EQ(s.executer(onglets), poste::Json::parse("[5, true, true]"));
+  capturer("onglets-1024.png");
+  mode("1280x1024", 1280);
+  EXPECT_EQ(s.executer(onglets), poste::Json::parse("[5, true, true]"));
+  s.cliquer(bouton("Accueil"));
+  capturer("accueil-1280.png");
+  mode("1024x768_60", 1024);
+  capturer("accueil-1024.png");
 }
 
 TEST_F(Comptoir, HorsLigneLaVenteAttendSousSonNumeroProvisoireMemeApresUnRedemarrage) {

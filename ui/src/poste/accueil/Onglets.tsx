@@ -2,7 +2,7 @@
 // notices, in the room the count of open windows takes when there are none. The lane is the bar's
 // own height: a notice that comes or goes moves nothing and covers nothing that takes a touch.
 
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { texteFenetresOuvertes, tuile } from '../../regles/accueil/accueil';
 import { PileAvis } from '../composants/Avis';
 import { avisAffiches } from '../composants/avis';
@@ -12,10 +12,22 @@ export function Onglets() {
   const ouvertes = fenetresOuvertes.value;
   const visible = fenetreVisible.value;
   const fenetres = useRef<HTMLDivElement>(null);
-  // Many windows scroll among themselves, never "Accueil" away; the one shown stays in sight.
-  useEffect(() => {
-    fenetres.current?.querySelector('[aria-current="page"]')?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-  }, [visible, ouvertes.length]);
+  // Many windows scroll among themselves, never "Accueil" away; the one shown stays in sight, also
+  // when notices come and take their room.
+  useLayoutEffect(() => {
+    const c = fenetres.current;
+    if (!c) return;
+    const suivre = () => {
+      const t = c.querySelector('[aria-current="page"]')?.closest<HTMLElement>('.onglet-groupe');
+      if (!t) return;
+      if (t.offsetLeft < c.scrollLeft) c.scrollLeft = t.offsetLeft;
+      else if (t.offsetLeft + t.offsetWidth > c.scrollLeft + c.clientWidth) c.scrollLeft = t.offsetLeft + t.offsetWidth - c.clientWidth;
+    };
+    suivre();
+    const o = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(suivre);
+    o?.observe(c);
+    return () => o?.disconnect();
+  });
   return (
     <nav class="onglets" aria-label="Fenêtres ouvertes">
       <button type="button" class="onglet onglet-accueil" aria-current={visible === null ? 'page' : undefined} onClick={montrerAccueil}>
