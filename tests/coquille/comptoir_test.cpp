@@ -392,6 +392,16 @@ TEST_F(Comptoir, UneHeureDePointeA1024SurUnRouleauDe58) {
   capturer("accueil-1280.png");
   mode("1024x768_60", 1024);
   capturer("accueil-1024.png");
+  // Every home tile's label and face fit inside the tile, words whole.
+  s.executer("document.querySelector('.poste-corps').scrollTop = 1e6");
+  const auto debordes = s.executer(R"(
+    return [...document.querySelectorAll('.grille .tuile')].filter((t) => {
+      const r = t.getBoundingClientRect();
+      return [...t.querySelectorAll('span')].some((e) => { const q = e.getBoundingClientRect();
+        return q.width > 0 && (q.bottom > r.bottom + 1 || q.right > r.right + 1 || e.scrollWidth > e.clientWidth + 1); });
+    }).map((t) => t.textContent);)");
+  EXPECT_EQ(debordes, poste::Json::array());
+  capturer("accueil-1024-bas.png");
 }
 
 TEST_F(Comptoir, HorsLigneLaVenteAttendSousSonNumeroProvisoireMemeApresUnRedemarrage) {
