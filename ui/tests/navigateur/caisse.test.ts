@@ -286,7 +286,7 @@ describe('clients', () => {
     await page.getByRole('group', { name: 'Moyen de règlement' }).getByRole('button', { name: 'Mobile Money' }).click();
     await page.getByLabel('Note (facultatif)').fill('Acompte de décembre');
     await page.getByRole('button', { name: 'Enregistrer le règlement' }).click();
-    await page.locator('.avis').getByText('Règlement de Hôtel Okoumé enregistré').waitFor();
+    await page.locator('.avis').getByText("Règlement d'Hôtel Okoumé enregistré").waitFor();
     await page.locator('.clients-solde').getByText(/20\s000 FCFA/).waitFor();
     const premier = page.locator('.clients-reglement').first();
     expect(blanc(await premier.textContent())).toMatch(/^4 000 FCFA.* · Mobile Money · Acompte de décembreAnnuler$/);
@@ -346,7 +346,7 @@ describe('une fenêtre change l’espace, les autres fenêtres ouvertes le montr
     const pave = page.getByRole('group', { name: 'Montant du règlement' });
     for (const t of ['4', '000']) await pave.getByRole('button', { name: t, exact: true }).click();
     await page.getByRole('button', { name: 'Enregistrer le règlement' }).click();
-    await page.locator('.avis').getByText('Règlement de Hôtel Okoumé enregistré').waitFor();
+    await page.locator('.avis').getByText("Règlement d'Hôtel Okoumé enregistré").waitFor();
     await page.getByRole('button', { name: 'Comptoir', exact: true }).click();
     await page.locator('li.produit', { hasText: 'Castel' }).getByRole('button', { name: /Castel/ }).click();
     await page.locator('.moyens').getByRole('button', { name: 'À crédit', exact: true }).click();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { deuxColonnes, envelopper, preparerTexte } from './texte';
+import { deNom, deuxColonnes, envelopper, preparerTexte } from './texte';
 
 describe('preparerTexte', () => {
   it.each([
@@ -49,5 +49,16 @@ describe('deuxColonnes', () => {
     ['Total', 'X'.repeat(30), 32, ['T', 'o', 't', 'a', `l ${'X'.repeat(30)}`]],
   ])('%j / %j on %d columns', (libelle, valeur, largeur, attendu) => {
     expect(deuxColonnes(libelle, valeur, largeur)).toEqual(attendu);
+  });
+});
+
+describe('deNom', () => {
+  it.each([
+    ['Hôtel Okoumé', "d'Hôtel Okoumé"],
+    [' Awa ', "d'Awa"],
+    ['Éric', "d'Éric"],
+    ['Paul Mba', 'de Paul Mba'],
+  ])('%j → %j', (nom, attendu) => {
+    expect(deNom(nom)).toBe(attendu);
   });
 });

@@ -110,3 +110,8 @@ export function deuxColonnes(libelle: string, valeur: string, largeur: number): 
   const derniere = lignes.pop() ?? '';
   return [...lignes, `${completerDroite(derniere, largeurLibelle)} ${v}`];
 }
+
+/** "de" before a name, elided before a vowel or an h ("d'Hôtel Okoumé", "d'Awa", "de Paul"). */
+export function deNom(nom: string): string {
+  return /^[aeiouyhàâäéèêëîïôöùûüœæ]/i.test(nom.trim()) ? `d'${nom.trim()}` : `de ${nom.trim()}`;
+}

@@ -3,7 +3,7 @@
 
 import type { ProduitCatalogue } from './catalogue';
 import { arrondir2, formaterQuantite } from '../commun/montants';
-import type { LignePanier } from './panier';
+import { uniteAccordee, type LignePanier } from './panier';
 
 /** Quantity of a line in base units. */
 export function quantiteDeBase(ligne: Pick<LignePanier, 'quantity' | 'packagingId' | 'packagingContent'>): number {
@@ -82,5 +82,5 @@ export function refusQuantite(
   const besoin = arrondir2(autres + quantiteDeBase({ ...ligne, quantity: quantite }));
   if (besoin <= produit.available) return null;
   const reste = Math.max(0, arrondir2(produit.available - autres));
-  return `Stock insuffisant pour « ${produit.name} » : ${formaterQuantite(reste)} ${produit.unit} disponible(s).`;
+  return `Stock insuffisant pour « ${produit.name} » : ${formaterQuantite(reste)} ${uniteAccordee(produit.unit, reste)} disponible(s).`;
 }

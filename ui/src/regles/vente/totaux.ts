@@ -4,7 +4,7 @@
 import type { MoyenPaiement, ReglagesCaisse, Role } from './catalogue';
 import { arrondir2, formaterMontant, formaterQuantite, lireMontant, type Devise } from '../commun/montants';
 import { quantiteDeBase } from './demande';
-import type { LignePanier } from './panier';
+import { uniteAccordee, type LignePanier } from './panier';
 
 export interface Totaux {
   sousTotal: number;
@@ -62,7 +62,7 @@ export function verifierPanier(lignes: readonly LignePanier[]): string | null {
   }
   for (const { ligne, quantite } of parProduit.values()) {
     if (quantite > ligne.available) {
-      return `Stock insuffisant pour « ${ligne.productName} » : ${formaterQuantite(ligne.available)} ${ligne.unit} disponible(s).`;
+      return `Stock insuffisant pour « ${ligne.productName} » : ${formaterQuantite(ligne.available)} ${uniteAccordee(ligne.unit, ligne.available)} disponible(s).`;
     }
   }
   return null;

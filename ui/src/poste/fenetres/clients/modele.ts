@@ -1,6 +1,7 @@
 // The clients window: the balances, the search and "Qui doit", the chosen client's payment form and
 // history, and the cancellation of a payment.
 
+import { deNom } from '../../../regles/commun/texte';
 import { computed, signal } from '@preact/signals';
 import { filtrerClients, peutAnnulerReglement, type MoyenReglement, type Reglement } from '../../../regles/caisse/clients';
 import { lireMontant } from '../../../regles/commun/montants';
@@ -80,7 +81,7 @@ export async function enregistrer(): Promise<void> {
   enregistrement.value = true;
   try {
     await enregistrerReglement(espace, client.id, montant, moyen.value, noteReglement.value);
-    annoncer({ ton: 'succes', titre: `Règlement de ${client.name} enregistré` });
+    annoncer({ ton: 'succes', titre: `Règlement ${deNom(client.name)} enregistré` });
     montantSaisi.value = '';
     noteReglement.value = '';
     await Promise.all([chargerClients(), chargerReglements()]);

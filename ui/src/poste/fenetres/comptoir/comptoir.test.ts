@@ -173,7 +173,7 @@ describe('encaissement', () => {
     ['remise au-delà du sous-total', () => { validerCode('200'); changerRemise('900'); recuSaisi.value = '800'; }, 'La remise dépasse le total de la vente.'],
     ['crédit sans client', () => { validerCode('200'); moyen.value = 'credit'; }, 'Une vente à crédit exige un client identifié.'],
     ['espèces insuffisantes', () => { validerCode('200'); recuSaisi.value = '500'; }, 'Le montant reçu est inférieur au total à payer.'],
-    ['stock dépassé', () => { validerCode('201'); validerCode('201'); validerCode('201'); recuSaisi.value = '30000'; }, 'Stock insuffisant pour « Régab » : 30 bouteille disponible(s).'],
+    ['stock dépassé', () => { validerCode('201'); validerCode('201'); validerCode('201'); recuSaisi.value = '30000'; }, 'Stock insuffisant pour « Régab » : 30 bouteilles disponible(s).'],
   ])('refuse avant tout appel : %s', async (_, preparer, message) => {
     preparer();
     const avant = lignes.value;
@@ -334,7 +334,7 @@ describe('au comptoir à l’heure de pointe', () => {
 
   it.each([
     ['24', 24, null, [['regab', null, 24, 800]]],
-    ['au-delà du stock', 31, 'Stock insuffisant pour « Régab » : 30 bouteille disponible(s).', [['regab', null, 1, 800]]],
+    ['au-delà du stock', 31, 'Stock insuffisant pour « Régab » : 30 bouteilles disponible(s).', [['regab', null, 1, 800]]],
     ['0 retire la ligne', 0, null, []],
   ])('la quantité se tape au pavé : %s', (_, quantite, refus, attendu) => {
     validerCode('200');
