@@ -1,6 +1,8 @@
 // The Windows back end of the platform layer against the real system calls (under Wine here):
 // key derivation vectors, the user's data protection, files that never follow a link and stay the
-// user's own, UTF-8 names, the known folders and minisign signatures.
+// user's own, renames that never replace, file locks, UTF-8 names, the known folders, minisign
+// signatures and the updater's reads within their deadline and size limit.
+#include <winsock2.h>
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
@@ -9,13 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "base/sqlite.hpp"
 #include "plateforme/alea.hpp"
 #include "plateforme/dossiers.hpp"
 #include "plateforme/dossiers_utilisateur.hpp"
 #include "plateforme/fichiers.hpp"
+#include "plateforme/http.hpp"
 #include "plateforme/minisign.hpp"
 #include "plateforme/protection.hpp"
 #include "station/journal.hpp"
@@ -309,6 +315,129 @@ TEST_F(MinisignWindows, SignatureJusteEtChaqueAlteration) {
     EXPECT_FALSE(pf::minisign::base64_decoder(faux)) << faux;
   }
   EXPECT_EQ(*pf::minisign::base64_decoder("QUJD"), (std::vector<unsigned char>{'A', 'B', 'C'}));
+}
+
+// A set-aside or a copy never replaces a file; a rename that may replace still does.
+TEST_F(FichiersWindows, RenommageSansRemplacer) {
+  essai::ecrire_fichier(dossier / "a", "a");
+  essai::ecrire_fichier(dossier / "b", "b");
+  EXPECT_FALSE(pf::renommer_sans_remplacer(dossier / "a", dossier / "b"));
+  EXPECT_EQ(essai::lire_fichier(dossier / "b"), "b");
+  EXPECT_EQ(essai::lire_fichier(dossier / "a"), "a");
+  ASSERT_TRUE(pf::renommer_sans_remplacer(dossier / "a", dossier / "c"));
+  EXPECT_EQ(essai::lire_fichier(dossier / "c"), "a");
+  EXPECT_FALSE(fs::exists(dossier / "a"));
+}
+
+// One exclusive holder or any number of shared ones, and a wait that gives up.
+TEST_F(FichiersWindows, VerrousExclusifEtPartage) {
+  const auto fichier = dossier / "poste.verrou";
+  using pf::Acces;
+  constexpr std::chrono::milliseconds tout_de_suite{0};
+  {
+    auto seul = pf::verrouiller(fichier, Acces::exclusif, tout_de_suite);
+    ASSERT_TRUE(seul && *seul);
+    auto autre = pf::verrouiller(fichier, Acces::exclusif, std::chrono::milliseconds(50));
+    ASSERT_TRUE(autre);
+    EXPECT_FALSE(*autre);
+    auto partage = pf::verrouiller(fichier, Acces::partage, tout_de_suite);
+    ASSERT_TRUE(partage);
+    EXPECT_FALSE(*partage);
+  }
+  auto a = pf::verrouiller(fichier, Acces::partage, tout_de_suite);
+  auto b = pf::verrouiller(fichier, Acces::partage, tout_de_suite);
+  ASSERT_TRUE(a && *a && b && *b);
+  auto exclusif = pf::verrouiller(fichier, Acces::exclusif, tout_de_suite);
+  ASSERT_TRUE(exclusif);
+  EXPECT_FALSE(*exclusif);
+}
+
+// A loopback server that misbehaves: a body sent one byte at a time for ever, or one without
+// end. Stopping it lets every client go.
+class ServeurDeregle {
+ public:
+  enum class Genre { AuCompteGoutte, SansFin };
+  explicit ServeurDeregle(Genre genre) : genre_(genre) {
+    WSADATA wsa;
+    ::WSAStartup(MAKEWORD(2, 2), &wsa);
+    ecoute_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(ecoute_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(ecoute_, 8);
+    int n = sizeof a;
+    ::getsockname(ecoute_, reinterpret_cast<sockaddr*>(&a), &n);
+    adresse_ = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    accueil_ = std::thread([this] {
+      for (;;) {
+        const SOCKET client = ::accept(ecoute_, nullptr, nullptr);
+        if (client == INVALID_SOCKET) return;
+        std::lock_guard garde(verrou_);
+        clients_.emplace_back([this, client] {
+          servir(client);
+          ::closesocket(client);
+        });
+      }
+    });
+  }
+  ~ServeurDeregle() {
+    arret_ = true;
+    ::closesocket(ecoute_);
+    accueil_.join();
+    std::lock_guard garde(verrou_);
+    for (auto& c : clients_) c.join();
+    ::WSACleanup();
+  }
+  const std::string& adresse() const { return adresse_; }
+
+ private:
+  bool envoyer(SOCKET client, std::string_view octets) {
+    return ::send(client, octets.data(), static_cast<int>(octets.size()), 0) == static_cast<int>(octets.size());
+  }
+  void servir(SOCKET client) {
+    char tampon[2048];
+    std::string requete;
+    while (requete.find("\r\n\r\n") == std::string::npos) {
+      const int n = ::recv(client, tampon, sizeof tampon, 0);
+      if (n <= 0) return;
+      requete.append(tampon, static_cast<std::size_t>(n));
+    }
+    if (!envoyer(client, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) return;
+    const std::string morceau(genre_ == Genre::SansFin ? 1 << 16 : 1, 'p');
+    while (!arret_ && envoyer(client, morceau)) {
+      // The server's own slowness is the fault under test.
+      if (genre_ == Genre::AuCompteGoutte) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  Genre genre_;
+  SOCKET ecoute_ = INVALID_SOCKET;
+  std::string adresse_;
+  std::atomic_bool arret_{false};
+  std::mutex verrou_;
+  std::vector<std::thread> clients_;
+  std::thread accueil_;
+};
+
+// Each wait is short, yet the call ends at its deadline; a body past the limit stops there.
+TEST_F(FichiersWindows, LectureHttpDansSonEcheanceEtSaTaille) {
+  namespace http = pf::http;
+  {
+    ServeurDeregle s(ServeurDeregle::Genre::AuCompteGoutte);
+    const http::Limites limites{std::chrono::milliseconds(5000),
+                                std::chrono::steady_clock::now() + std::chrono::seconds(1), 1 << 20};
+    auto r = http::lire(s.adresse() + "/poste/latest.json", limites);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "réponse trop lente, rien de complet en 1 s");
+  }
+  {
+    ServeurDeregle s(ServeurDeregle::Genre::SansFin);
+    const http::Limites limites{std::chrono::milliseconds(5000),
+                                std::chrono::steady_clock::now() + std::chrono::seconds(60), 1 << 20};
+    auto r = http::telecharger(s.adresse() + "/paquet", dossier / "paquet", limites, {});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "paquet de plus de 1048576 octets");
+  }
 }
 
 }  // namespace

@@ -107,8 +107,16 @@ Resultat<std::size_t> lire_morceau(HINTERNET requete, char* tampon, std::size_t 
   if (echeance.depassee()) return echec(echeance.phrase());
   DWORD attente = static_cast<DWORD>(echeance.attente(delai));
   ::WinHttpSetOption(requete, WINHTTP_OPTION_RECEIVE_TIMEOUT, &attente, sizeof attente);
+  // What has arrived, then no more: a read of a whole buffer waits for it to fill (Wine's does),
+  // and a server sending a byte at a time would keep it from ever seeing the deadline.
+  DWORD dispo = 0;
+  if (!::WinHttpQueryDataAvailable(requete, &dispo)) {
+    const DWORD code = ::GetLastError();
+    return echec(echeance.depassee() ? echeance.phrase() : cause(code, delai));
+  }
+  if (dispo == 0) return std::size_t{0};
   DWORD lu = 0;
-  if (!::WinHttpReadData(requete, tampon, static_cast<DWORD>(taille), &lu)) {
+  if (!::WinHttpReadData(requete, tampon, std::min(dispo, static_cast<DWORD>(taille)), &lu)) {
     const DWORD code = ::GetLastError();
     return echec(echeance.depassee() ? echeance.phrase() : cause(code, delai));
   }
