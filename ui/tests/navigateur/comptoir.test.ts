@@ -108,7 +108,7 @@ describe('comptoir', () => {
     const [marque] = await commandes(page, 'file_synchronisee');
     expect(marque!.args).toMatchObject({ reference });
     expect(String(marque!.args.numeroDefinitif)).toMatch(/\d{4}-\d{4}$/);
-    await page.getByText(new RegExp(`→ ${marque!.args.numeroDefinitif}`)).waitFor();
+    await page.getByText(new RegExp(`→ BB-${marque!.args.numeroDefinitif}`)).waitFor();
     expect(banc.service.base.lignes('pos_sales').filter((l) => l.client_reference === reference)).toHaveLength(1);
     await contexte.close();
   });
