@@ -18,13 +18,16 @@ sudo_si_besoin() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 paquets=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine cmake ninja-build dpkg-dev
          autoconf automake libtool make googletest nlohmann-json3-dev libfmt-dev libspdlog-dev
-         libasio-dev cups cups-client cups-bsd tcl)  # tcl: SQLite's amalgamation is made by tclsh
+         libasio-dev cups cups-client cups-bsd tcl  # tcl: SQLite's amalgamation is made by tclsh
+         brotli nodejs)                             # the interface's pages, built and compressed
 
 installer() {
   local manquants=()
   for p in "${paquets[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || manquants+=("$p")
   done
+  # npm ships inside nodejs on NodeSource builds and apart on Debian's own.
+  command -v npm >/dev/null 2>&1 || manquants+=(npm)
   if ! grep -rqsE '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -rqsE '^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     # The same mirror and suites as the binary packages, for their sources (deb822 or one-line form).
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
@@ -42,6 +45,7 @@ installer() {
     for p in "${manquants[@]}"; do [ "$p" = .maj ] || vrais+=("$p"); done
     [ ${#vrais[@]} -eq 0 ] || sudo_si_besoin apt-get install -y -qq --no-install-recommends "${vrais[@]}"
   fi
+  bash "$racine/scripts/node.sh"  # the interface's build wants a newer Node.js than Debian 12's
 }
 
 # One source package, unpacked once into deps/sources/.
@@ -87,6 +91,15 @@ construire_dependances() {
         --prefix="$deps/sodium" CC=$cc >/dev/null && make -s -j2 >/dev/null && make -s install >/dev/null)
     cp "$deps/sodium/lib/libsodium.a" "$deps/lib/"
     cp -r "$deps/sodium/include/." "$deps/include/"
+  fi
+  if [ ! -f "$deps/lib/libbrotlidec.a" ]; then
+    local s; s=$(source_debian brotli)
+    local b=$deps/construction/brotli; mkdir -p "$b"
+    for f in "$s"/c/common/*.c "$s"/c/dec/*.c; do
+      $cc -O2 -I"$s/c/include" -c "$f" -o "$b/$(basename "$(dirname "$f")")-$(basename "$f" .c).o"
+    done
+    $hote-ar rcs "$deps/lib/libbrotlidec.a" "$b"/*.o
+    cp -r "$s/c/include/brotli" "$deps/include/"
   fi
   if [ ! -f "$deps/lib/libgtest.a" ]; then
     local b=$deps/construction/googletest

@@ -13,12 +13,27 @@ namespace poste::pont {
 namespace {
 
 // Injected at document start in the top frame of every page. `fenetre` is informative only: the
-// station knows the calling window from the web view the message arrives on.
+// station knows the calling window from the web view the message arrives on. Each call carries an
+// id and its answer comes back by that id, so a shell needs only a one-way channel each way.
 constexpr std::string_view SCRIPT = R"JS((() => {
-  const canal = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillmark;
-  if (!canal || window.__QUILLMARK__) return;
+  if (window.__QUILLMARK__) return;
+  const attentes = new Map();
+  let dernier = 0;
+  const recevoir = (id, texte) => {
+    const attente = attentes.get(id);
+    if (!attente) return;
+    attentes.delete(id);
+    attente(texte);
+  };
+  const poster = (@TRANSPORT@)(recevoir);
+  if (!poster) return;
+  const envoyer = (message) => new Promise((resoudre, rejeter) => {
+    const id = ++dernier;
+    attentes.set(id, resoudre);
+    try { poster({ ...message, id }); } catch (e) { attentes.delete(id); rejeter(e); }
+  });
   const appeler = async (message) => {
-    const reponse = JSON.parse(await canal.postMessage(message));
+    const reponse = JSON.parse(await envoyer(message));
     if ('erreur' in reponse) throw reponse.erreur;
     return reponse.ok;
   };
@@ -62,7 +77,7 @@ constexpr std::string_view SCRIPT = R"JS((() => {
     const adresse = lien.href.toLowerCase();
     if (!@SCHEMAS@.some((schema) => adresse.startsWith(schema) && adresse.length > schema.length)) return;
     e.preventDefault();
-    canal.postMessage({ type: 'lien', url: lien.href }).catch(() => {});
+    envoyer({ type: 'lien', url: lien.href }).catch(() => {});
   });
 })();
 )JS";
@@ -109,8 +124,10 @@ void traiter_texte(Services& s, std::string_view libelle, std::string_view adres
   traiter(s, libelle, message ? *message : Json(), std::move(repondre));
 }
 
-std::string script_injecte(std::string_view libelle) {
+std::string script_injecte(std::string_view libelle, std::string_view transport) {
   std::string s(SCRIPT);
+  const auto marque = std::string_view("@TRANSPORT@");
+  s.replace(s.find(marque), marque.size(), transport.empty() ? std::string_view("() => null") : transport);
   const auto remplacer = [&s](std::string_view marque, const Json& valeur) {
     s.replace(s.find(marque), marque.size(), valeur.dump());
   };
@@ -119,6 +136,17 @@ std::string script_injecte(std::string_view libelle) {
   remplacer("@FENETRE@", std::string(libelle));
   remplacer("@SCHEMAS@", schemas);
   return s;
+}
+
+Json appel_numerote(std::string_view texte) {
+  auto message = lire_message(texte);
+  if (!message || !message->is_object()) return nullptr;
+  auto it = message->find("id");
+  return it != message->end() && it->is_number_integer() ? *it : Json(nullptr);
+}
+
+std::string reponse_numerotee(const Json& id, std::string_view reponse) {
+  return Json{{"id", id}, {"reponse", std::string(reponse)}}.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string script_evenement(std::string_view evenement, const Json& charge) {

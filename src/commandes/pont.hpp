@@ -4,9 +4,10 @@
 // against the permission set of the window it really came from (known to the shell, never from the
 // message), then run; every message gets one answer. A shell only carries the messages: it
 // injects the script, hands each message's text here with the window it came from, and posts the
-// answer back (plateforme/gtk/ with WebKitGTK's script messages).
+// answer back by the call's id (plateforme/gtk/ with WebKitGTK's script messages, plateforme/webview2/
+// with WebView2's web messages).
 //
-// Wire form (page → station), one JSON object per call, answered by a JSON text
+// Wire form (page → station), one JSON object per call with its `id`, answered by a JSON text
 // {"ok": value} or {"erreur": text}:
 //   {type:"invoke", commande, args}   {type:"ecouter", evenement}   {type:"emettre", fenetre,
 //   evenement, charge}   {type:"version"}   {type:"journal", niveau, message}   {type:"ouvrir", url}
@@ -45,8 +46,16 @@ struct Services {
   std::function<void(std::function<void()>)> sur_principal;
 };
 
-// The script for a window's pages.
-std::string script_injecte(std::string_view libelle);
+// The script for a window's pages. `transport` is the shell's channel, a JavaScript function
+// taking `recevoir(id, texte)` and answering `poster(message)`, or null when the channel is absent
+// from the page; the script numbers each call (`id`), and the shell hands the answer text back to
+// `recevoir` with the call's id. Without a transport the script installs nothing.
+std::string script_injecte(std::string_view libelle, std::string_view transport = {});
+
+// The id of a numbered call (null when the text has none), and the answer a one-way channel posts
+// back for it: {"id": id, "reponse": text}.
+Json appel_numerote(std::string_view texte);
+std::string reponse_numerotee(const Json& id, std::string_view reponse);
 
 // The script that delivers an event to a page.
 std::string script_evenement(std::string_view evenement, const Json& charge);

@@ -1,7 +1,7 @@
 # Build step (cmake -P): compresses every file of DOSSIER with the brotli tool into DESTINATION and
 # writes SORTIE, a C++ source whose table maps each page's path to its compressed bytes (pulled in
 # with .incbin, so large fonts cost no compile time).
-#   cmake -DDOSSIER=… -DDESTINATION=… -DSORTIE=… -DBROTLI=… -DPREFIXE=… -P embarquer.cmake
+#   cmake -DDOSSIER=… -DDESTINATION=… -DSORTIE=… -DBROTLI=… -DPREFIXE=… [-DPE=1] -P embarquer.cmake
 file(REMOVE_RECURSE ${DESTINATION})
 file(MAKE_DIRECTORY ${DESTINATION})
 file(GLOB_RECURSE fichiers LIST_DIRECTORIES false RELATIVE ${DOSSIER} ${DOSSIER}/*)
@@ -28,11 +28,20 @@ foreach(relatif ${fichiers})
   math(EXPR i "${i} + 1")
 endforeach()
 
-file(WRITE ${SORTIE} "// Generated from ${DOSSIER}; do not edit.
-#include \"plateforme/gtk/pages.hpp\"
+# PE's assembler has no section stack: the read-only section there, then back to code.
+if(PE)
+  set(section_debut ".section .rdata,\\\"dr\\\"\\n")
+  set(section_fin ".text\\n")
+else()
+  set(section_debut ".pushsection .rodata\\n")
+  set(section_fin ".popsection\\n")
+endif()
 
-__asm__(\".pushsection .rodata\\n\"
-${asm}  \".popsection\\n\");
+file(WRITE ${SORTIE} "// Generated from ${DOSSIER}; do not edit.
+#include \"pages/pages.hpp\"
+
+__asm__(\"${section_debut}\"
+${asm}  \"${section_fin}\");
 
 ${declarations}
 namespace poste::pages {

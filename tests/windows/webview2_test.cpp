@@ -1,0 +1,239 @@
+// The WebView2 shell under Wine, with doubles of the SDK's own interfaces in place of the engine
+// (no WebView2 runtime runs here): the bridge on a web view, the pages it serves, its navigation
+// rules, password memory, and the windows by label.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include <spdlog/spdlog.h>
+
+#include "commandes/message.hpp"
+#include "commandes/pont.hpp"
+#include "plateforme/webview2/coquille_webview2.hpp"
+#include "plateforme/webview2/vue.hpp"
+#include "plateforme/windows/win32.hpp"
+#include "station/journal.hpp"
+#include "support/poste_essai.hpp"
+#include "webview2/doubles.hpp"
+
+using poste::Json;
+using poste::plateforme::win32::etroit;
+using poste::plateforme::win32::large;
+namespace pont = poste::pont;
+namespace w = essai::webview2;
+using poste::webview2::Com;
+
+namespace {
+
+// The test's thread stands for the shell's main thread: answers hopped there wait in this queue.
+class FilePrincipale {
+ public:
+  void poster(std::function<void()> tache) {
+    {
+      std::lock_guard verrou(m_);
+      taches_.push_back(std::move(tache));
+    }
+    cv_.notify_one();
+  }
+  // Waits for the next task and runs it.
+  void executer_une() {
+    std::unique_lock verrou(m_);
+    cv_.wait(verrou, [this] { return !taches_.empty(); });
+    auto tache = std::move(taches_.front());
+    taches_.pop_front();
+    verrou.unlock();
+    tache();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> taches_;
+};
+
+// A web view of the window `libelle` with the shell's handlers on it, and the services it talks to.
+struct VueBranchee {
+  explicit VueBranchee(const std::string& libelle, bool reglages4 = true)
+      : executeurs([this](poste::Executeurs::Tache t) { principal.poster(std::move(t)); }, 1, 1),
+        repartiteur(poste.contexte(), executeurs) {
+    vue.Attach(new w::Vue(reglages4));
+    env.Attach(new w::Environnement());
+    services.repartiteur = &repartiteur;
+    services.sur_principal = [this](std::function<void()> t) { principal.poster(std::move(t)); };
+    services.ouvrir_externe = [this](const std::string& url) { ouvertes.push_back(url); };
+    auto r = poste::webview2::brancher(vue.Get(), {libelle, env.Get(), &services, [this] { fermee = true; }});
+    EXPECT_TRUE(r) << r.error();
+  }
+
+  // The page at `source` posts `message`; answers what the shell posted back, parsed.
+  Json poster(const std::string& message, const std::string& source = "poste://app/index.html") {
+    const auto avant = vue->postes.size();
+    auto args = w::nouveau<w::MessageRecu>(large(source), large(message));
+    EXPECT_EQ(vue->messages->Invoke(vue.Get(), args.Get()), S_OK);
+    while (vue->postes.size() == avant) principal.executer_une();  // a command answers from its thread
+    if (vue->postes.size() != avant + 1) return Json();
+    return Json::parse(etroit(vue->postes.back()));
+  }
+
+  Com<w::Reponse> demander(const std::string& uri) {
+    auto args = w::nouveau<w::RessourceDemandee>(large(uri));
+    EXPECT_EQ(vue->ressources->Invoke(vue.Get(), args.Get()), S_OK);
+    return args->reponse;
+  }
+
+  FilePrincipale principal;
+  essai::PosteEssai poste;
+  poste::Executeurs executeurs;
+  poste::Repartiteur repartiteur;
+  pont::Services services;
+  Com<w::Vue> vue;
+  Com<w::Environnement> env;
+  std::vector<std::string> ouvertes;
+  bool fermee = false;
+};
+
+TEST(VueWebView2, LeScriptDuPontEstInjecteAvecLeCanalDeWebView2) {
+  VueBranchee b("main");
+  ASSERT_EQ(b.vue->scripts.size(), 1u);
+  const auto script = etroit(b.vue->scripts[0]);
+  EXPECT_NE(script.find("window.chrome && window.chrome.webview"), std::string::npos);
+  EXPECT_NE(script.find(R"(fenetre: "main")"), std::string::npos);
+  EXPECT_EQ(b.vue->filtres, std::vector<std::wstring>{L"poste://app/*"});
+}
+
+// Each call is answered once, by its id, with the bridge's answer for that window.
+TEST(VueWebView2, ChaqueAppelEstReponduParSonNumero) {
+  struct Cas {
+    const char* fenetre;
+    const char* message;
+    const char* source;
+    const char* erreur;  // nullptr: an answer {"ok": …}
+  };
+  const Cas cas[] = {
+      {"main", R"({"id":7,"type":"invoke","commande":"poste_identite","args":{}})", "poste://app/index.html", nullptr},
+      {"afficheur", R"({"id":8,"type":"invoke","commande":"poste_identite","args":{}})", "poste://app/afficheur.html",
+       "command poste_identite not allowed on window `afficheur`"},
+      {"afficheur", R"({"id":9,"type":"version"})", "poste://app/afficheur.html", "version not allowed on window `afficheur`"},
+      {"main", R"({"id":10,"type":"nimporte"})", "poste://app/index.html", "unknown bridge message `nimporte`"},
+      {"main", R"({"id":11,"type":"version"})", "https://exemple.cm/", "Message refusé : cette page n'est pas une page du poste."},
+  };
+  for (const auto& c : cas) {
+    VueBranchee b(c.fenetre);
+    const Json r = b.poster(c.message, c.source);
+    ASSERT_TRUE(r.is_object()) << c.message;
+    EXPECT_EQ(r["id"], Json::parse(c.message)["id"]) << c.message;
+    const Json reponse = Json::parse(r["reponse"].get<std::string>());
+    if (c.erreur) {
+      EXPECT_EQ(reponse, (Json{{"erreur", c.erreur}})) << c.message;
+    } else {
+      EXPECT_TRUE(reponse.contains("ok")) << reponse;
+    }
+  }
+}
+
+TEST(VueWebView2, UneCommandeInconnueEstRepondue) {
+  VueBranchee b("main");
+  const Json r = b.poster(R"({"id":3,"type":"invoke","commande":"pas_une_commande","args":{}})");
+  ASSERT_TRUE(r.is_object());
+  EXPECT_EQ(r["id"], 3);
+  EXPECT_TRUE(Json::parse(r["reponse"].get<std::string>()).contains("erreur")) << r;
+}
+
+TEST(VueWebView2, UnePageEstServieAvecSaPolitiqueEtUnCheminInconnuRefuse) {
+  VueBranchee b("main");
+  auto page = b.demander("poste://app/index.html?x=1#haut");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->statut, 200);
+  EXPECT_NE(page->corps().find("<html"), std::string::npos);
+  const auto entetes = etroit(page->entetes);
+  EXPECT_NE(entetes.find("Content-Type: text/html; charset=utf-8"), std::string::npos) << entetes;
+  EXPECT_NE(entetes.find("Content-Security-Policy: default-src 'self'; script-src 'self'"), std::string::npos) << entetes;
+  EXPECT_EQ(entetes.find("ipc:"), std::string::npos) << entetes;
+  for (const char* absente : {"poste://app/../../windows/win.ini", "poste://app/C:/windows/win.ini", "poste://app/absente.js",
+                              "poste://application/index.html"}) {
+    auto refus = b.demander(absente);
+    ASSERT_TRUE(refus) << absente;
+    EXPECT_EQ(refus->statut, 404) << absente;
+    EXPECT_EQ(refus->corps(), "404") << absente;
+    EXPECT_EQ(etroit(refus->entetes).find("Content-Security-Policy"), std::string::npos) << absente;
+  }
+}
+
+TEST(VueWebView2, UneNavigationEtrangereEstAnnuleeEtUnLienSortantVaALOuvreur) {
+  struct Cas {
+    const wchar_t* uri;
+    bool utilisateur;
+    bool annulee;
+    const char* ouverte;
+  };
+  const Cas cas[] = {
+      {L"poste://app/index.html", false, false, nullptr},
+      {L"https://exemple.cm/", false, true, nullptr},
+      {L"https://exemple.cm/", true, true, "https://exemple.cm/"},
+      {L"file:///C:/windows/win.ini", true, true, nullptr},
+  };
+  for (const auto& c : cas) {
+    VueBranchee b("main");
+    auto args = w::nouveau<w::NavigationDemandee>(c.uri, c.utilisateur);
+    EXPECT_EQ(b.vue->navigation->Invoke(b.vue.Get(), args.Get()), S_OK);
+    EXPECT_EQ(args->annulee, c.annulee) << etroit(c.uri);
+    EXPECT_EQ(b.ouvertes, c.ouverte ? std::vector<std::string>{c.ouverte} : std::vector<std::string>{}) << etroit(c.uri);
+  }
+}
+
+TEST(VueWebView2, WindowOpenNOuvreAucuneFenetreEtSortVersLOuvreur) {
+  struct Cas {
+    const wchar_t* uri;
+    const char* ouverte;
+  };
+  const Cas cas[] = {{L"https://exemple.cm/aide", "https://exemple.cm/aide"},
+                     {L"mailto:caisse@exemple.cm", "mailto:caisse@exemple.cm"},
+                     {L"poste://app/index.html", nullptr},
+                     {L"file:///C:/windows/win.ini", nullptr}};
+  for (const auto& c : cas) {
+    VueBranchee b("main");
+    auto args = w::nouveau<w::FenetreDemandee>(c.uri);
+    EXPECT_EQ(b.vue->nouvelles_fenetres->Invoke(b.vue.Get(), args.Get()), S_OK);
+    EXPECT_TRUE(args->traitee) << etroit(c.uri);
+    EXPECT_EQ(b.ouvertes, c.ouverte ? std::vector<std::string>{c.ouverte} : std::vector<std::string>{}) << etroit(c.uri);
+  }
+}
+
+TEST(VueWebView2, WindowCloseFermeLaFenetre) {
+  VueBranchee b("main");
+  EXPECT_EQ(b.vue->fermeture->Invoke(b.vue.Get(), nullptr), S_OK);
+  EXPECT_TRUE(b.fermee);
+}
+
+// The log file's text, once the logger has written it out.
+std::string journal_de(const std::filesystem::path& dossier) {
+  spdlog::default_logger()->flush();
+  std::ifstream f(dossier / "poste.log");
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+TEST(VueWebView2, LaMemoireDesMotsDePasseEstActiveeOuSonAbsenceJournalisee) {
+  essai::DossierTemporaire journaux;
+  ASSERT_TRUE(poste::journal::installer_journal(poste::journal::Sortie::Aucune, journaux.chemin()));
+  {
+    auto vue = w::nouveau<w::Vue>(true);
+    poste::webview2::memoire_des_mots_de_passe(vue.Get());
+    ASSERT_NE(vue->recents, nullptr);
+    EXPECT_EQ(vue->recents->mots_de_passe, TRUE);
+    EXPECT_EQ(journal_de(journaux.chemin()).find("mémoire des mots de passe non activée"), std::string::npos);
+  }
+  auto ancienne = w::nouveau<w::Vue>(false);
+  poste::webview2::memoire_des_mots_de_passe(ancienne.Get());
+  EXPECT_NE(journal_de(journaux.chemin()).find("[WARN] mémoire des mots de passe non activée : "), std::string::npos)
+      << journal_de(journaux.chemin());
+}
+
+}  // namespace
