@@ -6,7 +6,7 @@ pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
 find_program(BROTLI_OUTIL brotli REQUIRED)
 
 file(GLOB COQUILLE_GTK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/plateforme/gtk/*.cpp)
-add_library(poste_coquille STATIC ${COQUILLE_GTK_SOURCES} ${CMAKE_SOURCE_DIR}/src/lib.cpp)
+add_library(poste_coquille STATIC ${COQUILLE_GTK_SOURCES} ${CMAKE_SOURCE_DIR}/src/pages/pages.cpp ${CMAKE_SOURCE_DIR}/src/lib.cpp)
 target_link_libraries(poste_coquille PUBLIC poste_noyau PkgConfig::GTK3 PkgConfig::WEBKITGTK PkgConfig::BROTLIDEC)
 target_compile_definitions(poste_coquille PRIVATE
   POSTE_VERSION_MAJEURE=${PROJECT_VERSION_MAJOR}
