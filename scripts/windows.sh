@@ -19,7 +19,8 @@ sudo_si_besoin() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 paquets=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine cmake ninja-build dpkg-dev
          autoconf automake libtool make googletest nlohmann-json3-dev libfmt-dev libspdlog-dev
          libasio-dev cups cups-client cups-bsd tcl  # tcl: SQLite's amalgamation is made by tclsh
-         brotli nodejs)                             # the interface's pages, built and compressed
+         brotli nodejs                              # the interface's pages, built and compressed
+         nsis)                                      # the per-user installer
 
 installer() {
   local manquants=()

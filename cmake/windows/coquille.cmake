@@ -45,3 +45,13 @@ add_dependencies(poste_pages_interface poste_paquets_interface)
 add_executable(quillmark-poste WIN32 ${RACINE}/src/main.cpp)
 target_link_libraries(quillmark-poste PRIVATE poste_pages_interface poste_coquille)
 target_link_options(quillmark-poste PRIVATE ${LIEN_STATIQUE})
+
+# The per-user installer, made with Debian's NSIS (its 64-bit stubs).
+find_program(MAKENSIS makensis REQUIRED)
+set(INSTALLATEUR ${CMAKE_BINARY_DIR}/quillmark-poste-${PROJECT_VERSION}-setup.exe)
+add_custom_command(OUTPUT ${INSTALLATEUR}
+  COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DDOSSIER=${CMAKE_BINARY_DIR} -DSORTIE=${INSTALLATEUR}
+          ${CMAKE_CURRENT_SOURCE_DIR}/installateur.nsi
+  DEPENDS quillmark-poste poste-commande ${CMAKE_BINARY_DIR}/WebView2Loader.dll ${CMAKE_CURRENT_SOURCE_DIR}/installateur.nsi
+  COMMENT "Installateur ${INSTALLATEUR}")
+add_custom_target(installateur ALL DEPENDS ${INSTALLATEUR})
