@@ -1,6 +1,6 @@
 // The bottom bar: "Accueil" and one tab per open window, each with its close button; then the
-// notices, in the room the count of open windows takes when there are none. The lane is the bar's
-// own height: a notice that comes or goes moves nothing and covers nothing that takes a touch.
+// notices' lane and the count of open windows. The lane is the bar's own height: a notice that
+// comes or goes moves nothing and covers nothing that takes a touch.
 
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { texteFenetresOuvertes, tuile } from '../../regles/accueil/accueil';
@@ -49,7 +49,7 @@ export function Onglets() {
       })}
       </div>
       <PileAvis />
-      {avisAffiches.value.length === 0 && <span class="discret onglets-compte">{texteFenetresOuvertes(ouvertes.length)}</span>}
+      <span class={avisAffiches.value.length > 0 ? 'discret onglets-compte avec-avis' : 'discret onglets-compte'}>{texteFenetresOuvertes(ouvertes.length)}</span>
     </nav>
   );
 }
