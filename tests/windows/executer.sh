@@ -20,6 +20,8 @@ echecs=0
 # (OuvrirBase.RenommageImpossible…), so the test of setting aside a held journal is Linux's alone.
 filtre='-PosteCommande.*:CaissiersEnLigneDeCommande.*:FilePosteCommande.*:ExportDesJournaux.CommandeParPosteCommande:SauvegardePosteCommande.*'
 filtre+=':OuvrirBase.JournalDUneBaseAbimeeMisDeCoteSousLeMemeNumero'
+# The shell's windows need a display: they run below, on a desktop of two monitors.
+filtre+=':CoquilleWebView2.*'
 for test in "$sortie"/tests/*_test.exe; do
   nom=$(basename "$test" .exe)
   if wine "$test" --gtest_filter="$filtre" --gtest_brief=1 > "$sortie/tests/$nom.log" 2>&1; then
@@ -28,6 +30,20 @@ for test in "$sortie"/tests/*_test.exe; do
     echo "ÉCHEC  $nom"; tail -40 "$sortie/tests/$nom.log"; echecs=$((echecs + 1))
   fi
 done
+
+# Wine's windows on tests/coquille/sous-x.sh's two monitors; none of these tests may be skipped.
+# Wine's desktop keeps the display its server started with: a server of its own, ended with the
+# desktop.
+journal_fenetres=$sortie/tests/webview2_fenetres.log
+wineserver -k 2>/dev/null; wineserver -w
+if (unset DISPLAY; bash "$racine/tests/coquille/sous-x.sh" --deux-ecrans -- sh -c \
+      'wine "$1" --gtest_filter="CoquilleWebView2.*"; s=$?; wineserver -k; exit $s' _ "$sortie/tests/webview2_test.exe") \
+      >"$journal_fenetres" 2>&1 &&
+   ! grep -q '^\[  SKIPPED' "$journal_fenetres"; then
+  echo "ok     webview2_test, fenêtres sur deux moniteurs ($(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$journal_fenetres" | head -1))"
+else
+  echo "ÉCHEC  webview2_test, fenêtres sur deux moniteurs"; tail -40 "$journal_fenetres"; echecs=$((echecs + 1))
+fi
 
 bash "$racine/tests/windows/commandes.sh" "$sortie" || echecs=$((echecs + 1))
 bash "$racine/tests/windows/coquille.sh" "$sortie" || echecs=$((echecs + 1))

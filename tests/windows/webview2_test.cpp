@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <deque>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <mutex>
 #include <sstream>
 
@@ -15,6 +17,7 @@
 
 #include "commandes/message.hpp"
 #include "commandes/pont.hpp"
+#include "plateforme/webview2/application.hpp"
 #include "plateforme/webview2/coquille_webview2.hpp"
 #include "plateforme/webview2/vue.hpp"
 #include "plateforme/windows/win32.hpp"
@@ -234,6 +237,160 @@ TEST(VueWebView2, LaMemoireDesMotsDePasseEstActiveeOuSonAbsenceJournalisee) {
   poste::webview2::memoire_des_mots_de_passe(ancienne.Get());
   EXPECT_NE(journal_de(journaux.chemin()).find("[WARN] mémoire des mots de passe non activée : "), std::string::npos)
       << journal_de(journaux.chemin());
+}
+
+// The shell's windows, with an engine that makes their web views when the test says so.
+struct Fenetres {
+  Fenetres() {
+    env.Attach(new w::EnvironnementDeFenetres());
+    coquille = std::make_unique<poste::CoquilleWebView2>(poste::CoquilleWebView2::Options{
+        env.Get(), &services, [](std::function<void()> t) { t(); },
+        [this](const std::string& l) { detruites.push_back(l); }, nullptr});
+  }
+  ~Fenetres() {
+    for (const char* l : {poste::FENETRE_POSTE, poste::FENETRE_AFFICHEUR, poste::FENETRE_DEMARRAGE}) (void)coquille->detruire(l);
+  }
+  w::Controleur& controleur(const char* libelle) { return *env->controleurs.at(coquille->fenetre(libelle)).Get(); }
+  std::vector<std::wstring> scripts_executes(const char* libelle) { return controleur(libelle).vue->executes; }
+
+  pont::Services services;
+  Com<w::EnvironnementDeFenetres> env;
+  std::unique_ptr<poste::CoquilleWebView2> coquille;
+  std::vector<std::string> detruites;
+};
+
+poste::ReglagesFenetre reglages(const char* libelle, const char* page) {
+  poste::ReglagesFenetre r;
+  r.libelle = libelle;
+  r.page = page;
+  r.titre = "Quillmark Poste";
+  r.largeur = 800;
+  r.hauteur = 600;
+  return r;
+}
+
+TEST(CoquilleWebView2, LesEvenementsVontALaFenetreDeLeurLibelleMemeAvantSaVue) {
+  Fenetres f;
+  ASSERT_TRUE(f.coquille->creer(reglages("main", "/index.html")));
+  ASSERT_TRUE(f.coquille->creer(reglages("afficheur", "/afficheur.html")));
+  EXPECT_FALSE(f.coquille->creer(reglages("main", "/index.html")));  // one window per label
+  EXPECT_FALSE(::IsWindowVisible(f.coquille->fenetre("main")));      // built hidden
+  ASSERT_TRUE(f.coquille->emettre("afficheur", "ecran://maj", Json{{"n", 1}}));  // before its view exists
+  ASSERT_TRUE(f.coquille->emettre("absente", "ecran://maj", Json(nullptr)));    // nobody to tell
+  f.env->terminer();
+  ASSERT_TRUE(f.coquille->emettre("main", "deep-link://new-url", Json::array({"quillmark://ticket/42"})));
+
+  const auto afficheur = f.scripts_executes("afficheur");
+  ASSERT_EQ(afficheur.size(), 1u);
+  EXPECT_EQ(etroit(afficheur[0]), pont::script_evenement("ecran://maj", Json{{"n", 1}}));
+  const auto main = f.scripts_executes("main");
+  ASSERT_EQ(main.size(), 1u);
+  EXPECT_EQ(etroit(main[0]), pont::script_evenement("deep-link://new-url", Json::array({"quillmark://ticket/42"})));
+  EXPECT_EQ(f.controleur("main").vue->navigations, std::vector<std::wstring>{L"poste://app/index.html"});
+  EXPECT_EQ(f.controleur("afficheur").vue->navigations, std::vector<std::wstring>{L"poste://app/afficheur.html"});
+}
+
+TEST(CoquilleWebView2, UneFenetreMontreeCacheePuisDetruiteQuitteLaTable) {
+  Fenetres f;
+  auto r = reglages("main", "/index.html");
+  r.maximisee = true;
+  ASSERT_TRUE(f.coquille->creer(r));
+  f.env->terminer();
+  EXPECT_EQ(f.coquille->est_maximisee("main"), true);  // hidden, and shown maximized
+  ASSERT_TRUE(f.coquille->fond("main", poste::Couleur{9, 9, 11, 255}));
+  ASSERT_TRUE(f.controleur("main").fond);
+  EXPECT_EQ(f.controleur("main").fond->R, 9);
+  EXPECT_EQ(f.controleur("main").fond->A, 255);
+  ASSERT_TRUE(f.coquille->montrer("main"));
+  EXPECT_TRUE(::IsWindowVisible(f.coquille->fenetre("main")));
+  EXPECT_TRUE(f.controleur("main").visible);
+  auto* controleur = &f.controleur("main");
+  ASSERT_TRUE(f.coquille->detruire("main"));
+  EXPECT_TRUE(controleur->ferme);
+  EXPECT_FALSE(f.coquille->existe("main"));
+  EXPECT_EQ(f.detruites, std::vector<std::string>{"main"});
+  EXPECT_FALSE(f.coquille->montrer("main"));
+}
+
+// Run by executer.sh on the two-monitor desktop of tests/coquille/sous-x.sh --deux-ecrans.
+TEST(CoquilleWebView2, AfficheurPleinEcranSurLeSecondDeDeuxMoniteurs) {
+  Fenetres f;
+  auto moniteurs = f.coquille->moniteurs();
+  ASSERT_TRUE(moniteurs);
+  if (moniteurs->size() < 2) GTEST_SKIP() << "un seul moniteur ici";
+  const auto second = (*moniteurs)[1];
+  auto r = reglages("afficheur", "/afficheur.html");
+  r.decoree = false;
+  r.prend_focus = false;
+  ASSERT_TRUE(f.coquille->creer(r));
+  ASSERT_TRUE(f.coquille->positionner("afficheur", second.x, second.y));
+  ASSERT_TRUE(f.coquille->montrer("afficheur"));
+  ASSERT_TRUE(f.coquille->plein_ecran("afficheur", true));
+  RECT rect{};
+  ::GetWindowRect(f.coquille->fenetre("afficheur"), &rect);
+  EXPECT_EQ(rect.left, second.x);
+  EXPECT_EQ(rect.top, second.y);
+  EXPECT_EQ(rect.right - rect.left, static_cast<LONG>(second.largeur));
+  EXPECT_EQ(rect.bottom - rect.top, static_cast<LONG>(second.hauteur));
+  auto tenu = f.coquille->moniteur_de("afficheur");
+  ASSERT_TRUE(tenu);
+  EXPECT_TRUE(poste::meme_moniteur(*tenu, second));
+}
+
+// An engine that is there: its environment is made at once.
+class MoteurPresent final : public poste::webview2::Moteur {
+ public:
+  poste::Resultat<std::wstring> version() override { return std::wstring(L"120.0.2210.91"); }
+  HRESULT creer_environnement(const std::filesystem::path&, ICoreWebView2EnvironmentOptions*,
+                              ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* fin) override {
+    auto env = w::nouveau<w::EnvironnementDeFenetres>();
+    return fin->Invoke(S_OK, env.Get());
+  }
+};
+
+std::filesystem::path programme_du_poste() {
+  wchar_t chemin[MAX_PATH];
+  const DWORD n = ::GetModuleFileNameW(nullptr, chemin, MAX_PATH);
+  return std::filesystem::path(std::wstring(chemin, n)).parent_path().parent_path() / L"quillmark-poste.exe";
+}
+
+// Runs a program to its end; answers its exit code.
+DWORD executer(const std::filesystem::path& programme, const std::wstring& argument) {
+  std::wstring ligne = L"\"" + programme.wstring() + L"\" " + argument;
+  STARTUPINFOW demarrage{};
+  demarrage.cb = sizeof demarrage;
+  PROCESS_INFORMATION p{};
+  if (!::CreateProcessW(programme.c_str(), ligne.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &demarrage, &p)) {
+    return ::GetLastError();
+  }
+  ::WaitForSingleObject(p.hProcess, INFINITE);
+  DWORD code = 1;
+  ::GetExitCodeProcess(p.hProcess, &code);
+  ::CloseHandle(p.hThread);
+  ::CloseHandle(p.hProcess);
+  return code;
+}
+
+TEST(InstanceWebView2, UnSecondLancementTransmetSonLienAuPosteLanceEtSArrete) {
+  std::promise<DWORD> fil_pret;
+  std::promise<std::vector<std::string>> recus;
+  std::thread station([&] {
+    poste::CrochetsStation c;
+    c.preparer = [] { return poste::Resultat<std::optional<std::filesystem::path>>(std::nullopt); };
+    c.ouvrir = [&](poste::Coquille&, pont::Services&) -> poste::Resultat<void> {
+      fil_pret.set_value(::GetCurrentThreadId());
+      return {};
+    };
+    c.seconde_instance = [&](const std::vector<std::string>& liens) { recus.set_value(liens); };
+    c.fenetre_detruite = [](const std::string&) {};
+    poste::webview2::executer(std::move(c), std::make_unique<MoteurPresent>());
+  });
+  const DWORD fil = fil_pret.get_future().get();  // the first station is running its loop
+  EXPECT_EQ(executer(programme_du_poste(), L"quillmark://ticket/42 --autre"), 0u);
+  auto liens = recus.get_future();
+  EXPECT_EQ(liens.get(), std::vector<std::string>{"quillmark://ticket/42"});
+  ::PostThreadMessageW(fil, WM_QUIT, 0, 0);
+  station.join();
 }
 
 }  // namespace

@@ -230,3 +230,67 @@ class Vue final : public Objet<BouchonICoreWebView2, IID_ICoreWebView2> {
 };
 
 }  // namespace essai::webview2
+
+namespace essai::webview2 {
+
+// A window's controller: the web view it holds and what the shell set on it.
+class Controleur final : public Objet<BouchonICoreWebView2Controller2, IID_ICoreWebView2Controller,
+                                      IID_ICoreWebView2Controller2> {
+ public:
+  Controleur() : vue(nouveau<Vue>()) {}
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** v) override {
+    *v = vue.Get();
+    (*v)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT r) override {
+    bornes = r;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL v) override {
+    visible = v;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Close() override {
+    ferme = true;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR c) override {
+    fond = c;
+    return S_OK;
+  }
+  Com<Vue> vue;
+  RECT bornes{};
+  BOOL visible = FALSE;
+  bool ferme = false;
+  std::optional<COREWEBVIEW2_COLOR> fond;
+};
+
+// The environment whose controllers are made when the test says so, as the engine makes them later.
+class EnvironnementDeFenetres final : public Objet<BouchonICoreWebView2Environment, IID_ICoreWebView2Environment> {
+ public:
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND fenetre, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* fin) override {
+    en_attente.emplace_back(fenetre, fin);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* flux, int statut, LPCWSTR, LPCWSTR entetes,
+                                                      ICoreWebView2WebResourceResponse** reponse) override {
+    *reponse = new Reponse(flux, statut, entetes);
+    return S_OK;
+  }
+  // Completes every pending creation; answers the controllers by window.
+  void terminer() {
+    auto attente = std::move(en_attente);
+    for (auto& [fenetre, fin] : attente) {
+      auto c = nouveau<Controleur>();
+      controleurs[fenetre] = c;
+      fin->Invoke(S_OK, c.Get());
+    }
+  }
+  std::vector<std::pair<HWND, Com<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>>> en_attente;
+  std::map<HWND, Com<Controleur>> controleurs;
+};
+
+}  // namespace essai::webview2
