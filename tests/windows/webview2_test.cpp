@@ -15,6 +15,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "acces/coffre.hpp"
 #include "commandes/message.hpp"
 #include "commandes/pont.hpp"
 #include "plateforme/webview2/application.hpp"
@@ -237,6 +238,28 @@ TEST(VueWebView2, LaMemoireDesMotsDePasseEstActiveeOuSonAbsenceJournalisee) {
   poste::webview2::memoire_des_mots_de_passe(ancienne.Get());
   EXPECT_NE(journal_de(journaux.chemin()).find("[WARN] mémoire des mots de passe non activée : "), std::string::npos)
       << journal_de(journaux.chemin());
+}
+
+// The profile the shell gives the engine is the local folder, where WebView2 keeps EBWebView: the
+// old page storage the station purges once is the one the engine made there.
+TEST(ProfilWebView2, LAncienStockageEstPurgeUneSeuleFois) {
+  essai::DossierTemporaire d;
+  const auto local = d.chemin() / "local";
+  const auto coffre = d.chemin() / "coffre";
+  const auto stockage = poste::chemin_ancien_stockage(local);
+  EXPECT_EQ(stockage, local / "EBWebView" / "Default" / "Local Storage");
+  std::filesystem::create_directories(stockage / "leveldb");
+  std::ofstream(stockage / "leveldb" / "000003.log") << "ancienne session";
+  std::filesystem::create_directories(coffre);
+  ASSERT_TRUE(poste::ecrire_coffre(coffre, poste::PREFIXE_CLE_COFFRE, "session"));
+
+  EXPECT_TRUE(poste::purger_ancien_stockage(coffre, stockage));
+  EXPECT_FALSE(std::filesystem::exists(stockage));
+  EXPECT_TRUE(std::filesystem::exists(local / "EBWebView" / "Default"));
+  std::filesystem::create_directories(stockage);  // made again by the engine afterwards: left alone
+  EXPECT_FALSE(poste::purger_ancien_stockage(coffre, stockage));
+  EXPECT_TRUE(std::filesystem::exists(stockage));
+  EXPECT_EQ(*poste::lire_coffre(coffre, poste::PREFIXE_CLE_COFFRE), std::optional<std::string>("session"));
 }
 
 // The shell's windows, with an engine that makes their web views when the test says so.
