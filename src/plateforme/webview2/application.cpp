@@ -196,7 +196,9 @@ bool runtime_present(Moteur& moteur) {
 }
 
 int executer(CrochetsStation crochets, std::unique_ptr<Moteur> moteur) {
-  auto* a = new Application{std::move(crochets), std::move(moteur)};  // process lifetime, see Application
+  auto* a = new Application();  // process lifetime, see Application
+  a->crochets = std::move(crochets);
+  a->moteur = std::move(moteur);
   auto premiere = premiere_instance();
   if (!premiere) {
     std::cerr << "échec du démarrage du poste Quillmark : " << premiere.error() << '\n';
