@@ -49,7 +49,7 @@ describe('notification centre', () => {
 
   it('groups more than two system notifications', () => {
     expect(notificationsSysteme([notif('a'), notif('b'), notif('c'), notif('d')])).toEqual([
-      { titre: 'Quillmark Poste : 4 nouvelles notifications', corps: 'Titre a\nTitre b\nTitre c' },
+      { titre: 'Quillmark Poste : 4 nouvelles notifications', corps: 'Titre a\nTitre b\nTitre c' },
     ]);
     expect(notificationsSysteme([notif('a', { detail: 'd' }), notif('b')])).toEqual([
       { titre: 'Titre a', corps: 'd' },
@@ -118,5 +118,6 @@ describe('a lot in the centre', () => {
     const r = ajouterLotAuCentre(avant, [n('heineken'), n('vodka'), n('castel'), n('heineken')], 2);
     expect(r.centre.map((e) => e.notification.cle)).toEqual(['heineken', 'castel', 'vodka']);
     expect(r.ajoutees.map((x) => x.cle)).toEqual(['heineken', 'castel']);
+    expect(ajouterLotAuCentre(r.centre, [n('castel')], 3).centre).toBe(r.centre);
   });
 });

@@ -54,6 +54,8 @@ export function ajouterLotAuCentre(
   for (const n of lot) {
     if (!centre.some((e) => e.notification.cle === n.cle) && !ajoutees.some((a) => a.cle === n.cle)) ajoutees.push(n);
   }
+  // Nothing new leaves the centre as it is, the same array: a write would wake what follows it.
+  if (ajoutees.length === 0) return { centre: centre as EntreeCentre[], ajoutees };
   const nouvelles = ajoutees.map((notification) => ({ notification, recueLe: maintenant, lue: false }));
   return { centre: [...nouvelles, ...centre].slice(0, CENTRE_MAX), ajoutees };
 }
@@ -94,7 +96,7 @@ export function notificationsSysteme(lot: readonly Notification[]): Array<{ titr
   if (lot.length > 2) {
     return [
       {
-        titre: `Quillmark Poste : ${lot.length} nouvelles notifications`,
+        titre: `Quillmark Poste : ${lot.length} nouvelles notifications`,
         corps: lot.slice(0, 3).map((n) => n.titre).join('\n'),
       },
     ];
