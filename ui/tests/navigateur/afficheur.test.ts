@@ -110,7 +110,7 @@ describe('fenêtres Écran client et Imprimante du poste', () => {
     expect(textes).toContain('12345678901234567890123456789012');
 
     await page.getByRole('radio', { name: /Microsoft Print to PDF/ }).click();
-    await page.getByText(/Imprimante virtuelle : aucun ticket ne sortira\. Le poste lui envoie/).waitFor();
+    await page.getByText(/Imprimante virtuelle\s: aucun ticket ne sortira\. Le poste lui envoie/).waitFor();
     await page.context().close();
   });
 

@@ -128,7 +128,7 @@ describe('clôture de caisse', () => {
     await page.getByLabel('Note de clôture (facultatif)').fill('Pièce de 500 introuvable');
     await page.getByRole('button', { name: 'Clôturer la caisse' }).click();
     const confirmation = page.getByRole('dialog');
-    await confirmation.getByText(/^Compté : 9\s500 FCFA$/).waitFor();
+    await confirmation.getByText(/^Compté\s: 9\s500 FCFA$/).waitFor();
     await confirmation.getByRole('button', { name: 'Clôturer', exact: true }).click();
     await page.getByRole('heading', { name: /^Caisse C\d{4} clôturée$/ }).waitFor();
     const fiche = blanc(await page.locator('.caisse-fiche .ticket').textContent());

@@ -395,7 +395,7 @@ describe('poste de caisse contre le service d’essai', () => {
     await page.getByText("Aucune copie automatique de la base pour l'instant", { exact: false }).waitFor();
     await page.getByRole('button', { name: 'Copier la base maintenant' }).click();
     await page.locator('.avis').getByText('Copie de la base prise').waitFor();
-    await page.getByText(/^Dernière copie : .*\(96 Ko, 1 copie gardée\)/).waitFor();
+    await page.getByText(/^Dernière copie\s: .*\(96 Ko, 1 copie gardée\)/).waitFor();
 
     await page.getByRole('button', { name: "Sauvegarder ou restaurer l'espace" }).click();
     await page.getByRole('heading', { name: 'Espace : Maquis Le Baobab' }).waitFor();

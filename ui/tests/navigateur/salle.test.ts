@@ -186,7 +186,7 @@ describe('salle et passe, deux postes', () => {
     await dialogue.getByRole('button', { name: /^Encaisser 3\s000 FCFA$/ }).click();
     const resultat = pageA.getByRole('dialog', { name: /^Ticket .* déjà enregistré$/ });
     await resultat.waitFor();
-    await resultat.getByText(/Règlement partiel : reste à payer 8\s800 FCFA sur l'addition\./).waitFor();
+    await resultat.getByText(/Règlement partiel\s: reste à payer 8\s800 FCFA sur l'addition\./).waitFor();
     await resultat.getByRole('button', { name: 'Fermer' }).click();
 
     // The field touched the moment the dialog appears, before its first frame, keeps the focus:

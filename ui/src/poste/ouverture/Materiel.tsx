@@ -39,16 +39,16 @@ function Imprimante({ c }: { c: ContexteCommerce }) {
             </button>
           ) : m.imprimante === 'imprime' ? (
             <div class="rangee">
-              <span>Le premier ticket est-il sorti ?</span>
+              <span>Le premier ticket est-il sorti ?</span>
               <button type="button" disabled={occupe} onClick={() => void confirmerTicket(true)}>Oui, il est sorti</button>
               <button type="button" disabled={occupe} onClick={() => void confirmerTicket(false)}>Rien n'est sorti</button>
             </div>
           ) : (
-            <p class="fait">Le premier ticket est sorti : les tickets s'imprimeront à l'encaissement.</p>
+            <p class="fait">Le premier ticket est sorti : les tickets s'imprimeront à l'encaissement.</p>
           )}
         </>
       )}
-      {ecartees.map((i) => <p key={i.nom} class="discret">{i.nom} : {MOTIF_VIRTUELLE}</p>)}
+      {ecartees.map((i) => <p key={i.nom} class="discret">{i.nom} : {MOTIF_VIRTUELLE}</p>)}
       {erreurs.value.imprimante && <p class="erreur" role="alert">{erreurs.value.imprimante}</p>}
     </section>
   );
@@ -60,11 +60,11 @@ function Tiroir() {
   return (
     <section class="materiel-bloc" aria-labelledby="materiel-tiroir">
       <h2 id="materiel-tiroir">Tiroir-caisse</h2>
-      <p class="discret">Le tiroir se branche sur l'imprimante (port DK) : elle lui envoie l'impulsion qui l'ouvre.</p>
+      <p class="discret">Le tiroir se branche sur l'imprimante (port DK) : elle lui envoie l'impulsion qui l'ouvre.</p>
       {m.tiroir === 'ouvert' ? (
-        <p class="fait">Le tiroir s'ouvre : il s'ouvrira à chaque vente en espèces.</p>
+        <p class="fait">Le tiroir s'ouvre : il s'ouvrira à chaque vente en espèces.</p>
       ) : m.tiroir === 'aucun' ? (
-        <p class="fait">Pas de tiroir : le poste n'en ouvrira pas.</p>
+        <p class="fait">Pas de tiroir : le poste n'en ouvrira pas.</p>
       ) : (
         <div class="rangee">
           <button type="button" disabled={occupe || !dansCoquille()} onClick={() => void testerTiroir()}>Ouvrir le tiroir</button>
@@ -95,7 +95,7 @@ function EcranClient({ c }: { c: ContexteCommerce }) {
         <p class="fait">Le client voit ses articles et son total sur le second écran.</p>
       ) : m.ecran === 'affiche' ? (
         <div class="rangee">
-          <span>Le nom du commerce s'affiche-t-il sur le second écran ?</span>
+          <span>Le nom du commerce s'affiche-t-il sur le second écran ?</span>
           <button type="button" disabled={occupe} onClick={() => void repondreEcran(true)}>Oui, je le vois</button>
           <button type="button" disabled={occupe} onClick={() => void repondreEcran(false)}>Non</button>
         </div>
@@ -114,7 +114,7 @@ function Zones() {
   return (
     <section class="materiel-bloc" aria-labelledby="materiel-zones">
       <h2 id="materiel-zones">Bons de préparation</h2>
-      <p class="discret">Chaque zone reçoit ses bons sur son imprimante : la cuisine les plats, le bar les boissons.</p>
+      <p class="discret">Chaque zone reçoit ses bons sur son imprimante : la cuisine les plats, le bar les boissons.</p>
       {liste === null ? (
         <p class="discret">Préparation des zones…</p>
       ) : (
@@ -155,7 +155,7 @@ export function Materiel({ c, retour, suite }: Props) {
   return (
     <div class="assistant-page assistant-large">
       <h1>Branchons le matériel.</h1>
-      <p class="discret">Imprimante, tiroir, écran client : chaque essai se fait en vrai, pour que le premier client n'attende pas.</p>
+      <p class="discret">Imprimante, tiroir, écran client : chaque essai se fait en vrai, pour que le premier client n'attende pas.</p>
       <div class="materiel-blocs">
         <Imprimante c={c} />
         <Tiroir />

@@ -82,7 +82,7 @@ export async function preparerZones(espace: Espace): Promise<void> {
     zones.value = await lireZonesPreparation(espace);
     erreur('zones', null);
   } catch (e) {
-    erreur('zones', `Les zones de préparation n'ont pas pu être créées : ${messageDe(e)}`);
+    erreur('zones', `Les zones de préparation n'ont pas pu être créées : ${messageDe(e)}`);
   }
 }
 
@@ -100,7 +100,7 @@ export function imprimerPremierTicket(commerce: string, entete: string, fuseau: 
       noter({ imprimante: 'imprime' });
       erreur('imprimante', null);
     } catch (e) {
-      erreur('imprimante', `Le ticket n'est pas parti : ${messageDe(e)}`);
+      erreur('imprimante', `Le ticket n'est pas parti : ${messageDe(e)}`);
     }
   });
 }
@@ -124,7 +124,7 @@ export function testerTiroir(): Promise<void> {
       noter({ tiroir: 'envoye' });
       erreur('tiroir', null);
     } catch (e) {
-      erreur('tiroir', `Tiroir non ouvert : ${messageDe(e)}`);
+      erreur('tiroir', `Tiroir non ouvert : ${messageDe(e)}`);
     }
   });
 }
@@ -153,7 +153,7 @@ export function afficherEcranClient(commerce: string): Promise<void> {
       noter({ ecran: 'affiche' });
       erreur('ecran', null);
     } catch (e) {
-      erreur('ecran', `L'écran client ne s'est pas ouvert : ${messageDe(e)}`);
+      erreur('ecran', `L'écran client ne s'est pas ouvert : ${messageDe(e)}`);
     }
   });
 }

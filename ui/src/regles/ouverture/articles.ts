@@ -71,8 +71,8 @@ export type Lecture = { deja: true; message: string } | { deja: false; message: 
 
 export function lecture(articles: readonly ArticleAssistant[], code: string): Lecture {
   return articles.some((a) => a.codeBarres === code)
-    ? { deja: true, message: `Déjà lu : ${code}.` }
-    : { deja: false, message: `Code ${code} ajouté : donnez-lui un nom et un prix.` };
+    ? { deja: true, message: `Déjà lu : ${code}.` }
+    : { deja: false, message: `Code ${code} ajouté : donnez-lui un nom et un prix.` };
 }
 
 /** "{} article(s) prêt(s) à vendre". */
@@ -85,7 +85,7 @@ export function texteMettre(n: number): string {
   return `Mettre ${n} article${n > 1 ? 's' : ''} au comptoir`;
 }
 
-export const texteProgres = (fait: number, total: number) => `Au comptoir : ${fait} sur ${total}…`;
+export const texteProgres = (fait: number, total: number) => `Au comptoir : ${fait} sur ${total}…`;
 
 /** The quantity typed, read with a decimal comma; 0 when empty. */
 export function quantiteInitiale(texte: string): number {

@@ -14,14 +14,14 @@ describe('kitchen sending', () => {
 
   it('makes one ticket per zone and course, by course then zone, with held courses', () => {
     const bons = bonsPrevus(lignes, new Set(['plat']));
-    expect(apercuEnvoi(bons)).toBe('4 bons : CUI · Entrées, CUI · Plats (en attente), GRILL · Plats (en attente), BAR · Boissons');
+    expect(apercuEnvoi(bons)).toBe('4 bons : CUI · Entrées, CUI · Plats (en attente), GRILL · Plats (en attente), BAR · Boissons');
     expect(coursesPresentes(lignes)).toEqual(['entree', 'plat', 'boisson']);
     expect(detailEnvoi(1)).toBe('1 bon en cuisine.');
   });
 
   it('names the lines without zone', () => {
     expect(blocageSansZone([...lignes, l('Café', null, 'boisson'), l('Thé', null, 'boisson')])).toBe(
-      'Sans zone : Café, Thé. Un responsable désigne une zone par défaut sur Quillmark web.',
+      'Sans zone : Café, Thé. Un responsable désigne une zone par défaut sur Quillmark web.',
     );
     expect(blocageSansZone(lignes)).toBeNull();
   });

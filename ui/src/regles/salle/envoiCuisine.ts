@@ -21,7 +21,7 @@ export interface BonPrevu {
 export function blocageSansZone(lignes: readonly LigneAEnvoyer[]): string | null {
   const sans = lignes.filter((l) => !l.zoneId).map((l) => l.label);
   if (sans.length === 0) return null;
-  return `Sans zone : ${sans.join(', ')}. Un responsable désigne une zone par défaut sur Quillmark web.`;
+  return `Sans zone : ${sans.join(', ')}. Un responsable désigne une zone par défaut sur Quillmark web.`;
 }
 
 /** The courses present, in course order; a hold toggle is offered only when there are several. */
@@ -47,7 +47,7 @@ const nombreBons = (n: number) => `${n} bon${n > 1 ? 's' : ''}`;
 /** "2 bons : CUI · Entrées, BAR · Boissons (en attente)". */
 export function apercuEnvoi(bons: readonly BonPrevu[]): string {
   const liste = bons.map((b) => `${b.zoneCode} · ${LIBELLES_COURSES[b.course]}${b.enAttente ? ' (en attente)' : ''}`).join(', ');
-  return `${nombreBons(bons.length)} : ${liste}`;
+  return `${nombreBons(bons.length)} : ${liste}`;
 }
 
 /** The notice detail after a sending: "3 bons en cuisine.". */

@@ -96,7 +96,7 @@ function LigneNote({ l, i }: { l: LigneBordereau; i: number }) {
         )}
         <span class="ligne-total nombre">{montant(totalLigne(l))}</span>
       </div>
-      {l.refus && <p class="erreur-champ" role="alert">Refusée : {l.refus}</p>}
+      {l.refus && <p class="erreur-champ" role="alert">Refusée : {l.refus}</p>}
       {v?.erreur && <p class={l.quantite.trim() === '' ? 'discret' : 'erreur-champ'}>{v.erreur}</p>}
       {v?.repetee && <p class="avertissement">{REPETEE}</p>}
     </li>
@@ -247,7 +247,7 @@ function CommandeOuverte() {
         {o.lignes
           .filter((l) => !valides.includes(l))
           .map((l) => (
-            <li key={l.id} class="ligne-note refusee">Produit supprimé depuis la commande, à régler sur Quillmark web : {l.nom}.</li>
+            <li key={l.id} class="ligne-note refusee">Produit supprimé depuis la commande, à régler sur Quillmark web : {l.nom}.</li>
           ))}
         {valides.map((l, i) => {
           const p = produitDe(l.productId)!;

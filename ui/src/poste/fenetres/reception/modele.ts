@@ -160,7 +160,7 @@ export async function chargerCommandes(): Promise<void> {
     erreurCommandes.value = null;
     commandesLues.value = true;
   } catch (e) {
-    erreurCommandes.value = `Les commandes n'ont pas pu être lues : ${messageDe(e)}`;
+    erreurCommandes.value = `Les commandes n'ont pas pu être lues : ${messageDe(e)}`;
   }
 }
 

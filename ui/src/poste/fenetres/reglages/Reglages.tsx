@@ -22,7 +22,7 @@ function SectionMiseEnService() {
   return (
     <section class="section-reglages" aria-labelledby="reglages-mise-en-service">
       <h2 id="reglages-mise-en-service">Mise en service</h2>
-      <p class="discret">La liste de l'accueil qui suit l'installation du poste : comptoir garni, imprimante et tiroir, votre code, l'équipe.</p>
+      <p class="discret">La liste de l'accueil qui suit l'installation du poste : comptoir garni, imprimante et tiroir, votre code, l'équipe.</p>
       <button
         type="button"
         disabled={affichee}
@@ -96,9 +96,9 @@ export function Reglages() {
       <SectionMiseEnService />
       <section class="section-reglages" aria-labelledby="reglages-assistance">
         <h2 id="reglages-assistance">Assistance</h2>
-        <p class="discret">Pour le support : un fichier texte avec les journaux du poste, sans mots de passe ni jetons.</p>
+        <p class="discret">Pour le support : un fichier texte avec les journaux du poste, sans mots de passe ni jetons.</p>
         <button type="button" disabled={exportEnCours.value} onClick={() => void exporterJournaux()}>Exporter les journaux</button>
-        {fichierJournaux.value && <p>Fichier écrit : {fichierJournaux.value}</p>}
+        {fichierJournaux.value && <p>Fichier écrit : {fichierJournaux.value}</p>}
       </section>
     </div>
   );

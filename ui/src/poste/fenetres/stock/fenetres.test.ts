@@ -114,7 +114,7 @@ describe('stock window', () => {
     serviceJoignable.value = false;
     await stock.demanderCorrection();
     expect(avisAffiches.value.map((a) => a.titre)).toEqual([
-      'Hors ligne : la correction du stock reprendra au retour du réseau. Seule la vente fonctionne sans connexion.',
+      'Hors ligne : la correction du stock reprendra au retour du réseau. Seule la vente fonctionne sans connexion.',
     ]);
     expect(appels).toEqual([]);
   });
@@ -189,7 +189,7 @@ describe('goods receipt window', () => {
     reception.saisirFournisseur('Bras');
     reception.ajouter(catalogue[0]!, 'casier');
     expect(reception.peutEnregistrer.value).toBe(false);
-    expect(reception.erreurFournisseur.value).toBe('« Bras » n\'est pas dans la liste : choisissez un fournisseur connu, ou confirmez sa création.');
+    expect(reception.erreurFournisseur.value).toBe('« Bras » n\'est pas dans la liste : choisissez un fournisseur connu, ou confirmez sa création.');
     await reception.enregistrerBordereau();
     expect(appels).toEqual([]);
     reception.creerFournisseur.value = true;

@@ -101,7 +101,7 @@ export function SectionSauvegarde() {
     <section class="section-reglages" aria-labelledby="reglages-sauvegarde">
       <h2 id="reglages-sauvegarde">Sauvegarde</h2>
       <p class="discret">
-        Les données de {nomEspace.value} (produits, stocks, ventes, clients…) : points pris dans Quillmark, copie écrite sur ce PC, et retour à un
+        Les données de {nomEspace.value} (produits, stocks, ventes, clients…) : points pris dans Quillmark, copie écrite sur ce PC, et retour à un
         point ou à un fichier. Propriétaire et administrateur seulement.
       </p>
       <button type="button" class="principal" onClick={() => void ouvrirEcranSauvegarde()}>Sauvegarder ou restaurer l'espace</button>
@@ -120,8 +120,8 @@ function BlocPoste() {
     <div class="bloc-poste" aria-labelledby="reglages-sauvegarde-poste">
       <h3 id="reglages-sauvegarde-poste">Sauvegarde du poste</h3>
       <p class="discret">
-        Ce que ce PC garde et que Quillmark n'a pas encore : les ventes encaissées hors ligne, et les réglages de l'imprimante. Pour changer de PC,
-        exportez-les ici puis reprenez le fichier sur le nouveau. Les codes PIN restent sur ce poste : chaque caissier recréera le sien.
+        Ce que ce PC garde et que Quillmark n'a pas encore : les ventes encaissées hors ligne, et les réglages de l'imprimante. Pour changer de PC,
+        exportez-les ici puis reprenez le fichier sur le nouveau. Les codes PIN restent sur ce poste : chaque caissier recréera le sien.
       </p>
       {copiesLues.value && <p class="derniere-copie">{texteDerniereCopie(copies.value, fuseau())}</p>}
       <div class="rangee-boutons">
@@ -299,7 +299,7 @@ function Questions() {
     <>
       {suppr && (
         <Dialogue
-          titre={`Supprimer le point du ${dateHeureLongue(suppr.createdAt, fuseau())} ?`}
+          titre={`Supprimer le point du ${dateHeureLongue(suppr.createdAt, fuseau())} ?`}
           confirmer="Supprimer"
           annuler="Annuler"
           danger
@@ -312,7 +312,7 @@ function Questions() {
       )}
       {retour && (
         <Dialogue
-          titre={`Revenir au point du ${dateHeureLongue(retour.createdAt, fuseau())} ?`}
+          titre={`Revenir au point du ${dateHeureLongue(retour.createdAt, fuseau())} ?`}
           confirmer="Remplacer définitivement"
           annuler="Annuler"
           danger
@@ -321,13 +321,13 @@ function Questions() {
           surConfirmer={() => void confirmerRetourAuPoint()}
           surAnnuler={() => (pointARestaurer.value = null)}
         >
-          <p>L'espace est remis exactement dans l'état de ce point : tout ce qui a été saisi depuis est effacé. Un point de retour est pris juste avant.</p>
+          <p>L'espace est remis exactement dans l'état de ce point : tout ce qui a été saisi depuis est effacé. Un point de retour est pris juste avant.</p>
           <ConfirmationNom />
         </Dialogue>
       )}
       {remplacementDemande.value && fichier.value && (
         <Dialogue
-          titre={`Remplacer toutes les données de ${nomEspace.value} ?`}
+          titre={`Remplacer toutes les données de ${nomEspace.value} ?`}
           confirmer="Remplacer définitivement"
           annuler="Annuler"
           danger
@@ -358,16 +358,16 @@ export function EcranSauvegarde() {
     <div class="fenetre-contenu reglages ecran-sauvegarde">
       <div class="tete-sauvegarde">
         <button type="button" onClick={fermerEcranSauvegarde}>‹ Réglages du poste</button>
-        <h1>Espace : {nomEspace.value}</h1>
+        <h1>Espace : {nomEspace.value}</h1>
       </div>
       <p>
-        Les points de sauvegarde restent dans Quillmark : ils disparaîtraient avec le compte. La copie écrite sur ce PC vous appartient, et c'est la
+        Les points de sauvegarde restent dans Quillmark : ils disparaîtraient avec le compte. La copie écrite sur ce PC vous appartient, et c'est la
         seule façon de repartir sur un nouveau compte. Gardez-en une hors du PC (clé USB, OneDrive).
       </p>
       {l.etat === 'lecture' && <p class="discret" role="status">Lecture des sauvegardes…</p>}
       {l.etat === 'erreur' && (
         <div class="note note-alerte" role="alert">
-          <p>Sauvegardes illisibles : {l.message}</p>
+          <p>Sauvegardes illisibles : {l.message}</p>
           <button type="button" onClick={() => void lireSauvegardes()}>Réessayer</button>
         </div>
       )}

@@ -80,7 +80,7 @@ describe('écran de sauvegarde de l’espace', () => {
     ['admin', true, true],
     ['manager', false, false],
     ['cashier', false, false],
-  ])('droits de %s : gérer %s, restaurer %s', (role, gerer, restaurer) => {
+  ])('droits de %s : gérer %s, restaurer %s', (role, gerer, restaurer) => {
     espaceCourant.value = org(role);
     expect([peutGerer.value, peutRestaurer.value]).toEqual([gerer, restaurer]);
   });
@@ -144,7 +144,7 @@ describe('restauration depuis un fichier', () => {
     [{ ...document(), app: 'Autre' }, 'Ce fichier ne provient pas de Quillmark.'],
     [document({ schemaVersion: 3 }), 'Sauvegarde en version 3, non prise en charge par cette version de Quillmark.'],
     ['pas du json', 'Ce fichier n’est pas un JSON lisible.'],
-  ])('un fichier refusé n’est pas gardé et rien n’est envoyé : %s', async (contenu, message) => {
+  ])('un fichier refusé n’est pas gardé et rien n’est envoyé : %s', async (contenu, message) => {
     await choisirFichier(fichierDe('x.json', contenu));
     expect(erreurFichier.value).toBe(message);
     expect(fichier.value).toBeNull();
@@ -189,7 +189,7 @@ describe('restauration depuis un fichier', () => {
 describe('sauvegarde du poste', () => {
   it('reprend un fichier de poste, l’annonce, puis demande la synchronisation de la file', async () => {
     await reprendrePoste(fichierDe('p.json', { format: 'quillmark-poste', version: 1, ventes: [1, 2].map((n) => ({ userId: '0f8fad5b-d9cb-469f-a165-70867728950e', espace: 'personnel', vente: { reference: `r${n}`, creeLe: '2026-12-14T08:00:00.000Z', statut: 'refusee', lignes: [{}] } })), reglages: { impression: {} } }));
-    expect(avis()).toEqual([['Sauvegarde du poste reprise', "2 vente(s) ajoutée(s) à la file ; réglages d'impression repris : vérifiez l'imprimante."]]);
+    expect(avis()).toEqual([['Sauvegarde du poste reprise', "2 vente(s) ajoutée(s) à la file ; réglages d'impression repris : vérifiez l'imprimante."]]);
     expect(synchroniser).toHaveBeenCalledTimes(1);
   });
 
