@@ -102,7 +102,13 @@ Resultat<void> brancher(ICoreWebView2* vue, const Branchement& b) {
   };
   EventRegistrationToken jeton{};
   const std::wstring script = large(pont::script_injecte(b.libelle, TRANSPORT));
-  if (auto r = appel(vue->AddScriptToExecuteOnDocumentCreated(script.c_str(), nullptr), "script du pont"); !r) return r;
+  auto ajoute = sur_script_ajoute([libelle = b.libelle](HRESULT hr, LPCWSTR) {
+    if (FAILED(hr)) journal::erreur("script du pont absent de la fenêtre {} : {}", libelle, texte_hresult(hr));
+    return S_OK;
+  });
+  if (auto r = appel(vue->AddScriptToExecuteOnDocumentCreated(script.c_str(), ajoute.Get()), "script du pont"); !r) {
+    return r;
+  }
 
   const std::wstring filtre = large(std::string(pages::ORIGINE) + "/*");
   if (auto r = appel(vue->AddWebResourceRequestedFilter(filtre.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
