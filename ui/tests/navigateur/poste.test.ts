@@ -488,6 +488,8 @@ describe('poste de caisse contre le service d’essai', () => {
   });
 
   it('réception : un casier scanné contre la commande compte ses 12 bouteilles ; après une suggestion touchée, le scan suivant ajoute sa ligne', async () => {
+    // The tests before it change the demo shop (a backup restored, a layout): the demo again.
+    banc.service.reinitialiser();
     const { gerant } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
     const contexte = await ouvrirContexte(banc, {});
     const page = await contexte.newPage();
