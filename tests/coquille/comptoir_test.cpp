@@ -239,13 +239,22 @@ TEST_F(Comptoir, UneHeureDePointeA1024SurUnRouleauDe58) {
   regler_impression(s, 58);
   ouvrir_comptoir(s);
 
+  // The demo's price lists follow the clock (happy hour, week-end nights): these sums are at the card
+  // price, chosen once the cart holds a line.
+  const auto prix_carte_choisi = [&] {
+    s.executer("const b = [...document.querySelectorAll('.comptoir-tarifs button')].find((x) => x.textContent.trim() === 'Prix carte');"
+               " if (b && b.getAttribute('aria-pressed') !== 'true') b.click();");
+  };
+
   // A discount on a cart emptied with "−" does not reach the next customer.
   toucher_tuile(s, "Vodka Smirnoff 70 cl");
+  prix_carte_choisi();
   s.saisir(champ("Remise"), "1000");
   ASSERT_TRUE(attendre([&] { return encaisser() == "Encaisser 19\u202f000 FCFA"; })) << encaisser();
   s.cliquer("//button[@aria-label='Retirer un Vodka Smirnoff 70 cl']");
   ASSERT_TRUE(s.attendre_texte("Touchez un article pour commencer la vente.")) << s.texte();
   toucher_tuile(s, "Vodka Smirnoff 70 cl");
+  prix_carte_choisi();
   EXPECT_TRUE(attendre([&] { return encaisser() == "Encaisser 20\u202f000 FCFA"; })) << encaisser();
   EXPECT_EQ(s.executer("return document.querySelector('.paiement label input').value"), "");
 

@@ -72,10 +72,11 @@ TEST(Afficheur, UnSeulEcranFenetreEncadreeAOrigine40EtFermeture) {
   EXPECT_TRUE(station.attendre_journal("écran client ouvert sur screen (fenêtre)")) << station.journal();
   ASSERT_TRUE(attendre([] { return visible("afficheur"); })) << station.journal();
   FenetreX a;
+  // The window manager frames the window in its own time, longer on a loaded machine.
   attendre([&] {
     a = fenetres_x()["afficheur"];
     return a.cadre && a.x == 40 && a.y == 40;
-  });
+  }, 30s);
   EXPECT_TRUE(a.cadre);
   EXPECT_FALSE(a.plein_ecran);
   EXPECT_EQ(a.x, 40);
