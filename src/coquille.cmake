@@ -13,20 +13,7 @@ target_compile_definitions(poste_coquille PRIVATE
   POSTE_VERSION_MINEURE=${PROJECT_VERSION_MINOR}
   POSTE_VERSION_CORRECTIVE=${PROJECT_VERSION_PATCH})
 
-# poste_pages(<cible> <dossier> <dépendances…>): a library holding every file of <dossier>,
-# Brotli-compressed, rebuilt when one of the dependencies changes.
-function(poste_pages cible dossier)
-  set(sortie ${CMAKE_CURRENT_BINARY_DIR}/${cible}.cpp)
-  add_custom_command(
-    OUTPUT ${sortie}
-    COMMAND ${CMAKE_COMMAND} -DDOSSIER=${dossier} -DDESTINATION=${CMAKE_CURRENT_BINARY_DIR}/${cible}.br
-            -DSORTIE=${sortie} -DBROTLI=${BROTLI_OUTIL} -DPREFIXE=${cible}
-            -P ${CMAKE_SOURCE_DIR}/src/pages/embarquer.cmake
-    DEPENDS ${ARGN} ${CMAKE_SOURCE_DIR}/src/pages/embarquer.cmake
-    COMMENT "Pages ${cible} (brotli)")
-  add_library(${cible} OBJECT ${sortie})
-  target_link_libraries(${cible} PUBLIC poste_coquille)
-endfunction()
+include(${CMAKE_SOURCE_DIR}/src/pages/pages.cmake)
 
 # The interface's pages: its Vite build, into the build folder, once its npm packages are there.
 include(${CMAKE_SOURCE_DIR}/cmake/node.cmake)

@@ -10,19 +10,8 @@ add_library(poste_coquille STATIC ${COQUILLE_WEBVIEW2_SOURCES} ${RACINE}/src/pag
 target_link_libraries(poste_coquille PUBLIC poste_noyau webview2_sdk dep_brotlidec shlwapi)
 target_precompile_headers(poste_coquille REUSE_FROM poste_noyau)
 
-# poste_pages(<cible> <dossier> <dépendances…>), as on Linux.
-function(poste_pages cible dossier)
-  set(sortie ${CMAKE_CURRENT_BINARY_DIR}/${cible}.cpp)
-  add_custom_command(
-    OUTPUT ${sortie}
-    COMMAND ${CMAKE_COMMAND} -DDOSSIER=${dossier} -DDESTINATION=${CMAKE_CURRENT_BINARY_DIR}/${cible}.br
-            -DSORTIE=${sortie} -DBROTLI=${BROTLI_OUTIL} -DPREFIXE=${cible} -DPE=1
-            -P ${RACINE}/src/pages/embarquer.cmake
-    DEPENDS ${ARGN} ${RACINE}/src/pages/embarquer.cmake
-    COMMENT "Pages ${cible} (brotli)")
-  add_library(${cible} OBJECT ${sortie})
-  target_link_libraries(${cible} PUBLIC poste_coquille)
-endfunction()
+set(POSTE_PAGES_PE 1)
+include(${RACINE}/src/pages/pages.cmake)
 
 # The interface's Vite build with the same deployment values as the station's.
 find_program(NODE node REQUIRED NO_CACHE)
