@@ -112,7 +112,7 @@ TEST_F(Caisse, FondTroisVentesAnnulationAuJournalManquantEtFicheDeCloture) {
   s.cliquer(bouton("Annuler ce ticket"));
   s.saisir("//*[@role='dialog']//textarea | //*[@role='dialog']" + champ("Motif de l'annulation"), "Erreur de saisie");
   s.cliquer("//*[@role='dialog']//button[normalize-space()='Annuler le ticket']");
-  ASSERT_TRUE(s.attendre_texte("Ticket annulé\u202f: Erreur de saisie")) << s.texte();
+  ASSERT_TRUE(s.attendre_texte("Ticket annulé : Erreur de saisie")) << s.texte();
   capturer(s, "caisse-journal");
   // The counter left open shows the bottle back, without being reloaded by hand.
   s.cliquer("//nav[contains(@class,'onglets')]//button[normalize-space()='Comptoir']");

@@ -371,7 +371,7 @@ TEST_F(Comptoir, UneHeureDePointeA1024SurUnRouleauDe58) {
   s.cliquer(bouton("Annuler ce ticket"));
   s.saisir("//*[@role='dialog']//input", "Client parti");
   s.cliquer("//*[@role='dialog']//button[normalize-space()='Annuler le ticket']");
-  ASSERT_TRUE(s.attendre_texte("Ticket annulé\u202f: Client parti", 30s)) << s.texte();
+  ASSERT_TRUE(s.attendre_texte("Ticket annulé : Client parti", 30s)) << s.texte();
   ASSERT_TRUE(s.attendre_texte("*** ANNULÉ ***")) << s.texte();
   s.cliquer(bouton("Réimprimer"));
   ASSERT_TRUE(attendre([&] { return recus().size() == 2; }, 30s)) << recus().size();

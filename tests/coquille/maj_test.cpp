@@ -183,7 +183,7 @@ TEST_F(MiseAJour, EchecsDitsDansLesReglagesEtLePosteGardeSaVersion) {
   ASSERT_TRUE(s.attendre_texte("Version " + nouvelle_ + " disponible")) << s.texte();
   s.cliquer(bouton("Installer et redémarrer"));
   s.cliquer(bouton("Installer maintenant"));
-  EXPECT_TRUE(s.attendre_texte("Installation interrompue\u202f: la signature ne correspond pas au paquet téléchargé. Le poste reste en version " +
+  EXPECT_TRUE(s.attendre_texte("Installation interrompue : la signature ne correspond pas au paquet téléchargé. Le poste reste en version " +
                                std::string(POSTE_VERSION) + ".", 60s))
       << s.texte();
 

@@ -84,7 +84,7 @@ class Ouverture : public ::testing::Test {
     s.cliquer("//*[@role='radio'][contains(normalize-space(),'Moi et une équipe')]");
     capturer(s, "ouverture-commerce");
     s.cliquer(bouton("Enregistrer mon commerce"));
-    ASSERT_TRUE(s.attendre_texte("Que met-on sur le comptoir\u202f?", 30s)) << s.texte();
+    ASSERT_TRUE(s.attendre_texte("Que met-on sur le comptoir ?", 30s)) << s.texte();
   }
 
   static void capturer(SessionWebDriver& s, const std::string& nom) {
@@ -237,10 +237,10 @@ TEST_F(Ouverture, RedemarreApresLeCommerceLAssistantReprendSansSecondeOrganisati
   }
   ASSERT_EQ(organisations_de(id).size(), 1u);
   auto s = lancer_station();
-  ASSERT_TRUE(s.attendre_texte("Comment s'appelle-t-il\u202f?", 60s)) << s.texte();
+  ASSERT_TRUE(s.attendre_texte("Comment s'appelle-t-il ?", 60s)) << s.texte();
   EXPECT_EQ(s.executer("return document.querySelector('input').value"), "Bar du Port");
   s.cliquer(bouton("Enregistrer mon commerce"));
-  ASSERT_TRUE(s.attendre_texte("Que met-on sur le comptoir\u202f?", 30s)) << s.texte();
+  ASSERT_TRUE(s.attendre_texte("Que met-on sur le comptoir ?", 30s)) << s.texte();
   EXPECT_EQ(organisations_de(id).size(), 1u);
 }
 

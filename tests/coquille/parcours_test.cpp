@@ -104,7 +104,7 @@ TEST_F(Parcours, ConnexionEspaceVerrouPinEtChangementDeCaissier) {
 
   // The workspace, picked from the chooser.
   s.cliquer(bouton("Changer d'espace"));
-  ASSERT_TRUE(s.attendre_texte("Quel comptoir tenez-vous\u202f?")) << s.texte();
+  ASSERT_TRUE(s.attendre_texte("Quel comptoir tenez-vous ?")) << s.texte();
   s.cliquer("//*[contains(@class,'espaces')]//button[normalize-space()='Maquis Le Baobab']");
   ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
 
@@ -200,7 +200,7 @@ TEST_F(Parcours, RedemarreHorsLigneSurLeVerrouQuandUnPinExiste) {
     se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
     ASSERT_TRUE(s.attendre_texte("En ligne", 30s)) << s.texte();
     s.cliquer(bouton("Changer d'espace"));
-    ASSERT_TRUE(s.attendre_texte("Quel comptoir tenez-vous\u202f?")) << s.texte();
+    ASSERT_TRUE(s.attendre_texte("Quel comptoir tenez-vous ?")) << s.texte();
     s.cliquer("//*[contains(@class,'espaces')]//button[normalize-space()='Maquis Le Baobab']");
     ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
     s.cliquer(bouton_contenant("Changer de caissier"));

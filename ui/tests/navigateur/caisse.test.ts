@@ -109,7 +109,7 @@ describe('clôture de caisse', () => {
     await dialogue.getByRole('button', { name: 'Annuler le ticket' }).click();
     await page.locator('.avis').getByText(`Ticket BB-${especes} annulé`).waitFor();
     await page.locator('.journal-ligne', { hasText: `${especes} · Annulée` }).waitFor();
-    await page.getByText('Ticket annulé : Erreur de saisie').waitFor();
+    await page.getByText('Ticket annulé : Erreur de saisie').waitFor();
     expect(await page.getByRole('button', { name: 'Annuler ce ticket' }).count()).toBe(0);
 
     await tuile(page, /^Clôture de caisse/);
@@ -146,7 +146,7 @@ describe('clôture de caisse', () => {
     await tuile(page, /^Comptoir/);
     await page.getByRole('button', { name: 'Ouvrir la caisse' }).waitFor();
     await tuile(page, /^Journal/);
-    await page.getByText('Aucune caisse ouverte : le journal montre les tickets de la caisse en cours.').waitFor();
+    await page.getByText('Aucune caisse ouverte : le journal montre les tickets de la caisse en cours.').waitFor();
     await contexte.close();
   });
 

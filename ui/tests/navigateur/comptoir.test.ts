@@ -102,7 +102,7 @@ describe('comptoir', () => {
     // Back online: the replay's tick sends it, brought forward on the page's clock.
     await page.clock.fastForward(30_000); // INTERVALLE_REJEU_MS
     await page.getByText('1 vente synchronisée').waitFor();
-    await page.getByText('Tout est synchronisé : aucune vente n\'attend le serveur.').waitFor();
+    await page.getByText('Tout est synchronisé : aucune vente n\'attend le serveur.').waitFor();
     const [file] = await commandes(page, 'file_ajouter');
     const reference = (file!.args.vente as { reference: string }).reference;
     const [marque] = await commandes(page, 'file_synchronisee');

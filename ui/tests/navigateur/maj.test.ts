@@ -42,7 +42,7 @@ describe('mises à jour', () => {
     await page.locator('.barre').getByText('En ligne').waitFor();
     await page.clock.fastForward(8_000);
     await page.getByText('Mise à jour 0.2.0 disponible').waitFor();
-    await page.getByText('Installez-la à un moment calme\u202f: le poste se ferme quelques secondes.').waitFor();
+    await page.getByText('Installez-la à un moment calme : le poste se ferme quelques secondes.').waitFor();
     // The hourly check finds it again: no second notice.
     await page.clock.fastForward(3_600_000);
     await expect.poll(async () => (await commandes(page, 'maj_rechercher')).length).toBe(2);
@@ -54,7 +54,7 @@ describe('mises à jour', () => {
     await page.getByText(MAJ.notes).waitFor();
     await capturer(page, 'reglages-maj');
     await page.getByRole('button', { name: 'Installer et redémarrer' }).click();
-    await page.getByText('Installer la version 0.2.0\u202f?').waitFor();
+    await page.getByText('Installer la version 0.2.0 ?').waitFor();
     await page.getByText('Le poste va se fermer puis rouvrir. Le panier en cours sera perdu.').waitFor();
     await capturer(page, 'reglages-maj-confirmation');
     await page.getByRole('button', { name: 'Installer maintenant' }).click();
@@ -72,7 +72,7 @@ describe('mises à jour', () => {
     await page.getByRole('button', { name: 'Installer et redémarrer' }).click();
     await page.getByRole('button', { name: 'Installer maintenant' }).click();
     await page
-      .getByText('Installation interrompue\u202f: la signature ne correspond pas au paquet téléchargé. Le poste reste en version 0.1.15.')
+      .getByText('Installation interrompue : la signature ne correspond pas au paquet téléchargé. Le poste reste en version 0.1.15.')
       .waitFor();
     await capturer(page, 'reglages-maj-echec');
     expect((await etatDouble(page)).redemarrages).toBe(0);

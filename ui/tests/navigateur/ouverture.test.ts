@@ -211,7 +211,7 @@ describe("ouverture d'un commerce neuf", () => {
     expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(lien);
     await equipe.getByRole('button', { name: 'Envoyer par WhatsApp' }).click();
     await expect.poll(async () => (await etatDouble(page)).ouverts.at(-1)).toBe(
-      `https://wa.me/?text=${encodeURIComponent(`Maquis Chez Ada vous invite à tenir la caisse sur Quillmark. Ouvrez ce lien pour rejoindre l'équipe : ${lien}`)}`,
+      `https://wa.me/?text=${encodeURIComponent(`Maquis Chez Ada vous invite à tenir la caisse sur Quillmark. Ouvrez ce lien pour rejoindre l'équipe : ${lien}`)}`,
     );
     await capture(page, '12-equipe');
     await equipe.getByRole('button', { name: 'Fermer' }).click();

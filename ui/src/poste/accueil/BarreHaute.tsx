@@ -46,7 +46,7 @@ export function BarreHaute() {
       <strong class="barre-espace">{espaceCourant.value?.nom ?? ''}</strong>
       <Cloche />
       {version && FENETRES.reglages && (
-        <button type="button" title={`Version ${version} disponible : ouvrir Réglages du poste`} onClick={() => ouvrirFenetre('reglages')}>
+        <button type="button" title={`Version ${version} disponible : ouvrir Réglages du poste`} onClick={() => ouvrirFenetre('reglages')}>
           Mise à jour {version}
         </button>
       )}

@@ -111,7 +111,7 @@ describe('layout changes', () => {
     expect(disposition.value.masquees).toEqual(['journal']);
     expect(avisAffiches.value.at(-1)).toMatchObject({
       ton: 'erreur',
-      titre: "La disposition n'a pas pu être enregistrée : permission denied for table poste_accueil_dispositions. Elle reste appliquée sur ce poste.",
+      titre: "La disposition n'a pas pu être enregistrée : permission denied for table poste_accueil_dispositions. Elle reste appliquée sur ce poste.",
     });
   });
 });

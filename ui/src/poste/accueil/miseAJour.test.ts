@@ -65,7 +65,7 @@ describe('recherche de mise à jour', () => {
     await rechercherMiseAJour('automatique');
     await rechercherMiseAJour('automatique');
     expect(avisAffiches.value.map((a) => [a.titre, a.detail, a.action])).toEqual([
-      ['Mise à jour 0.2.0 disponible', 'Installez-la à un moment calme\u202f: le poste se ferme quelques secondes.', 'Voir'],
+      ['Mise à jour 0.2.0 disponible', 'Installez-la à un moment calme : le poste se ferme quelques secondes.', 'Voir'],
     ]);
     expect(centre.value.map((e) => [e.notification.titre, e.notification.cible])).toEqual([['Version 0.2.0 du poste disponible', 'reglages']]);
     expect(d.etat().journal.filter((l) => l.message.startsWith('mise à jour disponible'))).toEqual([

@@ -27,7 +27,7 @@ export const tuileChoisie = signal<string | null>(null);
 const attente = { minuterie: null as ReturnType<typeof setTimeout> | null };
 
 export function messageEchecDisposition(erreur: string): string {
-  return `La disposition n'a pas pu être enregistrée : ${erreur}. Elle reste appliquée sur ce poste.`;
+  return `La disposition n'a pas pu être enregistrée : ${erreur}. Elle reste appliquée sur ce poste.`;
 }
 
 async function enregistrer(): Promise<void> {

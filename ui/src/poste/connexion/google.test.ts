@@ -63,7 +63,7 @@ describe('connexion Google', () => {
   it("refuse une adresse d'autorisation d'un autre service", async () => {
     const m = monter({ adresseAutorisation: async () => ({ url: 'https://piege.example/auth/v1/authorize?x', erreur: null }) });
     await m.g.lancer();
-    expect(m.g.erreur.value).toBe(`Impossible d'ouvrir le navigateur (préparation du flux) : ${ADRESSE_INATTENDUE}`);
+    expect(m.g.erreur.value).toBe(`Impossible d'ouvrir le navigateur (préparation du flux) : ${ADRESSE_INATTENDUE}`);
     expect(m.ouverts).toEqual([]);
   });
 

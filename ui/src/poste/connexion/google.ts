@@ -77,21 +77,21 @@ export class ConnexionGoogle {
         if (g !== this.generation) return;
         if (r.erreur !== null) {
           this.d.journal('alerte', `connexion Google (${etape}) : ${r.erreur}`);
-          this.finir(g, `Impossible d'ouvrir le navigateur (${etape}) : ${r.erreur}`);
+          this.finir(g, `Impossible d'ouvrir le navigateur (${etape}) : ${r.erreur}`);
           return;
         }
         if (r.url === null || !r.url.startsWith(this.d.prefixeAutorisation)) throw new Error(ADRESSE_INATTENDUE);
         url = r.url;
       } catch (e) {
         this.d.journal('erreur', `connexion Google (${etape}) : ${texte(e)}`);
-        this.finir(g, `Impossible d'ouvrir le navigateur (${etape}) : ${texte(e)}`);
+        this.finir(g, `Impossible d'ouvrir le navigateur (${etape}) : ${texte(e)}`);
         return;
       }
       try {
         await this.d.ouvrir(url);
       } catch (e) {
         this.d.journal('erreur', `connexion Google (ouverture du navigateur) : ${texte(e)}`);
-        this.finir(g, `Impossible d'ouvrir le navigateur (ouverture du navigateur) : ${texte(e)}`);
+        this.finir(g, `Impossible d'ouvrir le navigateur (ouverture du navigateur) : ${texte(e)}`);
         return;
       }
       if (g !== this.generation) return;

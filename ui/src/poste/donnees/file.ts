@@ -12,7 +12,7 @@ export type EntreeHistorique = HistoriqueVente;
 
 export const BASE_HORS_POSTE: EtatBase = {
   durable: false,
-  incident: 'Poste lancé hors de l\'application : les ventes hors ligne ne survivront pas à un rechargement.',
+  incident: 'Poste lancé hors de l\'application : les ventes hors ligne ne survivront pas à un rechargement.',
 };
 export const BASE_INJOIGNABLE: EtatBase = { durable: false, incident: 'Base locale injoignable.' };
 

@@ -7,7 +7,7 @@ import { appeler } from './joignable';
 import type { Espace } from '../racine/espace';
 
 export const MESSAGE_MAINTENANCE =
-  "Quillmark est momentanément en maintenance. Vos données sont intactes ; l'accès sera rétabli dès la fin de l'intervention.";
+  "Quillmark est momentanément en maintenance. Vos données sont intactes ; l'accès sera rétabli dès la fin de l'intervention.";
 
 export type ResultatPlateforme = { etat: 'maintenance'; message: string } | { etat: 'ouverture' } | { etat: 'poste' };
 

@@ -70,7 +70,7 @@ export async function chargerStock(): Promise<void> {
     erreurStock.value = null;
     stockLu.value = true;
   } catch (e) {
-    if (encore()) erreurStock.value = `Les produits n'ont pas pu être lus : ${messageDe(e)}`;
+    if (encore()) erreurStock.value = `Les produits n'ont pas pu être lus : ${messageDe(e)}`;
   } finally {
     if (encore()) chargementStock.value = false;
   }

@@ -37,7 +37,7 @@ export function Caissiere() {
   return (
     <div class={etape === 2 ? 'carte caissiere caissiere-essai' : 'carte caissiere'}>
       <h2>Bienvenue au comptoir, {premierMot(nomProfil.value, user.email)}.</h2>
-      <p>Vous tenez la caisse sur ce poste. Deux minutes avant de commencer : votre code, puis une vente pour de faux, pour prendre la main.</p>
+      <p>Vous tenez la caisse sur ce poste. Deux minutes avant de commencer : votre code, puis une vente pour de faux, pour prendre la main.</p>
       {etape === 1 ? (
         <>
           <p class="discret">Étape 1 sur 2</p>

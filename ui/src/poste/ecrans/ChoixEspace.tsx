@@ -9,7 +9,7 @@ export function ChoixEspace({ erreur }: { erreur: string | null }) {
   const [occupe, setOccupe] = useState(false);
   return (
     <div class="carte">
-      <h2>Quel comptoir tenez-vous ?</h2>
+      <h2>Quel comptoir tenez-vous ?</h2>
       <p class="discret">Le poste encaisse pour l'espace choisi ici.</p>
       <ul class="espaces">
         {espaces.value.map((e) => (
@@ -20,7 +20,7 @@ export function ChoixEspace({ erreur }: { erreur: string | null }) {
           </li>
         ))}
       </ul>
-      {erreur !== null && <p class="erreur" role="alert">Vos espaces n'ont pas pu être lus : {erreur}</p>}
+      {erreur !== null && <p class="erreur" role="alert">Vos espaces n'ont pas pu être lus : {erreur}</p>}
       <button type="button" onClick={() => void deconnecter()}>Changer de compte</button>
     </div>
   );

@@ -12,7 +12,7 @@ export function textesBlocage(v: Extract<VerdictPoste, { statut: 'revoque' | 'mi
       surTitre: 'Poste retiré',
       titre: "Ce poste n'est plus autorisé.",
       texte: v.motif
-        ? `Le responsable de l'espace l'a retiré : « ${v.motif} ». Lui seul peut le remettre en service, depuis Quillmark web → Paramètres → Postes de caisse.`
+        ? `Le responsable de l'espace l'a retiré : « ${v.motif} ». Lui seul peut le remettre en service, depuis Quillmark web → Paramètres → Postes de caisse.`
         : "Le responsable de l'espace l'a retiré. Lui seul peut le remettre en service, depuis Quillmark web → Paramètres → Postes de caisse.",
     };
   }

@@ -78,7 +78,7 @@ describe('stock alerts', () => {
     await avancer(1);
     expect(lectures.releves).toBe(1);
     expect(lectures.ventes).toBe(0);
-    expect(centre.value.map((e) => [e.notification.titre, e.notification.detail])).toEqual([['Stock faible : 5 produits', 'Fanta, Guinness, Sprite…']]);
+    expect(centre.value.map((e) => [e.notification.titre, e.notification.detail])).toEqual([['Stock faible : 5 produits', 'Fanta, Guinness, Sprite…']]);
     await avancer(1_200_000);
     expect(lectures.releves).toBe(2);
     expect(centre.value).toHaveLength(1);

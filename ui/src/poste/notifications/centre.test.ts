@@ -64,7 +64,7 @@ describe('notification centre', () => {
     expect(window.__DOUBLE__!.etat().notifications).toEqual([
       { titre: 'Titre x1', corps: '' },
       { titre: 'Titre x2', corps: '' },
-      { titre: 'Quillmark Poste : 4 nouvelles notifications', corps: 'Titre y1\nTitre y2\nTitre y3' },
+      { titre: 'Quillmark Poste : 4 nouvelles notifications', corps: 'Titre y1\nTitre y2\nTitre y3' },
     ]);
   });
 

@@ -39,7 +39,7 @@ function Bienvenue() {
     <div class="assistant-page assistant-bienvenue">
       <h1>{prenom ? `Bonjour ${prenom}` : 'Bonjour'}</h1>
       <p class="assistant-accroche">Montons votre poste ensemble.</p>
-      <p>Votre compte est neuf : le poste ne sait encore rien de votre commerce. {ETAPES.length} étapes, et il s'ouvre à votre image.</p>
+      <p>Votre compte est neuf : le poste ne sait encore rien de votre commerce. {ETAPES.length} étapes, et il s'ouvre à votre image.</p>
       <ol class="assistant-etapes">
         {ETAPES.map((e) => (
           <li key={e.ecran}>
@@ -48,7 +48,7 @@ function Bienvenue() {
           </li>
         ))}
       </ol>
-      <p class="discret">Vous pouvez fermer le poste à tout moment : il reprendra ici. Tout se modifie ensuite depuis Quillmark web.</p>
+      <p class="discret">Vous pouvez fermer le poste à tout moment : il reprendra ici. Tout se modifie ensuite depuis Quillmark web.</p>
       <div class="assistant-actions">
         <button type="button" onClick={() => void deconnecter()}>Changer de compte</button>
         {autres && <button type="button" onClick={changerEspace}>Tenir un autre comptoir</button>}
@@ -101,7 +101,7 @@ function Metier() {
   return (
     <div class="assistant-deux">
       <div class="assistant-page">
-        <h1>Qu'est-ce que vous vendez ?</h1>
+        <h1>Qu'est-ce que vous vendez ?</h1>
         <p class="discret">Un seul choix suffit. Il décide des tuiles de votre poste — vous pourrez tout changer ensuite.</p>
         <div class="metiers" role="radiogroup" aria-label="Votre métier">
           {METIERS.map((x) => (
@@ -113,7 +113,7 @@ function Metier() {
         </div>
         {m?.id === 'autre' && (
           <label class="champ">
-            En deux mots, que vendez-vous ?
+            En deux mots, que vendez-vous ?
             <input maxLength={SECTEUR_LIBRE_MAX} value={p.secteurLibre} onInput={(e) => changer({ secteurLibre: e.currentTarget.value })} />
           </label>
         )}
@@ -148,7 +148,7 @@ function Commerce() {
   return (
     <div class="assistant-deux">
       <form class="assistant-page" onSubmit={(e) => { e.preventDefault(); void enregistrerCommerce(); }}>
-        <h1>Comment s'appelle-t-il ?</h1>
+        <h1>Comment s'appelle-t-il ?</h1>
         <p class="discret">Le nom figure en haut de chaque ticket et sur l'écran du client.</p>
         <label class="champ">
           Nom du commerce
@@ -162,7 +162,7 @@ function Commerce() {
           Téléphone sur le ticket (facultatif)
           <input maxLength={TELEPHONE_MAX} inputMode="tel" value={p.telephone} onInput={(e) => changer({ telephone: e.currentTarget.value })} />
         </label>
-        <h2>Qui tient la caisse ?</h2>
+        <h2>Qui tient la caisse ?</h2>
         <div class="equipes" role="radiogroup" aria-label="Qui tient la caisse ?">
           <button type="button" role="radio" class="metier" aria-checked={p.equipe === 'seul'} onClick={() => changer({ equipe: 'seul' })}>
             <strong>Moi, seul</strong>
@@ -170,7 +170,7 @@ function Commerce() {
           </button>
           <button type="button" role="radio" class="metier" aria-checked={p.equipe === 'equipe'} onClick={() => changer({ equipe: 'equipe' })}>
             <strong>Moi et une équipe</strong>
-            <span class="discret">Chacun son compte et son code ; la caissière ne voit que la caisse.</span>
+            <span class="discret">Chacun son compte et son code ; la caissière ne voit que la caisse.</span>
           </button>
         </div>
         {erreurCommerce.value && <p class="erreur" role="alert">{erreurCommerce.value}</p>}

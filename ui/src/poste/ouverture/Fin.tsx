@@ -39,7 +39,7 @@ export function EcranCode({ retour, suite }: { retour?: () => void; suite(): voi
       ) : fait ? (
         <>
           <h1>C'est noté.</h1>
-          <p>Quand vous quittez le comptoir, verrouillez le poste : ce code le rouvre, sans mot de passe.</p>
+          <p>Quand vous quittez le comptoir, verrouillez le poste : ce code le rouvre, sans mot de passe.</p>
         </>
       ) : (
         <CreationPin
@@ -82,7 +82,7 @@ export function EcranOuvertureCaisse() {
       <OuvertureCaisse
         surTitre="Pour de vrai, cette fois"
         titre="Ouvrez la caisse."
-        texte="Comptez les billets et les pièces posés dans le tiroir : c'est votre fond de caisse. Le soir, la clôture partira de ce montant."
+        texte="Comptez les billets et les pièces posés dans le tiroir : c'est votre fond de caisse. Le soir, la clôture partira de ce montant."
         fondInitial=""
         avecPave
         ouvrir={ouvrirPremiereCaisse}

@@ -92,7 +92,7 @@ function Departs({ ouvrirEditeur }: { ouvrirEditeur(a: ArticleAssistant): void }
       <p class="discret">
         {departs.length > 0
           ? 'Touchez ce que vous vendez, puis tapez votre prix. Le reste viendra au fil des jours.'
-          : 'Pas de catalogue de départ pour ce métier : la douchette est le plus rapide, ou ajoutez vos articles à la main.'}
+          : 'Pas de catalogue de départ pour ce métier : la douchette est le plus rapide, ou ajoutez vos articles à la main.'}
       </p>
       <ul class="departs">
         {departs.map((nom, i) => {
@@ -173,7 +173,7 @@ function Fichier() {
   };
   return (
     <div class="pile">
-      <p>Votre liste est déjà dans Excel ? L'import se fait sur Quillmark web, qui vérifie chaque ligne avant de l'écrire. Le poste retrouve les articles dès qu'ils sont enregistrés.</p>
+      <p>Votre liste est déjà dans Excel ? L'import se fait sur Quillmark web, qui vérifie chaque ligne avant de l'écrire. Le poste retrouve les articles dès qu'ils sont enregistrés.</p>
       <button type="button" onClick={() => void importer()}>Importer sur Quillmark web</button>
     </div>
   );
@@ -193,7 +193,7 @@ export function PremiersArticles() {
   ];
   return (
     <div class="assistant-page assistant-large">
-      <h1>Que met-on sur le comptoir ?</h1>
+      <h1>Que met-on sur le comptoir ?</h1>
       <p class="compte-prets">{textePrets(prets)}</p>
       <div class="onglets-assistant" role="tablist">
         {onglets.map(([id, libelle]) => (

@@ -37,7 +37,7 @@ export async function ouvrirPremiereCaisse(fondSaisi: string): Promise<void> {
   } catch (e) {
     if (messageDe(e) === FOND_NEGATIF) throw e;
     const deja = await lireSessionOuverte(espace, user.id).catch(() => null);
-    if (!deja) throw new Error(`La caisse n'a pas pu être ouverte : ${messageDe(e)}`);
+    if (!deja) throw new Error(`La caisse n'a pas pu être ouverte : ${messageDe(e)}`);
   }
   const session = await lireSessionOuverte(espace, user.id).catch(() => null);
   fondOuvert.value = session?.openingFloat ?? fond;
@@ -63,7 +63,7 @@ export async function creerLien(organisationId: string): Promise<void> {
   try {
     lien.value = lienInvitation(pageDuSite(''), await creerInvitation(organisationId, user.id));
   } catch (e) {
-    erreurLien.value = `Le lien n'a pas pu être créé : ${messageDe(e)}`;
+    erreurLien.value = `Le lien n'a pas pu être créé : ${messageDe(e)}`;
   } finally {
     creationLien.value = false;
   }

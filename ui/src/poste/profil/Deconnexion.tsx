@@ -6,7 +6,7 @@ import { enLigne } from '../racine/reseau';
 import { deconnecter } from '../racine/sortie';
 import { Dialogue } from '../composants/Dialogue';
 
-export const HORS_LIGNE_RECONNEXION = 'Hors ligne : pour revenir, il faudra que le réseau soit revenu.';
+export const HORS_LIGNE_RECONNEXION = 'Hors ligne : pour revenir, il faudra que le réseau soit revenu.';
 
 export function BoutonDeconnexion({ classe }: { classe?: string }) {
   const [demande, setDemande] = useState(false);

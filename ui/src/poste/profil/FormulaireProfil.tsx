@@ -56,7 +56,7 @@ export function FormulaireProfil() {
         {erreurNom && <p class="erreur" role="alert">{erreurNom}</p>}
         <button type="submit" class="principal" disabled={occupe}>Enregistrer</button>
       </form>
-      {horsLigne && <p class="alerte">Hors ligne : le profil se modifie au retour du réseau.</p>}
+      {horsLigne && <p class="alerte">Hors ligne : le profil se modifie au retour du réseau.</p>}
       <p class="discret">Mot de passe et téléphone se règlent sur Quillmark web.</p>
       {retrait && (
         <Dialogue

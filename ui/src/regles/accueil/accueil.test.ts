@@ -75,8 +75,8 @@ describe('moves and sizes', () => {
 describe('texts', () => {
   it.each<[string[], string | null]>([
     [[], null],
-    [['passe'], 'Passe : fermée pour tout le commerce. Le propriétaire la rallume sur Quillmark web, dans Paramètres › Salle ou Paramètres › Stock.'],
-    [['reception', 'salle'], 'Salle, Réception : fermées pour tout le commerce. Le propriétaire les rallume sur Quillmark web, dans Paramètres › Salle ou Paramètres › Stock.'],
+    [['passe'], 'Passe : fermée pour tout le commerce. Le propriétaire la rallume sur Quillmark web, dans Paramètres › Salle ou Paramètres › Stock.'],
+    [['reception', 'salle'], 'Salle, Réception : fermées pour tout le commerce. Le propriétaire les rallume sur Quillmark web, dans Paramètres › Salle ou Paramètres › Stock.'],
   ])('closed %j', (fermees, attendu) => {
     expect(noteTuilesFermees(fermees)).toBe(attendu);
   });

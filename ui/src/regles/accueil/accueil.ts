@@ -151,7 +151,7 @@ export function noteTuilesFermees(fermees: readonly string[]): string | null {
   const libelles = ['salle', 'passe', 'reception'].filter((id) => fermees.includes(id)).map((id) => PAR_ID.get(id)!.libelle);
   if (libelles.length === 0) return null;
   const plusieurs = libelles.length > 1;
-  return `${libelles.join(', ')} : fermée${plusieurs ? 's' : ''} pour tout le commerce. Le propriétaire ${plusieurs ? 'les' : 'la'} rallume sur Quillmark web, dans Paramètres › Salle ou Paramètres › Stock.`;
+  return `${libelles.join(', ')} : fermée${plusieurs ? 's' : ''} pour tout le commerce. Le propriétaire ${plusieurs ? 'les' : 'la'} rallume sur Quillmark web, dans Paramètres › Salle ou Paramètres › Stock.`;
 }
 
 /** Count text of the window tabs. */

@@ -49,7 +49,7 @@ describe('notification centre', () => {
 
   it('groups more than two system notifications', () => {
     expect(notificationsSysteme([notif('a'), notif('b'), notif('c'), notif('d')])).toEqual([
-      { titre: 'Quillmark Poste : 4 nouvelles notifications', corps: 'Titre a\nTitre b\nTitre c' },
+      { titre: 'Quillmark Poste : 4 nouvelles notifications', corps: 'Titre a\nTitre b\nTitre c' },
     ]);
     expect(notificationsSysteme([notif('a', { detail: 'd' }), notif('b')])).toEqual([
       { titre: 'Titre a', corps: 'd' },

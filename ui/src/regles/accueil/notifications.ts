@@ -96,7 +96,7 @@ export function notificationsSysteme(lot: readonly Notification[]): Array<{ titr
   if (lot.length > 2) {
     return [
       {
-        titre: `Quillmark Poste : ${lot.length} nouvelles notifications`,
+        titre: `Quillmark Poste : ${lot.length} nouvelles notifications`,
         corps: lot.slice(0, 3).map((n) => n.titre).join('\n'),
       },
     ];

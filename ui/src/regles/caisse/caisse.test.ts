@@ -18,7 +18,7 @@ describe('Z report variance', () => {
     expect(clotureAutorisee(1)).toBe(false);
     expect(clotureAutorisee(0)).toBe(true);
     expect(alerteVentesEnAttente(1)).toBe(
-      "1 vente encaissée hors ligne n'est pas encore au serveur : le rapport Z ne la compte pas. Synchronisez avant de clôturer.",
+      "1 vente encaissée hors ligne n'est pas encore au serveur : le rapport Z ne la compte pas. Synchronisez avant de clôturer.",
     );
     expect(alerteVentesEnAttente(2)).toBe(
       '2 ventes encaissées hors ligne ne sont pas encore au serveur : le rapport Z ne les compte pas. Synchronisez avant de clôturer.',

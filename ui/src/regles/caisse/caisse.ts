@@ -37,7 +37,7 @@ export function saisieClavier(texte: string): string {
 export function alerteVentesEnAttente(n: number): string | null {
   if (n <= 0) return null;
   return n === 1
-    ? '1 vente encaissée hors ligne n\'est pas encore au serveur : le rapport Z ne la compte pas. Synchronisez avant de clôturer.'
+    ? '1 vente encaissée hors ligne n\'est pas encore au serveur : le rapport Z ne la compte pas. Synchronisez avant de clôturer.'
     : `${n} ventes encaissées hors ligne ne sont pas encore au serveur : le rapport Z ne les compte pas. Synchronisez avant de clôturer.`;
 }
 
@@ -45,7 +45,7 @@ export function alerteVentesEnAttente(n: number): string | null {
 export function alerteVentesRefusees(n: number): string | null {
   if (n <= 0) return null;
   return n === 1
-    ? '1 vente refusée à régulariser (fenêtre Synchronisation) : son argent est dans le tiroir mais pas dans le rapport Z. Régularisez avant de clôturer, ou expliquez l\'écart dans la note.'
+    ? '1 vente refusée à régulariser (fenêtre Synchronisation) : son argent est dans le tiroir mais pas dans le rapport Z. Régularisez avant de clôturer, ou expliquez l\'écart dans la note.'
     : `${n} ventes refusées à régulariser (fenêtre Synchronisation) : leur argent est dans le tiroir mais pas dans le rapport Z. Régularisez avant de clôturer, ou expliquez l'écart dans la note.`;
 }
 
@@ -103,7 +103,7 @@ export interface FicheCloture {
   } | null;
 }
 
-export const FICHE_INDISPONIBLE = 'Fiche indisponible : consultez les clôtures sur Quillmark web.';
+export const FICHE_INDISPONIBLE = 'Fiche indisponible : consultez les clôtures sur Quillmark web.';
 
 /** "Caisse juste" / "Excédent" / "Manquant" of a known variance. */
 export function libelleEcart(ecart: number): Ecart['libelle'] {

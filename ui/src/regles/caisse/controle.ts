@@ -4,7 +4,7 @@
 import { formaterMontant, formaterQuantite, type Devise } from '../commun/montants';
 
 export const SANS_NOM = 'Membre sans nom';
-export const LISTE_RACCOURCIE = 'Liste raccourcie : la suite est au contrôle de Quillmark web.';
+export const LISTE_RACCOURCIE = 'Liste raccourcie : la suite est au contrôle de Quillmark web.';
 
 /** Who cancelled, and who sold when it was someone else. */
 export function quiAnnule(annulePar: string, venduPar: string): string {

@@ -48,4 +48,4 @@ export function noteTroncature(total: number, recus: number): string | null {
 }
 
 /** "Ticket annulé : motif" or "Ticket annulé.". */
-export const texteAnnule = (motif: string | null): string => (motif?.trim() ? `Ticket annulé : ${motif.trim()}` : 'Ticket annulé.');
+export const texteAnnule = (motif: string | null): string => (motif?.trim() ? `Ticket annulé : ${motif.trim()}` : 'Ticket annulé.');

@@ -87,7 +87,7 @@ describe('journal', () => {
     expect(moyenEtNom(tickets[0]!)).toBe('Espèces');
     expect(noteTroncature(200, 200)).toBeNull();
     expect(noteTroncature(431, 200)).toBe('Les 200 derniers tickets sur 431. Le journal complet est sur Quillmark web.');
-    expect(texteAnnule(' Client parti ')).toBe('Ticket annulé : Client parti');
+    expect(texteAnnule(' Client parti ')).toBe('Ticket annulé : Client parti');
     expect(texteAnnule(null)).toBe('Ticket annulé.');
   });
 });

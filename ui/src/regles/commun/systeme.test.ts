@@ -9,7 +9,7 @@ describe('the words that name the system', () => {
     ['dialogueImpression', "Dialogue d'impression de Windows", "Dialogue d'impression du système"],
     [
       'noteRecu',
-      "« Reçu » veut dire que l'imprimante a pris le travail dans la file de Windows : seul le papier qui sort prouve l'impression.",
+      "« Reçu » veut dire que l'imprimante a pris le travail dans la file de Windows : seul le papier qui sort prouve l'impression.",
       "« Reçu » veut dire que l'imprimante a pris le travail dans la file du système d'impression : seul le papier qui sort prouve l'impression.",
     ],
     ['ecranPrincipal', 'Écran principal de Windows', 'Écran principal du système'],

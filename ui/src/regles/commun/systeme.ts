@@ -9,7 +9,7 @@ const MOTS = {
   notifications: { windows: 'Notifications Windows', ailleurs: 'Notifications du système' },
   essayerNotification: { windows: 'Essayer une notification Windows', ailleurs: 'Essayer une notification du système' },
   notificationsRefusees: {
-    windows: 'Windows les refuse pour ce poste : Paramètres › Système › Notifications.',
+    windows: 'Windows les refuse pour ce poste : Paramètres › Système › Notifications.',
     ailleurs: 'Le système les refuse pour ce poste : autorisez-les dans ses réglages de notifications.',
   },
   notificationEssai: {
@@ -22,7 +22,7 @@ const MOTS = {
     ailleurs: "Choisissez l'imprimante thermique installée dans le système. Sans imprimante choisie, le poste ouvre le dialogue d'impression.",
   },
   noteRecu: {
-    windows: "« Reçu » veut dire que l'imprimante a pris le travail dans la file de Windows : seul le papier qui sort prouve l'impression.",
+    windows: "« Reçu » veut dire que l'imprimante a pris le travail dans la file de Windows : seul le papier qui sort prouve l'impression.",
     ailleurs: "« Reçu » veut dire que l'imprimante a pris le travail dans la file du système d'impression : seul le papier qui sort prouve l'impression.",
   },
   aucuneImprimante: {

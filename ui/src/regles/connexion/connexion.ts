@@ -20,7 +20,7 @@ const TRADUCTIONS: ReadonlyArray<readonly [readonly string[], string]> = [
   ],
   [
     ['invalid request: both auth code and code verifier should be non-empty'],
-    'Ce lien doit être ouvert dans le navigateur qui a servi à créer le compte. Votre adresse est confirmée : connectez-vous normalement.',
+    'Ce lien doit être ouvert dans le navigateur qui a servi à créer le compte. Votre adresse est confirmée : connectez-vous normalement.',
   ],
   [['Email rate limit exceeded'], "Trop d'e-mails envoyés. Patientez quelques minutes avant de réessayer."],
   [['Request rate limit reached'], 'Trop de tentatives. Patientez un instant avant de réessayer.'],

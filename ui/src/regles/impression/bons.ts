@@ -79,7 +79,7 @@ export function bonEssai(
       sequence: 1,
       course: 'plat',
       serveur: null,
-      note: "Bon d'essai : rien à préparer.",
+      note: "Bon d'essai : rien à préparer.",
       creeLe: instant,
       envoyeLe: instant,
       articles: [{ label: `Bon d'essai ${zone.name}`, quantity: 1, note: null, cancelled: false }],

@@ -65,11 +65,11 @@ describe('classerImprimantes', () => {
 
   it('describes a printer and its kind warning', () => {
     expect(avertissementNature(imp('x', { nature: 'inconnue', pilote: 'HP LaserJet' }))).toBe(
-      'Pilote « HP LaserJet » : pas une imprimante de tickets connue.',
+      'Pilote « HP LaserJet » : pas une imprimante de tickets connue.',
     );
-    expect(avertissementNature(imp('x', { nature: 'inconnue', pilote: '' }))).toBe('Pilote illisible : pas une imprimante de tickets connue.');
+    expect(avertissementNature(imp('x', { nature: 'inconnue', pilote: '' }))).toBe('Pilote illisible : pas une imprimante de tickets connue.');
     expect(descriptionImprimante(imp('x', { parDefaut: true, empechement: 'plus de papier', nature: 'virtuelle' }))).toBe(
-      'Imprimante par défaut · plus de papier · Imprimante virtuelle : aucun ticket ne sortira.',
+      'Imprimante par défaut · plus de papier · Imprimante virtuelle : aucun ticket ne sortira.',
     );
     expect(descriptionImprimante(imp('x'))).toBe('');
   });
@@ -98,7 +98,7 @@ describe('printer window texts', () => {
     expect(alerteImprimanteChoisie('Ancienne', installees, 'linux')).toBe(
       "L'imprimante « Ancienne » n'est plus installée dans le système. Rebranchez-la ou choisissez-en une autre.",
     );
-    expect(alerteImprimanteChoisie('PDF', installees, 'windows')).toMatch(/^Imprimante virtuelle : aucun ticket ne sortira\. Le poste lui envoie/);
+    expect(alerteImprimanteChoisie('PDF', installees, 'windows')).toMatch(/^Imprimante virtuelle : aucun ticket ne sortira\. Le poste lui envoie/);
   });
 
   it.each<[string | null, string | null | undefined, 'windows' | 'linux', string | null]>([
@@ -106,7 +106,7 @@ describe('printer window texts', () => {
     [null, null, 'windows', 'Aucune imprimante des tickets choisie.'],
     ['EPSON', 'Ancienne', 'windows', "Cette imprimante n'est plus installée dans Windows."],
     ['EPSON', 'Ancienne', 'linux', "Cette imprimante n'est plus installée dans le système."],
-    [null, 'PDF', 'windows', 'Imprimante virtuelle : aucun ticket ne sortira.'],
+    [null, 'PDF', 'windows', 'Imprimante virtuelle : aucun ticket ne sortira.'],
     ['EPSON', undefined, 'windows', null],
   ])('zone status with receipt printer %j and route %j on %s', (imprimante, route, systeme, attendu) => {
     const routesBons = route === undefined ? [] : [{ zoneId: 'z', imprimante: route }];

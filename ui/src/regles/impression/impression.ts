@@ -69,11 +69,11 @@ export function detailEchecApresVente(message: string): string {
 export function avertissementNature(imprimante: Pick<ImprimanteInstallee, 'nature' | 'pilote'>): string | null {
   switch (imprimante.nature) {
     case 'virtuelle':
-      return 'Imprimante virtuelle : aucun ticket ne sortira.';
+      return 'Imprimante virtuelle : aucun ticket ne sortira.';
     case 'inconnue':
       return imprimante.pilote
-        ? `Pilote « ${imprimante.pilote} » : pas une imprimante de tickets connue.`
-        : 'Pilote illisible : pas une imprimante de tickets connue.';
+        ? `Pilote « ${imprimante.pilote} » : pas une imprimante de tickets connue.`
+        : 'Pilote illisible : pas une imprimante de tickets connue.';
     default:
       return null;
   }
@@ -86,7 +86,7 @@ export function descriptionImprimante(imprimante: ImprimanteInstallee): string {
     .join(' · ');
 }
 
-export const MOTIF_VIRTUELLE = 'imprimante virtuelle (PDF, fax, OneNote…) : aucun papier n\'en sort';
+export const MOTIF_VIRTUELLE = 'imprimante virtuelle (PDF, fax, OneNote…) : aucun papier n\'en sort';
 
 const FRANCAIS = new Intl.Collator('fr');
 
@@ -140,7 +140,7 @@ export function alerteImprimanteChoisie(
   }
   const avertissement = avertissementNature(trouvee);
   if (avertissement === null) return null;
-  return `${avertissement} Le poste lui envoie les tickets dans le langage des imprimantes thermiques (ESC/POS) : une imprimante de bureau ou virtuelle les reçoit sans rien sortir, et l'essai paraît réussi. Choisissez l'imprimante de tickets.`;
+  return `${avertissement} Le poste lui envoie les tickets dans le langage des imprimantes thermiques (ESC/POS) : une imprimante de bureau ou virtuelle les reçoit sans rien sortir, et l'essai paraît réussi. Choisissez l'imprimante de tickets.`;
 }
 
 /** The status line of a zone in the printer window; null when the zone has no route here. */

@@ -136,14 +136,14 @@ function blocsRecu(d: DonneesTicket, mise: Mise): Bloc[] {
   if (provisoire) {
     blocs.push(
       ...paragraphe(
-        '*** Numéro provisoire : le numéro définitif sera attribué à la synchronisation. ***',
+        '*** Numéro provisoire : le numéro définitif sera attribué à la synchronisation. ***',
         n,
         { alignement: 'centre', gras: true },
       ),
     );
   }
   blocs.push(...paragraphe(dateHeureCourte(d.venduLe, mise.fuseau), n, CENTRE));
-  if (d.tarif) blocs.push(...paragraphe(`Tarif : ${d.tarif}`, n, CENTRE));
+  if (d.tarif) blocs.push(...paragraphe(`Tarif : ${d.tarif}`, n, CENTRE));
   blocs.push(separateur());
   for (const l of d.lignes) {
     blocs.push(...paragraphe(l.lineLabel || l.productName, n));
@@ -159,7 +159,7 @@ function blocsRecu(d: DonneesTicket, mise: Mise): Bloc[] {
   if (d.annulation) blocs.push(...paragraphe('*** ANNULÉ - NON VALABLE ***', n, { alignement: 'centre', gras: true }));
   if (d.client || d.note) {
     blocs.push(separateur());
-    if (d.client) blocs.push(...paragraphe(`Client : ${d.client}`, n));
+    if (d.client) blocs.push(...paragraphe(`Client : ${d.client}`, n));
     if (d.note) blocs.push(...paragraphe(d.note, n));
   }
   blocs.push(...piedDePage(d.reglages.receiptFooter, n));
@@ -287,11 +287,11 @@ export function ticketEssai(
       texte('QUILLMARK', { alignement: 'centre', gras: true, double: true }),
       texte("Ticket d'essai", CENTRE),
       separateur(),
-      ...paragraphe(`Imprimante : ${imprimante}`, n),
+      ...paragraphe(`Imprimante : ${imprimante}`, n),
       ...paragraphe(dateHeureCourte(maintenant, mise.fuseau), n),
       texte(`${n} colonnes :`),
       texte('1234567890'.repeat(Math.ceil(n / 10)).slice(0, n)),
-      ...paragraphe('Accents : é è ê à ç ù ô î É À Ç', n),
+      ...paragraphe('Accents : é è ê à ç ù ô î É À Ç', n),
       ...colonnes2('Total', formaterMontant(12500, 'XAF'), n, { gras: true }),
       separateur(),
       texte('Si cette ligne est entière, la', CENTRE),
@@ -320,7 +320,7 @@ export function premierTicket(
       separateur(),
       ...paragraphe(dateHeureCourte(maintenant, mise.fuseau), n, CENTRE),
       saut(),
-      ...paragraphe('À bientôt au comptoir !', n, CENTRE),
+      ...paragraphe('À bientôt au comptoir !', n, CENTRE),
     ],
     couper: mise.couper,
     ouvrirTiroir: false,

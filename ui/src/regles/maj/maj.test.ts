@@ -41,10 +41,10 @@ describe('textes', () => {
 
   it("met l'erreur de la station en incise et nomme la version gardée", () => {
     expect(texteEchecInstallation('La signature ne correspond pas au paquet téléchargé.', '0.1.15')).toBe(
-      'Installation interrompue\u202f: la signature ne correspond pas au paquet téléchargé. Le poste reste en version 0.1.15.',
+      'Installation interrompue : la signature ne correspond pas au paquet téléchargé. Le poste reste en version 0.1.15.',
     );
     expect(texteEchecInstallation('Serveur de mises à jour injoignable (connexion refusée).', null)).toBe(
-      'Installation interrompue\u202f: serveur de mises à jour injoignable (connexion refusée). Le poste reste en version actuelle.',
+      'Installation interrompue : serveur de mises à jour injoignable (connexion refusée). Le poste reste en version actuelle.',
     );
   });
 
@@ -62,7 +62,7 @@ describe('textes', () => {
   it("annonce selon que l'on est connecté ou non", () => {
     expect(avisVersion('0.2.0', true)).toEqual({
       titre: 'Mise à jour 0.2.0 disponible',
-      detail: 'Installez-la à un moment calme\u202f: le poste se ferme quelques secondes.',
+      detail: 'Installez-la à un moment calme : le poste se ferme quelques secondes.',
     });
     expect(avisVersion('0.2.0', false).detail).toBe("Elle s'installe depuis Réglages du poste, une fois connecté.");
   });

@@ -4,7 +4,7 @@ import type { ProgressionMaj } from '../../pont/commandes';
 
 export const MAJ_HORS_POSTE = "Les mises à jour ne s'installent que dans l'application du poste.";
 export const TEXTE_REGLAGES =
-  'Le poste cherche lui-même les nouvelles versions et vous les signale, mais n\'en installe jamais aucune de lui-même\u202f: choisissez un moment calme, il se ferme quelques secondes. Seul un paquet signé par Quillmark est accepté.';
+  'Le poste cherche lui-même les nouvelles versions et vous les signale, mais n\'en installe jamais aucune de lui-même : choisissez un moment calme, il se ferme quelques secondes. Seul un paquet signé par Quillmark est accepté.';
 export const A_JOUR = 'Le poste est à jour.';
 export const AUCUNE_VERSION = 'Aucune version plus récente n\'est encore publiée. Réessayez dans quelques minutes.';
 
@@ -68,7 +68,7 @@ function enIncise(erreur: string): string {
 }
 
 export function texteEchecInstallation(erreur: string, versionActuelle: string | null): string {
-  return `Installation interrompue\u202f: ${enIncise(erreur)}. Le poste reste en version ${versionActuelle ?? 'actuelle'}.`;
+  return `Installation interrompue : ${enIncise(erreur)}. Le poste reste en version ${versionActuelle ?? 'actuelle'}.`;
 }
 
 /** What a found version's notice says, signed in or not. */
@@ -76,7 +76,7 @@ export function avisVersion(version: string, connecte: boolean): { titre: string
   return {
     titre: `Mise à jour ${version} disponible`,
     detail: connecte
-      ? 'Installez-la à un moment calme\u202f: le poste se ferme quelques secondes.'
+      ? 'Installez-la à un moment calme : le poste se ferme quelques secondes.'
       : "Elle s'installe depuis Réglages du poste, une fois connecté.",
   };
 }

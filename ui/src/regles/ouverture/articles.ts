@@ -71,8 +71,8 @@ export type Lecture = { deja: true; message: string } | { deja: false; message: 
 
 export function lecture(articles: readonly ArticleAssistant[], code: string): Lecture {
   return articles.some((a) => a.codeBarres === code)
-    ? { deja: true, message: `Déjà lu : ${code}.` }
-    : { deja: false, message: `Code ${code} ajouté : donnez-lui un nom et un prix.` };
+    ? { deja: true, message: `Déjà lu : ${code}.` }
+    : { deja: false, message: `Code ${code} ajouté : donnez-lui un nom et un prix.` };
 }
 
 /** "{} article(s) prêt(s) à vendre". */

@@ -72,7 +72,7 @@ export function argumentsOnboarding(d: DescriptionCommerce): Record<string, unkn
   };
 }
 
-export const ERREUR_COMMERCE = (message: string) => `Le commerce n'a pas pu être enregistré : ${message}`;
+export const ERREUR_COMMERCE = (message: string) => `Le commerce n'a pas pu être enregistré : ${message}`;
 export const SANS_ORGANISATION = "L'organisation doit être créée avant de décrire le commerce.";
 export const NOM_MAX = 80;
 export const ADRESSE_MAX = 80;

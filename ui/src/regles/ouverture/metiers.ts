@@ -18,12 +18,12 @@ export interface Metier {
 }
 
 export const QUESTIONS: Readonly<Record<CleQuestion, { question: string; aide: string }>> = {
-  table: { question: 'Vous servez à table ?', aide: 'Ouvre la Salle : le plan des tables et les additions.' },
-  preparation: { question: 'Une cuisine ou un grill prépare les commandes ?', aide: "Ouvre la Passe : les bons arrivent là où l'on prépare." },
-  credit: { question: 'Certains clients paient plus tard ?', aide: "Ouvre Clients : l'ardoise de chacun, au franc près." },
-  livraison: { question: 'Vous livrez à domicile ?', aide: "Les livraisons se suivent sur Quillmark web et l'app du livreur." },
-  reception: { question: 'Vous recevez vous-même les marchandises ?', aide: 'Garde Réception sur l\'accueil : le stock monte quand le fournisseur livre.' },
-  peremption: { question: 'Vous suivez les dates de péremption ?', aide: 'Vos articles suivront leurs lots : chaque arrivage garde sa date.' },
+  table: { question: 'Vous servez à table ?', aide: 'Ouvre la Salle : le plan des tables et les additions.' },
+  preparation: { question: 'Une cuisine ou un grill prépare les commandes ?', aide: "Ouvre la Passe : les bons arrivent là où l'on prépare." },
+  credit: { question: 'Certains clients paient plus tard ?', aide: "Ouvre Clients : l'ardoise de chacun, au franc près." },
+  livraison: { question: 'Vous livrez à domicile ?', aide: "Les livraisons se suivent sur Quillmark web et l'app du livreur." },
+  reception: { question: 'Vous recevez vous-même les marchandises ?', aide: 'Garde Réception sur l\'accueil : le stock monte quand le fournisseur livre.' },
+  peremption: { question: 'Vous suivez les dates de péremption ?', aide: 'Vos articles suivront leurs lots : chaque arrivage garde sa date.' },
 };
 
 export const METIERS: readonly Metier[] = [

@@ -97,8 +97,8 @@ describe('articles of the counter step', () => {
   });
 
   it('reads a code once and writes the counts', () => {
-    expect(lecture([article({ codeBarres: '123' })], '123').message).toBe('Déjà lu : 123.');
-    expect(lecture([], '456')).toEqual({ deja: false, message: 'Code 456 ajouté : donnez-lui un nom et un prix.' });
+    expect(lecture([article({ codeBarres: '123' })], '123').message).toBe('Déjà lu : 123.');
+    expect(lecture([], '456')).toEqual({ deja: false, message: 'Code 456 ajouté : donnez-lui un nom et un prix.' });
     expect([textePrets(1), textePrets(3), texteMettre(1), texteMettre(12)]).toEqual([
       '1 article prêt à vendre', '3 articles prêts à vendre', 'Mettre 1 article au comptoir', 'Mettre 12 articles au comptoir',
     ]);
@@ -156,7 +156,7 @@ describe('final screen and float', () => {
     expect(texteArticles(12)).toContain('et 12 articles sont au comptoir.');
     expect(texteArticles(0)).toContain('Pour garnir le comptoir');
     const m = messageWhatsApp('Chez Ali', 'https://q.example/join/t');
-    expect(m).toBe("Chez Ali vous invite à tenir la caisse sur Quillmark. Ouvrez ce lien pour rejoindre l'équipe : https://q.example/join/t");
+    expect(m).toBe("Chez Ali vous invite à tenir la caisse sur Quillmark. Ouvrez ce lien pour rejoindre l'équipe : https://q.example/join/t");
     expect(adresseWhatsApp('a b&c')).toBe('https://wa.me/?text=a%20b%26c');
   });
   it('types the float on the keypad', () => {

@@ -21,7 +21,7 @@ describe('kitchen sending', () => {
 
   it('names the lines without zone', () => {
     expect(blocageSansZone([...lignes, l('Café', null, 'boisson'), l('Thé', null, 'boisson')])).toBe(
-      'Sans zone : Café, Thé. Un responsable désigne une zone par défaut sur Quillmark web.',
+      'Sans zone : Café, Thé. Un responsable désigne une zone par défaut sur Quillmark web.',
     );
     expect(blocageSansZone(lignes)).toBeNull();
   });

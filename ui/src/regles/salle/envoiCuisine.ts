@@ -21,7 +21,7 @@ export interface BonPrevu {
 export function blocageSansZone(lignes: readonly LigneAEnvoyer[]): string | null {
   const sans = lignes.filter((l) => !l.zoneId).map((l) => l.label);
   if (sans.length === 0) return null;
-  return `Sans zone : ${sans.join(', ')}. Un responsable désigne une zone par défaut sur Quillmark web.`;
+  return `Sans zone : ${sans.join(', ')}. Un responsable désigne une zone par défaut sur Quillmark web.`;
 }
 
 /** The courses present, in course order; a hold toggle is offered only when there are several. */

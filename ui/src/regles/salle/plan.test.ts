@@ -33,7 +33,7 @@ describe('floor plan', () => {
     const bons = [b('1p', 1, 'plat'), b('2b', 2, 'boisson'), b('2e', 2, 'entree', 'hold'), b('1b', 1, 'boisson', 'hold')];
     expect(bonsDeLAddition(bons).map((x) => x.id)).toEqual(['2b', '2e', '1b', '1p']);
     expect(coursesRetenues(bons)).toEqual(['entree', 'boisson']);
-    expect([avisReclame('plat', 2), avisReclame('plat', 0)]).toEqual(['Plats réclamés', "Rien n'attendait : déjà réclamé"]);
+    expect([avisReclame('plat', 2), avisReclame('plat', 0)]).toEqual(['Plats réclamés', "Rien n'attendait : déjà réclamé"]);
   });
 });
 

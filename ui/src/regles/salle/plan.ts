@@ -65,5 +65,5 @@ export function coursesRetenues(bons: readonly BonAddition[]): Course[] {
 
 /** Notice after "Réclamer les …": how many tickets were released. */
 export function avisReclame(course: Course, liberes: number): string {
-  return liberes > 0 ? `${LIBELLES_COURSES[course]} réclamés` : 'Rien n\'attendait : déjà réclamé';
+  return liberes > 0 ? `${LIBELLES_COURSES[course]} réclamés` : 'Rien n\'attendait : déjà réclamé';
 }

@@ -89,7 +89,7 @@ describe('menu tiles', () => {
 
 describe('line removal', () => {
   it.each<[boolean, boolean, (string | null)[], string | null]>([
-    [false, true, [null, "Envoyez d'abord cette ligne en cuisine : un plat offert se prépare comme les autres.", null], 'annuler'],
+    [false, true, [null, "Envoyez d'abord cette ligne en cuisine : un plat offert se prépare comme les autres.", null], 'annuler'],
     [false, false, [null, null, null], 'annuler'],
     [true, true, ['Cette ligne est déjà partie en cuisine. Choisissez « Offert » ou « Casse ».', null, null], 'offrir'],
     // Unreadable kitchen state: goods counted out, no kitchen active.

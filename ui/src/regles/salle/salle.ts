@@ -232,24 +232,24 @@ export function gestesRetrait(dehors: boolean, cuisineActive: boolean): OffreGes
     {
       geste: 'annuler',
       libelle: 'Annulé',
-      explication: 'Rien n\'est parti : le stock ne bouge pas, rien n\'est compté.',
+      explication: 'Rien n\'est parti : le stock ne bouge pas, rien n\'est compté.',
       refus: dehors ? 'Cette ligne est déjà partie en cuisine. Choisissez « Offert » ou « Casse ».' : null,
       motifObligatoire: false,
     },
     {
       geste: 'offrir',
       libelle: 'Offert',
-      explication: 'Le plat est parti et servi gratuitement : la matière sort, le coût va aux offerts.',
+      explication: 'Le plat est parti et servi gratuitement : la matière sort, le coût va aux offerts.',
       refus:
         cuisineActive && !dehors
-          ? 'Envoyez d\'abord cette ligne en cuisine : un plat offert se prépare comme les autres.'
+          ? 'Envoyez d\'abord cette ligne en cuisine : un plat offert se prépare comme les autres.'
           : null,
       motifObligatoire: true,
     },
     {
       geste: 'perdre',
       libelle: 'Casse / perte',
-      explication: 'Personne ne l\'a eu (renversé, raté, cassé) : la matière sort, le coût va aux pertes.',
+      explication: 'Personne ne l\'a eu (renversé, raté, cassé) : la matière sort, le coût va aux pertes.',
       refus: null,
       motifObligatoire: true,
     },

@@ -31,13 +31,13 @@ describe('vérification d’un fichier de sauvegarde, dans l’ordre', () => {
     // The product check comes before the version: another product's file with version 3.
     [JSON.stringify({ app: 'Autre', schemaVersion: 3, data: {} }), 'Ce fichier ne provient pas de Quillmark.'],
     [JSON.stringify({ format: 'quillmark-poste', version: 1, ventes: [] }), 'Ce fichier ne provient pas de Quillmark.'],
-    [valide({ schemaVersion: undefined }), 'Version de sauvegarde absente : fichier incomplet.'],
-    [valide({ schemaVersion: '2' }), 'Version de sauvegarde absente : fichier incomplet.'],
-    [valide({ schemaVersion: 1.5 }), 'Version de sauvegarde absente : fichier incomplet.'],
+    [valide({ schemaVersion: undefined }), 'Version de sauvegarde absente : fichier incomplet.'],
+    [valide({ schemaVersion: '2' }), 'Version de sauvegarde absente : fichier incomplet.'],
+    [valide({ schemaVersion: 1.5 }), 'Version de sauvegarde absente : fichier incomplet.'],
     [valide({ schemaVersion: 3 }), 'Sauvegarde en version 3, non prise en charge par cette version de Quillmark.'],
     [valide({ schemaVersion: 0, data: null }), 'Sauvegarde en version 0, non prise en charge par cette version de Quillmark.'],
-    [valide({ data: undefined }), 'Sauvegarde illisible : les données sont absentes.'],
-    [valide({ data: [[]] }), 'Sauvegarde illisible : les données sont absentes.'],
+    [valide({ data: undefined }), 'Sauvegarde illisible : les données sont absentes.'],
+    [valide({ data: [[]] }), 'Sauvegarde illisible : les données sont absentes.'],
     [valide({ data: { products: 'x', clients: {} } }), 'Cette sauvegarde ne contient aucune donnée.'],
   ])('%s → %s', (texte, message) => {
     expect(verifierFichier(texte)).toEqual({ ok: false, message });
@@ -73,8 +73,8 @@ describe('aperçu d’un fichier', () => {
   });
 
   it.each([
-    ['org', 'personal', 'Cette sauvegarde provient d’une organisation et vous la restaurez dans un espace personnel : entrepôts, transferts et consignations seront ignorés.'],
-    ['personal', 'org', 'Cette sauvegarde provient d’un espace personnel et vous la restaurez dans une organisation : le profil d’activité personnel sera ignoré.'],
+    ['org', 'personal', 'Cette sauvegarde provient d’une organisation et vous la restaurez dans un espace personnel : entrepôts, transferts et consignations seront ignorés.'],
+    ['personal', 'org', 'Cette sauvegarde provient d’un espace personnel et vous la restaurez dans une organisation : le profil d’activité personnel sera ignoré.'],
     ['org', 'org', null],
     ['personal', 'personal', null],
     [null, 'org', null],
@@ -98,7 +98,7 @@ describe('programme et prochain point', () => {
 
   it('passer en hebdomadaire après un point du 1er annonce le 8', () => {
     const p = { ...lireProgramme({ frequency: 'off', retention: 5, last_run_at: '2026-03-01T09:00:00+00:00' }), frequency: 'weekly' as const };
-    expect(texteProchainPoint(p, maintenant, 'Africa/Libreville')).toBe('Prochain point : 8 mars 2026.');
+    expect(texteProchainPoint(p, maintenant, 'Africa/Libreville')).toBe('Prochain point : 8 mars 2026.');
     expect(texteProchainPoint({ ...p, frequency: 'off' }, maintenant)).toBe('Aucun point automatique n\'est programmé.');
   });
 
@@ -181,11 +181,11 @@ describe('sauvegarde du poste', () => {
       'Dernière copie : 4 mars à 09:15 (200 Ko, 2 copies gardées). Le poste en prend une par heure et reprend la dernière si sa base devient illisible.',
     );
     expect(texteDerniereCopie(copies, 'Africa/Libreville')).toContain('4 mars à 10:15');
-    expect(texteDerniereCopie([])).toBe('Aucune copie automatique de la base pour l\'instant : le poste en prend une au démarrage puis toutes les heures.');
+    expect(texteDerniereCopie([])).toBe('Aucune copie automatique de la base pour l\'instant : le poste en prend une au démarrage puis toutes les heures.');
   });
 
   it.each([
-    [{ ventesAjoutees: 2, ventesDejaConnues: 0, reglagesRepris: true, reglagesIgnores: false }, "2 vente(s) ajoutée(s) à la file ; réglages d'impression repris : vérifiez l'imprimante."],
+    [{ ventesAjoutees: 2, ventesDejaConnues: 0, reglagesRepris: true, reglagesIgnores: false }, "2 vente(s) ajoutée(s) à la file ; réglages d'impression repris : vérifiez l'imprimante."],
     [{ ventesAjoutees: 0, ventesDejaConnues: 3, reglagesRepris: false, reglagesIgnores: true }, "0 vente(s) ajoutée(s) à la file ; 3 déjà connue(s), ignorée(s) ; réglages d'impression de ce poste conservés."],
     [{ ventesAjoutees: 1, ventesDejaConnues: 0, reglagesRepris: false, reglagesIgnores: false }, "1 vente(s) ajoutée(s) à la file ; réglages d'impression de ce poste conservés."],
   ])('bilan %o', (bilan, texte) => {

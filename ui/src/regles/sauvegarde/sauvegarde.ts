@@ -84,7 +84,7 @@ export function dateHeureLongue(d: Date | string, fuseau?: string): string {
 
 export function texteProchainPoint(p: Programme, maintenant: Date, fuseau?: string): string {
   const d = prochainPoint(p, maintenant);
-  return d === null ? 'Aucun point automatique n\'est programmé.' : `Prochain point : ${dateLongue(d, fuseau)}.`;
+  return d === null ? 'Aucun point automatique n\'est programmé.' : `Prochain point : ${dateLongue(d, fuseau)}.`;
 }
 
 /** "—", "512 o", "12 Ko", "1,5 Mo". */
@@ -230,11 +230,11 @@ export function verifierFichier(texte: string): Resultat<DocumentSauvegarde> {
   if (typeof v !== 'object' || v === null || Array.isArray(v)) return refus('Ce fichier ne contient pas de sauvegarde.');
   const d = v as Record<string, unknown>;
   if (d.app !== 'Quillmark') return refus('Ce fichier ne provient pas de Quillmark.');
-  if (typeof d.schemaVersion !== 'number' || !Number.isInteger(d.schemaVersion)) return refus('Version de sauvegarde absente : fichier incomplet.');
+  if (typeof d.schemaVersion !== 'number' || !Number.isInteger(d.schemaVersion)) return refus('Version de sauvegarde absente : fichier incomplet.');
   if (d.schemaVersion !== 1 && d.schemaVersion !== 2) {
     return refus(`Sauvegarde en version ${d.schemaVersion}, non prise en charge par cette version de Quillmark.`);
   }
-  if (typeof d.data !== 'object' || d.data === null || Array.isArray(d.data)) return refus('Sauvegarde illisible : les données sont absentes.');
+  if (typeof d.data !== 'object' || d.data === null || Array.isArray(d.data)) return refus('Sauvegarde illisible : les données sont absentes.');
   if (!Object.values(d.data).some((t) => Array.isArray(t))) return refus('Cette sauvegarde ne contient aucune donnée.');
   return reussite(d as unknown as DocumentSauvegarde);
 }
@@ -267,8 +267,8 @@ export function apercuFichier(nom: string, d: DocumentSauvegarde, fuseau?: strin
 export function avertissementPortee(fichier: PorteeSauvegarde | null, espace: PorteeSauvegarde): string | null {
   if (fichier === null || fichier === espace) return null;
   return fichier === 'org'
-    ? 'Cette sauvegarde provient d’une organisation et vous la restaurez dans un espace personnel : entrepôts, transferts et consignations seront ignorés.'
-    : 'Cette sauvegarde provient d’un espace personnel et vous la restaurez dans une organisation : le profil d’activité personnel sera ignoré.';
+    ? 'Cette sauvegarde provient d’une organisation et vous la restaurez dans un espace personnel : entrepôts, transferts et consignations seront ignorés.'
+    : 'Cette sauvegarde provient d’un espace personnel et vous la restaurez dans une organisation : le profil d’activité personnel sera ignoré.';
 }
 
 export interface LigneBilan {
@@ -340,7 +340,7 @@ export function instantCopie(nom: string): Date | null {
 /** What the block says of the latest automatic copy. */
 export function texteDerniereCopie(copies: readonly CopieBase[], fuseau?: string): string {
   const derniere = copies[0];
-  if (!derniere) return 'Aucune copie automatique de la base pour l\'instant : le poste en prend une au démarrage puis toutes les heures.';
+  if (!derniere) return 'Aucune copie automatique de la base pour l\'instant : le poste en prend une au démarrage puis toutes les heures.';
   const d = instantCopie(derniere.nom);
   const quand = d
     ? new Intl.DateTimeFormat('fr-FR', { day: 'numeric', month: 'long', hour: '2-digit', minute: '2-digit', hourCycle: 'h23', timeZone: fuseauSur(fuseau) }).format(d)
@@ -355,6 +355,6 @@ export function texteImportPoste(bilan: unknown): string {
   const parties = [`${nombreSur(b.ventesAjoutees)} vente(s) ajoutée(s) à la file`];
   const connues = nombreSur(b.ventesDejaConnues);
   if (connues > 0) parties.push(`${connues} déjà connue(s), ignorée(s)`);
-  parties.push(b.reglagesRepris === true ? "réglages d'impression repris : vérifiez l'imprimante" : "réglages d'impression de ce poste conservés");
+  parties.push(b.reglagesRepris === true ? "réglages d'impression repris : vérifiez l'imprimante" : "réglages d'impression de ce poste conservés");
   return `${parties.join(' ; ')}.`;
 }

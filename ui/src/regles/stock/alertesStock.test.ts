@@ -50,7 +50,7 @@ describe('rupturesPrevues', () => {
       cle: 'rupture:b:critique',
       famille: 'stock',
       ton: 'alerte',
-      titre: 'Rupture prévue : b',
+      titre: 'Rupture prévue : b',
       detail: "Moins d'un jour de stock (5,5 kg) au rythme des 30 derniers jours.",
       cible: 'stock',
       produit: 'b',
@@ -93,7 +93,7 @@ describe('stocksFaibles', () => {
   it('uses the product minimum, else the workspace threshold, ordered by quantity then name', () => {
     const faibles = stocksFaibles([p('Éclair', 2), p('abricot', 2), p('sel', 8, { minimum: 10 }), p('thé', 6)], 5);
     expect(faibles.map((x) => x.id)).toEqual(['abricot', 'Éclair', 'sel']);
-    expect(notificationFaible(faibles[2]!, 5)).toMatchObject({ cle: 'faible:sel', titre: 'Stock faible : sel', detail: '8 kg en stock, seuil 10.' });
+    expect(notificationFaible(faibles[2]!, 5)).toMatchObject({ cle: 'faible:sel', titre: 'Stock faible : sel', detail: '8 kg en stock, seuil 10.' });
     expect(notificationFaible(p('pain', 2.456, { unit: '' }), 5).detail).toBe('2,46 en stock, seuil 5.');
   });
 });
@@ -116,7 +116,7 @@ describe('new keys and grouping', () => {
         cle: 'faible:groupe:faible:a,faible:b,faible:c,faible:d,faible:e',
         famille: 'stock',
         ton: 'alerte',
-        titre: 'Stock faible : 5 produits',
+        titre: 'Stock faible : 5 produits',
         detail: 'a, b, c…',
         cible: 'stock',
       },
@@ -127,7 +127,7 @@ describe('new keys and grouping', () => {
   it('tones a group of stock-outs by its most urgent member', () => {
     const r = (id: string, niveau: 'critique' | 'surveiller') =>
       notificationRupture({ produit: p(id, 1), rythme: 1, joursRestants: niveau === 'critique' ? 1 : 5, niveau });
-    expect(grouper('rupture', ['a', 'b', 'c', 'd'].map((id) => r(id, 'surveiller')))[0]).toMatchObject({ ton: 'info', titre: 'Rupture prévue : 4 produits', detail: 'a, b, c…' });
+    expect(grouper('rupture', ['a', 'b', 'c', 'd'].map((id) => r(id, 'surveiller')))[0]).toMatchObject({ ton: 'info', titre: 'Rupture prévue : 4 produits', detail: 'a, b, c…' });
     expect(grouper('rupture', [r('a', 'surveiller'), r('b', 'surveiller'), r('c', 'surveiller'), r('d', 'critique')])[0]?.ton).toBe('alerte');
   });
 
@@ -152,7 +152,7 @@ describe('one survey', () => {
     const cinq = ['Régab', 'Castel', 'Guinness', 'Fanta', 'Sprite'].map((nom, i) => p(`p${i}`, i, { name: nom, unit: 'bouteille' }));
     const premier = releve(entrees(cinq));
     expect(premier.aPublier).toHaveLength(1);
-    expect(premier.aPublier[0]).toMatchObject({ titre: 'Stock faible : 5 produits', detail: 'Régab, Castel, Guinness…', ton: 'alerte' });
+    expect(premier.aPublier[0]).toMatchObject({ titre: 'Stock faible : 5 produits', detail: 'Régab, Castel, Guinness…', ton: 'alerte' });
     expect(releve(entrees(cinq, new Set(premier.connues))).aPublier).toEqual([]);
   });
 

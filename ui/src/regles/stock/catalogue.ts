@@ -279,7 +279,7 @@ export function toucheQuantite(saisie: string, touche: string): string {
 
 /** "Hors ligne : … reprendra au retour du réseau. Seule la vente fonctionne sans connexion." */
 export function messageHorsLigne(action: string): string {
-  return `Hors ligne : ${action} reprendra au retour du réseau. Seule la vente fonctionne sans connexion.`;
+  return `Hors ligne : ${action} reprendra au retour du réseau. Seule la vente fonctionne sans connexion.`;
 }
 
 /** "2 lignes", "1 ligne": the count, then the word with "s" when several. */

@@ -38,7 +38,7 @@ const L = (x: Partial<LigneBordereau>): LigneBordereau => ({ cle: 1, productId: 
 describe('free delivery note', () => {
   it.each<[Partial<LigneBordereau>, string | null]>([
     [{ productId: null }, 'Choisissez un produit.'],
-    [{ conditionnementId: 'parti' }, "Ce conditionnement n'existe plus : choisissez-en un autre."],
+    [{ conditionnementId: 'parti' }, "Ce conditionnement n'existe plus : choisissez-en un autre."],
     [{ conditionnementId: 'casier', quantite: '0' }, 'Indiquez combien de « Casier » ont été reçus.'],
     [{ conditionnementId: 'pack', prix: '' }, 'Indiquez le prix payé pour un « Colis ».'],
     [{ conditionnementId: 'casier', prix: '0' }, "Le prix d'un « Casier » doit être strictement positif."],
@@ -47,7 +47,7 @@ describe('free delivery note', () => {
     [{ prix: '' }, "Le prix d'achat est obligatoire."],
     [{ prix: '-5' }, "Le prix d'achat ne peut pas être négatif."],
     [{ prix: '0' }, null],
-    [{ productId: 'vin' }, 'Ce produit suit ses lots : indiquez le numéro de lot reçu.'],
+    [{ productId: 'vin' }, 'Ce produit suit ses lots : indiquez le numéro de lot reçu.'],
     [{ productId: 'vin', lot: 'BX-23' }, null],
     [{ conditionnementId: 'casier', quantite: '1', prix: '6 600' }, null],
   ])('line %j → %s', (x, erreur) => {
@@ -142,8 +142,8 @@ describe('purchase orders', () => {
     ['', '', "Indiquez la quantité reçue (0 si rien n'est arrivé).", []],
     ['-1', '', 'La quantité reçue ne peut pas être négative.', []],
     ['1', '-2', "Le prix d'achat ne peut pas être négatif.", []],
-    ['3', '550', null, ['Il ne restait que 2 à recevoir : vous en réceptionnez 3. Vérifiez le bordereau, la réception reste possible.']],
-    ['2', '600', null, ['Commandé à 550 : le prix payé sera enregistré comme écart.']],
+    ['3', '550', null, ['Il ne restait que 2 à recevoir : vous en réceptionnez 3. Vérifiez le bordereau, la réception reste possible.']],
+    ['2', '600', null, ['Commandé à 550 : le prix payé sera enregistré comme écart.']],
     ['2', '', null, []],
   ])('received %j at %j', (recu, prix, erreur, avertissements) => {
     const v = verifierPointage(ligne({}), { recu, prix, scanne: false }, regab!, String, String);

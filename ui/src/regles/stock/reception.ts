@@ -46,7 +46,7 @@ export function texteFormat(produit: ProduitStock | null, l: LigneBordereau): st
 export function erreurLigne(produit: ProduitStock | null, l: LigneBordereau): string | null {
   if (!l.productId || !produit) return 'Choisissez un produit.';
   const c = conditionnementDe(produit, l);
-  if (c === 'absent') return 'Ce conditionnement n\'existe plus : choisissez-en un autre.';
+  if (c === 'absent') return 'Ce conditionnement n\'existe plus : choisissez-en un autre.';
   const quantite = lireNombreSaisi(l.quantite);
   const prix = lireNombreSaisi(l.prix);
   if (c) {
@@ -54,13 +54,13 @@ export function erreurLigne(produit: ProduitStock | null, l: LigneBordereau): st
     if (quantite === null || !(quantite > 0)) return `Indiquez combien de « ${nom} » ont été reçus.`;
     if (prix === null) return `Indiquez le prix payé pour un « ${nom} ».`;
     if (!(prix > 0)) return `Le prix d'un « ${nom} » doit être strictement positif.`;
-    if (!(c.contenu > 0)) return 'Ce conditionnement n\'a pas de contenu valide : corrigez la fiche produit.';
+    if (!(c.contenu > 0)) return 'Ce conditionnement n\'a pas de contenu valide : corrigez la fiche produit.';
   } else {
     if (quantite === null || !(quantite > 0)) return 'La quantité reçue doit être strictement positive.';
     if (prix === null) return 'Le prix d\'achat est obligatoire.';
     if (prix < 0) return 'Le prix d\'achat ne peut pas être négatif.';
   }
-  if (produit.tracksLots && l.lot.trim() === '') return 'Ce produit suit ses lots : indiquez le numéro de lot reçu.';
+  if (produit.tracksLots && l.lot.trim() === '') return 'Ce produit suit ses lots : indiquez le numéro de lot reçu.';
   return null;
 }
 
@@ -92,7 +92,7 @@ export function estRepetee(lignes: readonly LigneBordereau[], i: number): boolea
   );
 }
 
-export const REPETEE = 'Même produit au même prix qu\'une ligne plus haut : vérifiez qu\'elle n\'est pas saisie deux fois.';
+export const REPETEE = 'Même produit au même prix qu\'une ligne plus haut : vérifiez qu\'elle n\'est pas saisie deux fois.';
 
 /** The note's own error (no line, too many lines), or null. */
 export function erreurBordereau(lignes: readonly LigneBordereau[]): string | null {
@@ -268,15 +268,15 @@ export interface VerdictPointage {
 
 export function verifierPointage(l: LigneCommande, p: Pointage, produit: ProduitStock | null, formater: (q: number) => string, montant: (x: number) => string): VerdictPointage {
   const avertissements: string[] = [];
-  if (produit?.tracksLots) avertissements.push('Produit suivi par lot : une commande l\'entre sous un lot daté du jour, sans péremption.');
+  if (produit?.tracksLots) avertissements.push('Produit suivi par lot : une commande l\'entre sous un lot daté du jour, sans péremption.');
   const q = lireNombreSaisi(p.recu);
   if (q === null) return { erreur: 'Indiquez la quantité reçue (0 si rien n\'est arrivé).', avertissements, quantite: 0 };
   if (q < 0) return { erreur: 'La quantité reçue ne peut pas être négative.', avertissements, quantite: q };
   const prix = p.prix.trim() === '' ? null : lireNombreSaisi(p.prix);
   if (prix !== null && prix < 0) return { erreur: 'Le prix d\'achat ne peut pas être négatif.', avertissements, quantite: q };
-  if (q > reste(l)) avertissements.unshift(`Il ne restait que ${formater(reste(l))} à recevoir : vous en réceptionnez ${formater(q)}. Vérifiez le bordereau, la réception reste possible.`);
+  if (q > reste(l)) avertissements.unshift(`Il ne restait que ${formater(reste(l))} à recevoir : vous en réceptionnez ${formater(q)}. Vérifiez le bordereau, la réception reste possible.`);
   if (prix !== null && prix > 0 && l.coutCommande !== null && l.coutCommande > 0 && prix !== l.coutCommande) {
-    avertissements.push(`Commandé à ${montant(l.coutCommande)} : le prix payé sera enregistré comme écart.`);
+    avertissements.push(`Commandé à ${montant(l.coutCommande)} : le prix payé sera enregistré comme écart.`);
   }
   return { erreur: null, avertissements, quantite: q };
 }

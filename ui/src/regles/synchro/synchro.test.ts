@@ -40,7 +40,7 @@ describe('classification', () => {
   it.each([
     ['TypeError: Failed to fetch', 'reseau'],
     ['NetworkError when attempting to fetch resource.', 'reseau'],
-    ['Délai dépassé : le serveur n\'a pas répondu.', 'reseau'],
+    ['Délai dépassé : le serveur n\'a pas répondu.', 'reseau'],
     ['503 Service Unavailable', 'reseau'],
     ['Stock insuffisant pour « Jus »', 'refus'],
     ['', 'refus'],
@@ -50,7 +50,7 @@ describe('classification', () => {
 
   it.each<[Parameters<typeof classerEchecAppel>[0], { issue: string; message: string }]>([
     [{ exception: new Error('boom') }, { issue: 'reseau', message: 'boom' }],
-    [{ erreur: { abandonne: true, message: 'AbortError' } }, { issue: 'reseau', message: 'Délai dépassé : le serveur n\'a pas répondu.' }],
+    [{ erreur: { abandonne: true, message: 'AbortError' } }, { issue: 'reseau', message: 'Délai dépassé : le serveur n\'a pas répondu.' }],
     [{ erreur: { status: 502, code: 'X', message: 'Bad gateway' } }, { issue: 'reseau', message: 'Bad gateway' }],
     [{ erreur: { status: 0, message: '' } }, { issue: 'reseau', message: '' }],
     [{ erreur: { status: 400, code: 'P0001', message: 'timeout du stock' } }, { issue: 'refus', message: 'timeout du stock' }],
@@ -233,14 +233,14 @@ describe('synchronisation window', () => {
     [true, 2, 0, 'Connexion rétablie — 2 ventes à synchroniser'],
     [true, 1, 2, '2 ventes refusées à régulariser — 1 vente à synchroniser'],
     [true, 0, 1, '1 vente refusée à régulariser'],
-    [true, 0, 0, 'Tout est synchronisé : aucune vente n\'attend le serveur.'],
+    [true, 0, 0, 'Tout est synchronisé : aucune vente n\'attend le serveur.'],
   ])('online %s, %d waiting, %d refused', (enLigne, attente, refus, attendu) => {
     expect(ligneEtatSynchro(enLigne, attente, refus)).toBe(attendu);
   });
 
   it('counts the other workspaces', () => {
     expect(compterAutresEspaces([['org-1', 2], ['personnel', 3], ['org-2', 1]], 'org-1')).toBe(4);
-    expect(ligneAutresEspaces(1)).toBe('1 autre vente attend dans un autre espace : rouvrez cet espace pour la synchroniser.');
+    expect(ligneAutresEspaces(1)).toBe('1 autre vente attend dans un autre espace : rouvrez cet espace pour la synchroniser.');
     expect(ligneAutresEspaces(0)).toBeNull();
   });
 

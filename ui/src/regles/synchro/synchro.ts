@@ -43,7 +43,7 @@ export function statutInjoignable(status: number | null | undefined): boolean {
   return status === 0 || status === 502 || status === 503 || status === 504;
 }
 
-export const MESSAGE_DELAI = 'Délai dépassé : le serveur n\'a pas répondu.';
+export const MESSAGE_DELAI = 'Délai dépassé : le serveur n\'a pas répondu.';
 
 /**
  * Outcome of a failed recording call: an exception (no answer) or an aborted call, a status 0,
@@ -181,7 +181,7 @@ export function notificationReseau(enLigne: boolean, maintenant: Date, enAttente
       famille: 'caisse',
       ton: 'alerte',
       titre: 'Poste hors ligne',
-      detail: 'Les ventes continuent : elles sont gardées sur le poste et partiront au retour du réseau.',
+      detail: 'Les ventes continuent : elles sont gardées sur le poste et partiront au retour du réseau.',
     };
   }
   const n: NotificationFile = { cle: `reseau:retour:${minute}`, famille: 'caisse', ton: 'succes', titre: 'Réseau retrouvé' };
@@ -237,7 +237,7 @@ export function ligneEtatSynchro(enLigne: boolean, enAttente: number, refusees: 
   const parties: string[] = [];
   if (refusees > 0) parties.push(`${pluriel(refusees, 'vente refusée', 'ventes refusées')} à régulariser`);
   if (enAttente > 0) parties.push(pluriel(enAttente, 'vente à synchroniser', 'ventes à synchroniser'));
-  if (parties.length === 0) return 'Tout est synchronisé : aucune vente n\'attend le serveur.';
+  if (parties.length === 0) return 'Tout est synchronisé : aucune vente n\'attend le serveur.';
   const ligne = parties.join(' — ');
   return refusees === 0 ? `Connexion rétablie — ${ligne}` : ligne;
 }
@@ -246,8 +246,8 @@ export function ligneEtatSynchro(enLigne: boolean, enAttente: number, refusees: 
 export function ligneAutresEspaces(n: number): string | null {
   if (n <= 0) return null;
   return n === 1
-    ? '1 autre vente attend dans un autre espace : rouvrez cet espace pour la synchroniser.'
-    : `${n} autres ventes attendent dans un autre espace : rouvrez cet espace pour les synchroniser.`;
+    ? '1 autre vente attend dans un autre espace : rouvrez cet espace pour la synchroniser.'
+    : `${n} autres ventes attendent dans un autre espace : rouvrez cet espace pour les synchroniser.`;
 }
 
 /** Below a list that shows only the oldest sales of a long queue: how many more there are; null

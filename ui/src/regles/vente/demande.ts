@@ -82,5 +82,5 @@ export function refusQuantite(
   const besoin = arrondir2(autres + quantiteDeBase({ ...ligne, quantity: quantite }));
   if (besoin <= produit.available) return null;
   const reste = Math.max(0, arrondir2(produit.available - autres));
-  return `Stock insuffisant pour « ${produit.name} » : ${formaterQuantite(reste)} ${uniteAccordee(produit.unit, reste)} disponible(s).`;
+  return `Stock insuffisant pour « ${produit.name} » : ${formaterQuantite(reste)} ${uniteAccordee(produit.unit, reste)} disponible(s).`;
 }

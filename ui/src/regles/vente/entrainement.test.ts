@@ -16,7 +16,7 @@ describe('training sale', () => {
       "Le ticket est sorti, marqué « entraînement », et le tiroir s'est ouvert. Rien n'a été enregistré, le stock n'a pas bougé.",
     );
     expect(resultatEntrainement({ imprime: false, erreur: 'Imprimante hors ligne.' })).toBe(
-      "Le ticket n'est pas sorti : Imprimante hors ligne. Rien n'a été enregistré.",
+      "Le ticket n'est pas sorti : Imprimante hors ligne. Rien n'a été enregistré.",
     );
   });
 });

@@ -15,7 +15,7 @@ export const ARTICLES_EXEMPLE: readonly ArticleEntrainement[] = [
   { id: 'exemple-c', name: "Article d'exemple C", unitPrice: 2500 },
 ];
 
-export const NOTE_EXEMPLES = "Le comptoir est encore vide : ces articles d'exemple n'existent que pour l'entraînement.";
+export const NOTE_EXEMPLES = "Le comptoir est encore vide : ces articles d'exemple n'existent que pour l'entraînement.";
 
 /** Up to 12 catalogue products priced above 0, else the three example articles. */
 export function articlesEntrainement(catalogue: readonly Pick<ProduitCatalogue, 'id' | 'name' | 'unitPrice'>[]): {
@@ -35,5 +35,5 @@ export function resultatEntrainement(issue: { imprime: true; tiroir: boolean } |
   if ('sansImprimante' in issue) {
     return "Sans imprimante de tickets, le ticket s'affiche ici. Rien n'a été enregistré, le stock n'a pas bougé.";
   }
-  return `Le ticket n'est pas sorti : ${issue.erreur} Rien n'a été enregistré.`;
+  return `Le ticket n'est pas sorti : ${issue.erreur} Rien n'a été enregistré.`;
 }

@@ -100,7 +100,7 @@ export function avertissementSalle(produit: ProduitCatalogue, reserve: number, b
     ton: 'alerte',
     titre: `« ${produit.name} » est servi en salle`,
     detail:
-      'Toute la quantité en base est déjà servie en salle. Si vous avez l\'article en main, le stock est sous-compté : faites-le compter.',
+      'Toute la quantité en base est déjà servie en salle. Si vous avez l\'article en main, le stock est sous-compté : faites-le compter.',
   };
 }
 

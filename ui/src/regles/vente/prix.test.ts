@@ -46,7 +46,7 @@ describe('prixAvecOptions', () => {
   it('refuses a negative price', () => {
     expect(prixAvecOptions(burger, ['o-sans'], null)).toEqual({
       ok: false,
-      message: 'Le prix de « Burger » avec ces options serait négatif : vérifiez les suppléments.',
+      message: 'Le prix de « Burger » avec ces options serait négatif : vérifiez les suppléments.',
     });
   });
 
@@ -63,8 +63,8 @@ describe('options dialog', () => {
     [['o-simple', 'o-simple'], 'Une option est choisie deux fois pour « Burger ».'],
     [['o-simple', 'o-inconnue'], "Une option choisie n'est pas proposée pour « Burger »."],
     [[], 'Choisissez « Taille » pour « Burger ».'],
-    [['o-simple', 'o-double'], '« Taille » : un seul choix pour « Burger ».'],
-    [['o-simple', 'o-fromage', 'o-oeuf', 'o-sans'], '« Suppléments » : 2 choix au plus pour « Burger ».'],
+    [['o-simple', 'o-double'], '« Taille » : un seul choix pour « Burger ».'],
+    [['o-simple', 'o-fromage', 'o-oeuf', 'o-sans'], '« Suppléments » : 2 choix au plus pour « Burger ».'],
   ])('%j → %j', (ids, attendu) => {
     expect(verifierOptions(burger, ids)).toBe(attendu);
   });

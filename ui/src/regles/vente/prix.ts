@@ -55,7 +55,7 @@ export function prixAvecOptions(
   const ajouts = choisies.filter((c) => c.groupe.stockEffect === 'add').reduce((s, c) => s + c.option.priceDelta, 0);
   const prix = arrondir2(base + ajouts);
   if (prix < 0) {
-    return refus(`Le prix de « ${produit.name} » avec ces options serait négatif : vérifiez les suppléments.`);
+    return refus(`Le prix de « ${produit.name} » avec ces options serait négatif : vérifiez les suppléments.`);
   }
   return reussite(prix);
 }
@@ -110,8 +110,8 @@ export function verifierOptions(produit: ProduitCatalogue, optionIds: readonly s
     const max = maximumGroupe(groupe);
     if (max !== null && n > max) {
       return max === 1
-        ? `« ${groupe.name} » : un seul choix pour « ${nom} ».`
-        : `« ${groupe.name} » : ${max} choix au plus pour « ${nom} ».`;
+        ? `« ${groupe.name} » : un seul choix pour « ${nom} ».`
+        : `« ${groupe.name} » : ${max} choix au plus pour « ${nom} ».`;
     }
   }
   return null;

@@ -105,7 +105,7 @@ describe('verifierPanier', () => {
     [[ligne({ unitPrice: -1 })], 'Le prix ne peut pas être négatif.'],
     [
       [ligne({ available: 10, quantity: 5 }), ligne({ available: 10, quantity: 1, packagingId: 'k', packagingContent: 6 })],
-      'Stock insuffisant pour « Jus » : 10 bouteilles disponible(s).',
+      'Stock insuffisant pour « Jus » : 10 bouteilles disponible(s).',
     ],
     [[ligne({ available: 10, quantity: 4 }), ligne({ available: 10, quantity: 1, packagingId: 'k', packagingContent: 6 })].slice(0, 1), null],
     [[ligne({ available: 0, quantity: 4, tracksStock: false })], null],

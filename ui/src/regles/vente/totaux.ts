@@ -62,7 +62,7 @@ export function verifierPanier(lignes: readonly LignePanier[]): string | null {
   }
   for (const { ligne, quantite } of parProduit.values()) {
     if (quantite > ligne.available) {
-      return `Stock insuffisant pour « ${ligne.productName} » : ${formaterQuantite(ligne.available)} ${uniteAccordee(ligne.unit, ligne.available)} disponible(s).`;
+      return `Stock insuffisant pour « ${ligne.productName} » : ${formaterQuantite(ligne.available)} ${uniteAccordee(ligne.unit, ligne.available)} disponible(s).`;
     }
   }
   return null;

@@ -28,7 +28,7 @@ function RapportZ() {
   if (r.phase === 'indisponible') {
     return (
       <div class="pile">
-        <p>Le rapport de la caisse est indisponible. La clôture reste possible : la base calculera l'attendu.</p>
+        <p>Le rapport de la caisse est indisponible. La clôture reste possible : la base calculera l'attendu.</p>
         <div><button type="button" onClick={() => void chargerRapport()}>Recalculer</button></div>
       </div>
     );
@@ -70,7 +70,7 @@ function Confirmation() {
   const compte = compteSaisi.value.trim() === '' ? null : lireMontant(compteSaisi.value);
   return (
     <Dialogue
-      titre={`Clôturer la caisse ${s.code} ?`}
+      titre={`Clôturer la caisse ${s.code} ?`}
       confirmer="Clôturer"
       annuler="Revenir"
       occupe={clotureEnCours.value}
@@ -82,10 +82,10 @@ function Confirmation() {
     >
       <p>
         {compte === null
-          ? 'Aucun montant compté : la caisse sera close sans comptage. Plus aucune vente ne pourra y être encaissée.'
+          ? 'Aucun montant compté : la caisse sera close sans comptage. Plus aucune vente ne pourra y être encaissée.'
           : 'Le montant compté et l\'écart seront figés. Plus aucune vente ne pourra être encaissée sur cette caisse.'}
       </p>
-      <p class="montant">{compte === null ? 'Clôture sans comptage.' : `Compté : ${m(compte)}`}</p>
+      <p class="montant">{compte === null ? 'Clôture sans comptage.' : `Compté : ${m(compte)}`}</p>
       {erreurCloture.value && <p class="erreur" role="alert">{erreurCloture.value}</p>}
     </Dialogue>
   );

@@ -26,7 +26,7 @@ function ListeEcrans() {
   const occupe = actionEnCours.value !== null;
   return (
     <>
-      <p>Touchez l'écran où ouvrir l'affichage. Sur un autre écran que celui du caissier, il l'occupe en entier ; le vôtre ne sert qu'à un essai, dans une fenêtre.</p>
+      <p>Touchez l'écran où ouvrir l'affichage. Sur un autre écran que celui du caissier, il l'occupe en entier ; le vôtre ne sert qu'à un essai, dans une fenêtre.</p>
       {!lectureEnCours.value && erreurLecture.value === null && liste.length < 2 && (
         <p class="fen-note fen-attention">Un seul écran est branché sur ce poste. Branchez l'écran du client (HDMI, VGA ou USB), puis touchez « Actualiser ».</p>
       )}

@@ -27,7 +27,7 @@ function DialogueAnnulation({ reglement, fermer }: { reglement: Reglement; ferme
     if (fait) fermer();
   };
   return (
-    <Dialogue titre={`Annuler le règlement de ${montant} ?`} confirmer="Annuler le règlement" annuler="Garder le règlement" danger occupe={occupe} surConfirmer={() => void confirmer()} surAnnuler={fermer}>
+    <Dialogue titre={`Annuler le règlement de ${montant} ?`} confirmer="Annuler le règlement" annuler="Garder le règlement" danger occupe={occupe} surConfirmer={() => void confirmer()} surAnnuler={fermer}>
       <p>Le montant retourne au solde du client. Le règlement reste visible dans l'historique, barré, pour garder la trace de la correction.</p>
       <label class="clients-champ">
         Motif (facultatif)
@@ -41,7 +41,7 @@ function Historique() {
   const r = reglements.value;
   const [aAnnuler, setAAnnuler] = useState<Reglement | null>(null);
   if (r.phase === 'chargement') return <p class="discret">Chargement des règlements…</p>;
-  if (r.phase === 'erreur') return <p class="erreur" role="alert">Les règlements n'ont pas pu être lus : {r.message}</p>;
+  if (r.phase === 'erreur') return <p class="erreur" role="alert">Les règlements n'ont pas pu être lus : {r.message}</p>;
   if (r.valeur.length === 0) return <p class="discret">Aucun règlement pour ce client.</p>;
   const fuseau = fuseauEspace.value;
   return (
@@ -112,7 +112,7 @@ function Liste() {
   if (l.phase === 'erreur') {
     return (
       <div class="pile">
-        <p class="erreur" role="alert">Les clients n'ont pas pu être lus : {l.message}</p>
+        <p class="erreur" role="alert">Les clients n'ont pas pu être lus : {l.message}</p>
         <div><button type="button" onClick={() => void chargerClients()}>Réessayer</button></div>
       </div>
     );

@@ -83,8 +83,8 @@ export function DialogueAnnulation({ numero, fermer }: { numero: string; fermer(
     }
   };
   return (
-    <Voile titre={`Annuler le ticket ${numero}\u202f?`} fermer={() => !occupe && fermer()}>
-      <h2>Annuler le ticket {numero}{'\u202f'}?</h2>
+    <Voile titre={`Annuler le ticket ${numero} ?`} fermer={() => !occupe && fermer()}>
+      <h2>Annuler le ticket {numero} ?</h2>
       <p>La vente sort du chiffre de la caisse et le stock revient. L'annulation reste visible au journal avec son motif.</p>
       <label>
         Motif de l'annulation

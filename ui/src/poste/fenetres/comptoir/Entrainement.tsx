@@ -23,7 +23,7 @@ export function VenteEntrainement({ espace, passer }: { espace: Espace | null; p
   return (
     <div class="entrainement">
       <p class="entrainement-bandeau" role="status">
-        <strong>ENTRAÎNEMENT</strong> Vendez pour de faux : rien n'est enregistré, le stock ne bouge pas.
+        <strong>ENTRAÎNEMENT</strong> Vendez pour de faux : rien n'est enregistré, le stock ne bouge pas.
       </p>
       {exemples.value && <p class="discret">{NOTE_EXEMPLES}</p>}
       {phase.value === 'panier' && (
@@ -58,7 +58,7 @@ export function VenteEntrainement({ espace, passer }: { espace: Espace | null; p
       )}
       {phase.value === 'especes' && (
         <>
-          <p>Espèces · combien le client vous donne ?</p>
+          <p>Espèces · combien le client vous donne ?</p>
           <div class="entrainement-montants">
             {montantsProposes(total).map((x) => (
               <button type="button" key={x} class="montant" onClick={() => void payerEssai(x)}>

@@ -33,7 +33,7 @@ const chargements = courses();
 const cleDe = (espace: Espace) => `comptoir:${cleInstantane(espace)}`;
 
 export function banniereHorsLigne(enregistreLe: string, fuseau?: string): string {
-  return `Hors ligne — catalogue enregistré le ${dateHeureCourte(enregistreLe, fuseau)}. Le stock et l'encours des clients ne sont pas vérifiés : la base les contrôlera à la synchronisation.`;
+  return `Hors ligne — catalogue enregistré le ${dateHeureCourte(enregistreLe, fuseau)}. Le stock et l'encours des clients ne sont pas vérifiés : la base les contrôlera à la synchronisation.`;
 }
 
 function appliquer(c: Omit<ComptoirEnregistre, 'enregistreLe'>, reserve: ReadonlyMap<string, number>): void {
@@ -94,7 +94,7 @@ export async function chargerComptoir(): Promise<void> {
     const sauve = lireInstantaneComptoir(await lireInstantane(user.id, cleDe(espace)));
     if (!encore()) return;
     if (!sauve) {
-      chargement.value = { phase: 'erreur', message: `Le comptoir n'a pas pu être chargé : ${messageDe(e)}` };
+      chargement.value = { phase: 'erreur', message: `Le comptoir n'a pas pu être chargé : ${messageDe(e)}` };
       return;
     }
     appliquer(sauve, new Map());

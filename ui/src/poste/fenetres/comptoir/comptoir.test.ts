@@ -173,7 +173,7 @@ describe('encaissement', () => {
     ['remise au-delà du sous-total', () => { validerCode('200'); changerRemise('900'); recuSaisi.value = '800'; }, 'La remise dépasse le total de la vente.'],
     ['crédit sans client', () => { validerCode('200'); moyen.value = 'credit'; }, 'Une vente à crédit exige un client identifié.'],
     ['espèces insuffisantes', () => { validerCode('200'); recuSaisi.value = '500'; }, 'Le montant reçu est inférieur au total à payer.'],
-    ['stock dépassé', () => { validerCode('201'); validerCode('201'); validerCode('201'); recuSaisi.value = '30000'; }, 'Stock insuffisant pour « Régab » : 30 bouteilles disponible(s).'],
+    ['stock dépassé', () => { validerCode('201'); validerCode('201'); validerCode('201'); recuSaisi.value = '30000'; }, 'Stock insuffisant pour « Régab » : 30 bouteilles disponible(s).'],
   ])('refuse avant tout appel : %s', async (_, preparer, message) => {
     preparer();
     const avant = lignes.value;
@@ -215,7 +215,7 @@ describe('encaissement', () => {
     await encaisser();
     expect(appelsVente).toBe(0);
     expect(erreurPanneau.value).toBe(
-      "La vente n'a pas pu être conservée sur ce poste (Base en lecture seule.). Elle n'est PAS encaissée : ne remettez pas de ticket.",
+      "La vente n'a pas pu être conservée sur ce poste (Base en lecture seule.). Elle n'est PAS encaissée : ne remettez pas de ticket.",
     );
     expect(lignes.value).toHaveLength(1);
   });
@@ -260,7 +260,7 @@ describe('chargement', () => {
     expect(produits.value.map((p) => p.available)).toEqual([Infinity, Infinity]);
     expect(serviceJoignable.value).toBe(false);
     expect(banniereHorsLigne(instantaneDu.value!, 'Africa/Libreville')).toBe(
-      "Hors ligne — catalogue enregistré le 13/12/2026 19:30. Le stock et l'encours des clients ne sont pas vérifiés : la base les contrôlera à la synchronisation.",
+      "Hors ligne — catalogue enregistré le 13/12/2026 19:30. Le stock et l'encours des clients ne sont pas vérifiés : la base les contrôlera à la synchronisation.",
     );
   });
 
@@ -286,7 +286,7 @@ describe('chargement', () => {
     installerCoquilleDouble({});
     lecturesEnEchec = true;
     await chargerComptoir();
-    expect(chargement.value).toEqual({ phase: 'erreur', message: "Le comptoir n'a pas pu être chargé : Failed to fetch" });
+    expect(chargement.value).toEqual({ phase: 'erreur', message: "Le comptoir n'a pas pu être chargé : Failed to fetch" });
   });
 });
 
@@ -334,7 +334,7 @@ describe('au comptoir à l’heure de pointe', () => {
 
   it.each([
     ['24', 24, null, [['regab', null, 24, 800]]],
-    ['au-delà du stock', 31, 'Stock insuffisant pour « Régab » : 30 bouteilles disponible(s).', [['regab', null, 1, 800]]],
+    ['au-delà du stock', 31, 'Stock insuffisant pour « Régab » : 30 bouteilles disponible(s).', [['regab', null, 1, 800]]],
     ['0 retire la ligne', 0, null, []],
   ])('la quantité se tape au pavé : %s', (_, quantite, refus, attendu) => {
     validerCode('200');

@@ -96,12 +96,12 @@ async function mettreEnFile(vente: VenteEnFile): Promise<VenteFinie | null> {
     // Where the offline checkout benchmark stops its clock.
     performance.mark('vente-gardee');
   } catch (e) {
-    erreurPanneau.value = `La vente n'a pas pu être conservée sur ce poste (${messageDe(e)}). Elle n'est PAS encaissée : ne remettez pas de ticket.`;
+    erreurPanneau.value = `La vente n'a pas pu être conservée sur ce poste (${messageDe(e)}). Elle n'est PAS encaissée : ne remettez pas de ticket.`;
     return null;
   }
   journaliser.alerte(`vente ${vente.reference} encaissée hors ligne (${vente.numeroProvisoire})`);
   const fin = finir(vente, vente.numeroProvisoire, null, null, null);
-  annoncer({ ton: 'info', titre: 'Vente encaissée hors ligne', detail: 'Numéro provisoire : le numéro définitif arrivera au retour du réseau.' });
+  annoncer({ ton: 'info', titre: 'Vente encaissée hors ligne', detail: 'Numéro provisoire : le numéro définitif arrivera au retour du réseau.' });
   return fin;
 }
 
@@ -127,7 +127,7 @@ export async function encaisser(): Promise<void> {
       noter(true);
       fin = finir(vente, r.receiptNumber, r.saleId || null, r.total, r.changeDue);
       if (r.rejoue) {
-        annoncer({ ton: 'info', titre: `Ticket ${fin.affiche} déjà enregistré`, detail: 'La vente était bien passée : aucun doublon n\'a été créé.' });
+        annoncer({ ton: 'info', titre: `Ticket ${fin.affiche} déjà enregistré`, detail: 'La vente était bien passée : aucun doublon n\'a été créé.' });
       }
       // The stock it took comes back with the workspace changes the open counter follows.
     } else if (r.issue === 'reseau') {

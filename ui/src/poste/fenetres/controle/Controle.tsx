@@ -53,7 +53,7 @@ function Aujourdhui() {
   if (j.phase === 'erreur') {
     return (
       <div class="pile">
-        <p class="erreur" role="alert">Le contrôle n'a pas pu être lu : {j.message}</p>
+        <p class="erreur" role="alert">Le contrôle n'a pas pu être lu : {j.message}</p>
         <div><button type="button" onClick={() => void chargerJour()}>Réessayer</button></div>
       </div>
     );

@@ -143,7 +143,7 @@ function BonsDePreparation() {
         <h2 id="imprimante-bons">Bons de préparation</h2>
       </div>
       <p class="discret">
-        Chaque zone peut sortir sur sa propre imprimante : la cuisine sur celle de la cuisine, le bar sur celle du bar. Ce réglage est celui de ce poste ; « Pas sur ce poste » laisse la zone à un autre poste.
+        Chaque zone peut sortir sur sa propre imprimante : la cuisine sur celle de la cuisine, le bar sur celle du bar. Ce réglage est celui de ce poste ; « Pas sur ce poste » laisse la zone à un autre poste.
       </p>
       {lectureZones.value && <p class="discret" role="status">Lecture des zones…</p>}
       {erreurZones.value && <p class="erreur" role="alert">{erreurZones.value}</p>}

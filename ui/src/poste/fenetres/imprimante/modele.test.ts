@@ -45,7 +45,7 @@ describe('the printer window', () => {
     await ouvrir({ impression: { ...DEFAUT, imprimante: PDF.nom } });
     await imprimerTicketEssai();
     expect(avisAffiches.value).toMatchObject([
-      { ton: 'alerte', titre: "Ticket reçu par l'imprimante, sans doute pas imprimé", detail: 'Imprimante virtuelle : aucun ticket ne sortira.' },
+      { ton: 'alerte', titre: "Ticket reçu par l'imprimante, sans doute pas imprimé", detail: 'Imprimante virtuelle : aucun ticket ne sortira.' },
     ]);
   });
 

@@ -79,7 +79,7 @@ function Saisie() {
       }}
     >
       <h3>{p.name}</h3>
-      <p class="discret">{deja ? `Déjà compté : ${quantite(deja.compte, p.unit)} — la nouvelle saisie remplace l'ancienne.` : 'Pas encore compté.'}</p>
+      <p class="discret">{deja ? `Déjà compté : ${quantite(deja.compte, p.unit)} — la nouvelle saisie remplace l'ancienne.` : 'Pas encore compté.'}</p>
       <div class="saisie-pave">
         <div class="pile">
           <label class="pile">
@@ -165,7 +165,7 @@ function DialogueDivergence() {
             ))}
           </tbody>
         </table>
-        <p class="discret">« Appliquer mon comptage » fixe le stock à la quantité comptée. « Recompter » retire ces lignes : scannez-les de nouveau.</p>
+        <p class="discret">« Appliquer mon comptage » fixe le stock à la quantité comptée. « Recompter » retire ces lignes : scannez-les de nouveau.</p>
         <div class="dialogue-boutons">
           <button type="button" disabled={occupe.value} onClick={() => void recompter()}>Recompter ces produits</button>
           <button type="button" class="principal" disabled={occupe.value} onClick={() => void appliquerMonComptage()}>Appliquer mon comptage</button>
@@ -251,7 +251,7 @@ function ComptageOuvert() {
           surConfirmer={() => void abandonner()}
           surAnnuler={() => (abandonDemande.value = false)}
         >
-          <p>Les lignes saisies sont abandonnées ; le stock n'est pas modifié.</p>
+          <p>Les lignes saisies sont abandonnées ; le stock n'est pas modifié.</p>
           <p class="discret">{texteSaisies(lignes.value.length)}</p>
         </Dialogue>
       )}

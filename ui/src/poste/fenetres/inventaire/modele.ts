@@ -49,7 +49,7 @@ export async function chargerComptage(): Promise<void> {
     erreurComptage.value = null;
     comptageLu.value = true;
   } catch (e) {
-    if (encore()) erreurComptage.value = `Les comptages n'ont pas pu être lus : ${messageDe(e)}`;
+    if (encore()) erreurComptage.value = `Les comptages n'ont pas pu être lus : ${messageDe(e)}`;
   }
 }
 

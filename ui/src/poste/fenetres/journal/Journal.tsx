@@ -30,7 +30,7 @@ function DialogueAnnulation({ ticket, fermer }: { ticket: TicketJournal; fermer(
   };
   return (
     <Dialogue
-      titre={`Annuler le ticket ${numeroDuTicket(ticket)}\u202f?`}
+      titre={`Annuler le ticket ${numeroDuTicket(ticket)} ?`}
       confirmer="Annuler le ticket"
       annuler="Garder le ticket"
       danger
@@ -122,7 +122,7 @@ export function Journal() {
   if (!s) {
     return (
       <div class="centre-fenetre">
-        <p class="carte">Aucune caisse ouverte : le journal montre les tickets de la caisse en cours.</p>
+        <p class="carte">Aucune caisse ouverte : le journal montre les tickets de la caisse en cours.</p>
       </div>
     );
   }

@@ -24,7 +24,7 @@ function Annulation() {
     <div class="voile" role="dialog" aria-modal="true" aria-label="Annuler ce bon" onClick={(e) => e.target === e.currentTarget && fermerAnnulation()}>
       <div class="carte dialogue">
         <h2>Annuler ce bon</h2>
-        <p>{titre} — le bon quitte la passe. Les articles restent sur l'addition : pour les retirer, passez par la salle.</p>
+        <p>{titre} — le bon quitte la passe. Les articles restent sur l'addition : pour les retirer, passez par la salle.</p>
         <label>
           Motif
           <input value={a.motif} placeholder="Rupture, erreur de saisie…" onInput={(e) => saisirMotif(e.currentTarget.value)} />
@@ -84,7 +84,7 @@ export function Passe() {
       return (
         <div class="centre-fenetre">
           <div class="carte">
-            <p class="erreur">La passe n'a pas pu être lue : {erreur}</p>
+            <p class="erreur">La passe n'a pas pu être lue : {erreur}</p>
             <button type="button" onClick={() => void chargerPasse()}>Réessayer</button>
           </div>
         </div>

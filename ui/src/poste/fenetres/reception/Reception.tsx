@@ -247,7 +247,7 @@ function CommandeOuverte() {
         {o.lignes
           .filter((l) => !valides.includes(l))
           .map((l) => (
-            <li key={l.id} class="ligne-note refusee">Produit supprimé depuis la commande, à régler sur Quillmark web : {l.nom}.</li>
+            <li key={l.id} class="ligne-note refusee">Produit supprimé depuis la commande, à régler sur Quillmark web : {l.nom}.</li>
           ))}
         {valides.map((l, i) => {
           const p = produitDe(l.productId)!;

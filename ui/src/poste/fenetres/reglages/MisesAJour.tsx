@@ -49,7 +49,7 @@ export function SectionMisesAJour() {
       </button>
       {c && (
         <Dialogue
-          titre={`Installer la version ${c.version}\u202f?`}
+          titre={`Installer la version ${c.version} ?`}
           confirmer="Installer maintenant"
           annuler="Plus tard"
           surConfirmer={() => void installerMaintenant()}

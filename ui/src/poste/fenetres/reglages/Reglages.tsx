@@ -98,7 +98,7 @@ export function Reglages() {
         <h2 id="reglages-assistance">Assistance</h2>
         <p class="discret">Pour le support : un fichier texte avec les journaux du poste, sans mots de passe ni jetons.</p>
         <button type="button" disabled={exportEnCours.value} onClick={() => void exporterJournaux()}>Exporter les journaux</button>
-        {fichierJournaux.value && <p>Fichier écrit : {fichierJournaux.value}</p>}
+        {fichierJournaux.value && <p>Fichier écrit : {fichierJournaux.value}</p>}
       </section>
     </div>
   );

@@ -56,7 +56,7 @@ describe('section Mises à jour', () => {
     await demanderInstallation();
     await installerMaintenant();
     expect(echecInstallation.value).toBe(
-      'Installation interrompue\u202f: le paquet est signé par une autre clé que celle de Quillmark. Le poste reste en version 0.1.15.',
+      'Installation interrompue : le paquet est signé par une autre clé que celle de Quillmark. Le poste reste en version 0.1.15.',
     );
     expect(progression.value).toBeNull();
     expect(window.__DOUBLE__!.etat().redemarrages).toBe(1); // the station's state outlives the page: no second restart

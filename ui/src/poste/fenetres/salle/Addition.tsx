@@ -140,7 +140,7 @@ function Encaissement() {
     const ici = d.order.warehouseName ?? d.order.warehouseId;
     return (
       <p class="fen-attention">
-        Cette addition sort de l'entrepôt « {ici} » ; votre caisse est ouverte sur « {s.warehouseName ?? s.warehouseId} ». Encaissez-la depuis une caisse ouverte sur « {ici} ». Vous pouvez continuer à prendre la commande.
+        Cette addition sort de l'entrepôt « {ici} » ; votre caisse est ouverte sur « {s.warehouseName ?? s.warehouseId} ». Encaissez-la depuis une caisse ouverte sur « {ici} ». Vous pouvez continuer à prendre la commande.
       </p>
     );
   }
@@ -197,7 +197,7 @@ export function Addition() {
             ))}
           </div>
         )}
-        {fermee && <p class="fen-attention">Cette addition est close{o.cancelReason ? ` (motif : ${o.cancelReason})` : ''}. Elle reste consultable.</p>}
+        {fermee && <p class="fen-attention">Cette addition est close{o.cancelReason ? ` (motif : ${o.cancelReason})` : ''}. Elle reste consultable.</p>}
         <Lignes />
         <dl class="totaux">
           <div><dt>Total</dt><dd class="montant">{m(t.sousTotal)}</dd></div>

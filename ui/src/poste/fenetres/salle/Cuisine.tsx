@@ -16,7 +16,7 @@ export function Cuisine() {
     return (
       <section class="cuisine" aria-label="Envoi en cuisine">
         <h3>Envoi en cuisine</h3>
-        {erreur ? <p class="erreur">Envoi en cuisine indisponible : {erreur}</p> : <p class="discret">Lecture de l'envoi en cuisine…</p>}
+        {erreur ? <p class="erreur">Envoi en cuisine indisponible : {erreur}</p> : <p class="discret">Lecture de l'envoi en cuisine…</p>}
       </section>
     );
   }
@@ -38,9 +38,9 @@ export function Cuisine() {
   return (
     <section class="cuisine" aria-label="Envoi en cuisine">
       <h3>Envoi en cuisine</h3>
-      {erreur && <p class="erreur">Envoi en cuisine indisponible : {erreur}</p>}
+      {erreur && <p class="erreur">Envoi en cuisine indisponible : {erreur}</p>}
       {etat.zones.length === 0 ? (
-        <p class="fen-attention">Aucune zone de préparation : les bons ne partent vers aucune cuisine. Un responsable la crée sur Quillmark web, dans Paramètres › Restauration.</p>
+        <p class="fen-attention">Aucune zone de préparation : les bons ne partent vers aucune cuisine. Un responsable la crée sur Quillmark web, dans Paramètres › Restauration.</p>
       ) : lignes.length === 0 ? (
         <p class="discret">Tout est parti en cuisine.</p>
       ) : (
@@ -63,7 +63,7 @@ export function Cuisine() {
           {presentes.length > 1 && presentes.map((c) => (
             <label key={c} class="fen-bascule">
               <input type="checkbox" checked={tenues.has(c)} onChange={() => basculerRetenue(c)} />
-              <span>{LIBELLES_COURSES[c]} : faire attendre</span>
+              <span>{LIBELLES_COURSES[c]} : faire attendre</span>
             </label>
           ))}
           {blocage ? <p class="erreur">{blocage}</p> : <p class="cuisine-apercu">{apercuEnvoi(prevus)}</p>}

@@ -20,7 +20,7 @@ function Resultat({ issue }: { issue: IssueReglement }) {
   const regle = r.orderStatus !== 'ouverte';
   return (
     <Modale titre={r.rejoue ? `Ticket ${r.receiptNumber} déjà enregistré` : `Ticket ${r.receiptNumber} encaissé`} large>
-      <p>{regle ? "L'addition est réglée." : `Règlement partiel : reste à payer ${m(r.resteAPayer)} sur l'addition.`}</p>
+      <p>{regle ? "L'addition est réglée." : `Règlement partiel : reste à payer ${m(r.resteAPayer)} sur l'addition.`}</p>
       {r.changeDue > 0 && <p class="monnaie grande">Monnaie à rendre <span class="montant">{m(r.changeDue)}</span></p>}
       {issue.ticket ? (
         <div class="salle-ticket"><VueTicket document={ticketDeCaisse(issue.ticket, miseEnPage())} colonnes={miseEnPage().colonnes} /></div>

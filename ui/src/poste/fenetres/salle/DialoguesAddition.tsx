@@ -104,7 +104,7 @@ function Fusion() {
   };
   return (
     <Modale titre="Fusionner dans une autre addition">
-      <p class="discret">Les articles de cette addition rejoignent celle choisie ; cette table se libère.</p>
+      <p class="discret">Les articles de cette addition rejoignent celle choisie ; cette table se libère.</p>
       {cibles.length === 0 ? <p class="discret">Aucun choix possible.</p> : (
         <div class="fen-choix">
           {cibles.map((o) => (
@@ -143,8 +143,8 @@ function Annulation() {
   return (
     <Modale titre="Annuler cette addition ?">
       <p>{restent
-        ? 'Des articles restent à régler : seul un responsable peut annuler, et le motif est exigé (client parti sans payer, erreur…).'
-        : "L'addition ne porte rien à régler : la table redevient libre."}</p>
+        ? 'Des articles restent à régler : seul un responsable peut annuler, et le motif est exigé (client parti sans payer, erreur…).'
+        : "L'addition ne porte rien à régler : la table redevient libre."}</p>
       <label>
         {restent ? 'Motif' : 'Motif (facultatif)'}
         <textarea value={motif} maxLength={MOTIF_MAX + 50} onInput={(e) => setMotif(e.currentTarget.value)} />

@@ -46,7 +46,7 @@ function Plan() {
       return (
         <div class="centre-fenetre">
           <div class="carte">
-            <p class="erreur">La salle n'a pas pu être lue : {e.message}</p>
+            <p class="erreur">La salle n'a pas pu être lue : {e.message}</p>
             <button type="button" onClick={() => void chargerPlan()}>Réessayer</button>
           </div>
         </div>

@@ -27,7 +27,7 @@ export interface IssueReglement {
 export const SANS_VENTE = "La vente n'a pas été rendue par le serveur.";
 
 export function texteTicketIllisible(message: string): string {
-  return `Le ticket n'a pas pu être relu (${message}). La vente est bien encaissée : il se retrouve au Journal de la caisse.`;
+  return `Le ticket n'a pas pu être relu (${message}). La vente est bien encaissée : il se retrouve au Journal de la caisse.`;
 }
 
 /** Settles, then the receipt and drawer step; rejects with the service's refusal. */

@@ -96,7 +96,7 @@ function Panneau() {
         <dt>Valeur du stock</dt>
         <dd class="nombre">{montant(n.valeur)}</dd>
       </dl>
-      {n.unitCost === null && <p class="note">Aucun prix d'achat connu : la valeur est estimée au prix de vente.</p>}
+      {n.unitCost === null && <p class="note">Aucun prix d'achat connu : la valeur est estimée au prix de vente.</p>}
       <Correction />
     </div>
   );

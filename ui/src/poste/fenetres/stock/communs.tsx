@@ -49,7 +49,7 @@ export function EtatLecture() {
       </div>
     );
   }
-  if (!enLigne.value) return <p class="note">Hors ligne : les quantités affichées datent de la dernière lecture. Seule la vente fonctionne sans connexion.</p>;
+  if (!enLigne.value) return <p class="note">Hors ligne : les quantités affichées datent de la dernière lecture. Seule la vente fonctionne sans connexion.</p>;
   if (!stockLu.value) return <p class="discret" aria-busy="true">Lecture du stock…</p>;
   if (sansEntrepot.value) return <p class="note">{SANS_ENTREPOT}</p>;
   return null;

@@ -78,7 +78,7 @@ describe('stock window', () => {
     stock.recherche.value = 'regab';
     expect(stock.messageVide.value).toBe('Aucun produit ne correspond.');
     quantites.value = new Map([['regab', 50], ['castel', 50]]);
-    expect(stock.messageVide.value).toBe('Rien à racheter : tous les produits sont au-dessus de leur seuil.');
+    expect(stock.messageVide.value).toBe('Rien à racheter : tous les produits sont au-dessus de leur seuil.');
   });
 
   it('"Voir" on an alert shows its product, whatever the search or the filter hid', async () => {
@@ -102,7 +102,7 @@ describe('stock window', () => {
     expect(stock.confirmation.value).toMatchObject({ actuel: 12, nouveau: 9, ecart: -3 });
     await stock.confirmerCorrection((q, u) => `${q} ${u}`);
     expect(appels).toEqual([['corriger', 'regab', 9, 'casse']]);
-    expect(avisAffiches.value.map((a) => a.titre)).toEqual(['Stock corrigé : 9 bouteille · Régab 65 cl']);
+    expect(avisAffiches.value.map((a) => a.titre)).toEqual(['Stock corrigé : 9 bouteille · Régab 65 cl']);
   });
 
   it('checks the typed quantity, and offline tells which action waits', async () => {
@@ -114,7 +114,7 @@ describe('stock window', () => {
     serviceJoignable.value = false;
     await stock.demanderCorrection();
     expect(avisAffiches.value.map((a) => a.titre)).toEqual([
-      'Hors ligne : la correction du stock reprendra au retour du réseau. Seule la vente fonctionne sans connexion.',
+      'Hors ligne : la correction du stock reprendra au retour du réseau. Seule la vente fonctionne sans connexion.',
     ]);
     expect(appels).toEqual([]);
   });

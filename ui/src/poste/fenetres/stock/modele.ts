@@ -63,7 +63,7 @@ export const peutCorriger = computed(() => {
 /** What the empty list says. */
 export const messageVide = computed(() => {
   if (niveaux.value.length === 0) return 'Aucun produit à stock suivi dans cet espace.';
-  if (aRacheter.value && nombreFaibles.value === 0) return 'Rien à racheter : tous les produits sont au-dessus de leur seuil.';
+  if (aRacheter.value && nombreFaibles.value === 0) return 'Rien à racheter : tous les produits sont au-dessus de leur seuil.';
   return 'Aucun produit ne correspond.';
 });
 
@@ -129,7 +129,7 @@ export async function confirmerCorrection(formater: (q: number, unite: string) =
   occupe.value = true;
   try {
     await corrigerStock(espace, entrepotChoisi.value, c.produit.id, c.nouveau, motif.value);
-    annoncer({ ton: 'succes', titre: `Stock corrigé : ${formater(c.nouveau, c.produit.unit)} · ${c.produit.name}` });
+    annoncer({ ton: 'succes', titre: `Stock corrigé : ${formater(c.nouveau, c.produit.unit)} · ${c.produit.name}` });
     confirmation.value = null;
     saisieCorrection.value = '';
     motif.value = '';

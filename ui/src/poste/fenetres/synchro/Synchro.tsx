@@ -28,7 +28,7 @@ import {
 } from '../../racine/synchro';
 
 export const TEXTE_HORS_LIGNE =
-  'Vous pouvez continuer à encaisser. Les tickets portent un numéro provisoire ; le numéro définitif sera attribué au retour du réseau. Le stock n\'est pas vérifié hors ligne : une vente sur un article manquant sera refusée à la synchronisation.';
+  'Vous pouvez continuer à encaisser. Les tickets portent un numéro provisoire ; le numéro définitif sera attribué au retour du réseau. Le stock n\'est pas vérifié hors ligne : une vente sur un article manquant sera refusée à la synchronisation.';
 export const TEXTE_VIDE = 'Une vente encaissée sans réseau apparaît ici jusqu\'à ce que le serveur l\'ait enregistrée.';
 
 const montantVente = (v: VenteEnFile) => montant(v.total);

@@ -299,7 +299,7 @@ function Questions() {
     <>
       {suppr && (
         <Dialogue
-          titre={`Supprimer le point du ${dateHeureLongue(suppr.createdAt, fuseau())} ?`}
+          titre={`Supprimer le point du ${dateHeureLongue(suppr.createdAt, fuseau())} ?`}
           confirmer="Supprimer"
           annuler="Annuler"
           danger
@@ -312,7 +312,7 @@ function Questions() {
       )}
       {retour && (
         <Dialogue
-          titre={`Revenir au point du ${dateHeureLongue(retour.createdAt, fuseau())} ?`}
+          titre={`Revenir au point du ${dateHeureLongue(retour.createdAt, fuseau())} ?`}
           confirmer="Remplacer définitivement"
           annuler="Annuler"
           danger
@@ -321,13 +321,13 @@ function Questions() {
           surConfirmer={() => void confirmerRetourAuPoint()}
           surAnnuler={() => (pointARestaurer.value = null)}
         >
-          <p>L'espace est remis exactement dans l'état de ce point : tout ce qui a été saisi depuis est effacé. Un point de retour est pris juste avant.</p>
+          <p>L'espace est remis exactement dans l'état de ce point : tout ce qui a été saisi depuis est effacé. Un point de retour est pris juste avant.</p>
           <ConfirmationNom />
         </Dialogue>
       )}
       {remplacementDemande.value && fichier.value && (
         <Dialogue
-          titre={`Remplacer toutes les données de ${nomEspace.value} ?`}
+          titre={`Remplacer toutes les données de ${nomEspace.value} ?`}
           confirmer="Remplacer définitivement"
           annuler="Annuler"
           danger
@@ -358,7 +358,7 @@ export function EcranSauvegarde() {
     <div class="fenetre-contenu reglages ecran-sauvegarde">
       <div class="tete-sauvegarde">
         <button type="button" onClick={fermerEcranSauvegarde}>‹ Réglages du poste</button>
-        <h1>Espace : {nomEspace.value}</h1>
+        <h1>Espace : {nomEspace.value}</h1>
       </div>
       <p>
         Les points de sauvegarde restent dans Quillmark : ils disparaîtraient avec le compte. La copie écrite sur ce PC vous appartient, et c'est la
@@ -367,7 +367,7 @@ export function EcranSauvegarde() {
       {l.etat === 'lecture' && <p class="discret" role="status">Lecture des sauvegardes…</p>}
       {l.etat === 'erreur' && (
         <div class="note note-alerte" role="alert">
-          <p>Sauvegardes illisibles : {l.message}</p>
+          <p>Sauvegardes illisibles : {l.message}</p>
           <button type="button" onClick={() => void lireSauvegardes()}>Réessayer</button>
         </div>
       )}

@@ -189,7 +189,7 @@ describe('restauration depuis un fichier', () => {
 describe('sauvegarde du poste', () => {
   it('reprend un fichier de poste, l’annonce, puis demande la synchronisation de la file', async () => {
     await reprendrePoste(fichierDe('p.json', { format: 'quillmark-poste', version: 1, ventes: [1, 2].map((n) => ({ userId: '0f8fad5b-d9cb-469f-a165-70867728950e', espace: 'personnel', vente: { reference: `r${n}`, creeLe: '2026-12-14T08:00:00.000Z', statut: 'refusee', lignes: [{}] } })), reglages: { impression: {} } }));
-    expect(avis()).toEqual([['Sauvegarde du poste reprise', "2 vente(s) ajoutée(s) à la file ; réglages d'impression repris : vérifiez l'imprimante."]]);
+    expect(avis()).toEqual([['Sauvegarde du poste reprise', "2 vente(s) ajoutée(s) à la file ; réglages d'impression repris : vérifiez l'imprimante."]]);
     expect(synchroniser).toHaveBeenCalledTimes(1);
   });
 
