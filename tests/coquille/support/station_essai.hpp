@@ -66,9 +66,10 @@ struct FenetreX {
 // The station's windows by label (those that exist in X).
 std::map<std::string, FenetreX> fenetres_x();
 
-// Polls `condition` until true or `delai` has passed.
+// Polls `condition` until true or `delai` has passed. The bound is generous: a loaded machine
+// (a build beside the tests) can take seconds to answer a touch.
 template <class C>
-bool attendre(C condition, std::chrono::milliseconds delai = 10s) {
+bool attendre(C condition, std::chrono::milliseconds delai = 30s) {
   const auto fin = std::chrono::steady_clock::now() + delai;
   while (std::chrono::steady_clock::now() < fin) {
     if (condition()) return true;
