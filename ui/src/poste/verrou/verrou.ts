@@ -18,7 +18,7 @@ export const CLE_PASSAGE = 'quillmark-poste-passage';
 export const modeVerrou = signal<ModeVerrou>('ouvert');
 
 export const SANS_COPIE = 'Ce poste n\'a plus votre session : reconnectez-vous avec votre mot de passe.';
-export const SANS_PIN = 'Ce caissier n\'a plus de code PIN sur ce poste : connectez-vous avec le mot de passe.';
+export const SANS_PIN = 'Ce caissier n\'a plus de code PIN sur ce poste : connectez-vous avec le mot de passe.';
 
 /** The lock screen's cashiers: those with a PIN, in roster order. */
 export function caissiersAvecPin(roster: CaissierConnu[]): CaissierConnu[] {

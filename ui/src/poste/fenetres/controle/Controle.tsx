@@ -101,7 +101,7 @@ function Equipe() {
       {e.phase === 'chargement' && <p class="discret">Chargement du comparatif…</p>}
       {e.phase === 'erreur' && (
         <div class="pile">
-          <p class="erreur" role="alert">Le comparatif n'a pas pu être lu : {e.message}</p>
+          <p class="erreur" role="alert">Le comparatif n'a pas pu être lu : {e.message}</p>
           <div><button type="button" onClick={() => void chargerEquipe()}>Réessayer</button></div>
         </div>
       )}
@@ -142,7 +142,7 @@ function Equipe() {
         </>
       )}
       <p class="fen-note">
-        Une annulation est comptée pour la personne qui a émis le ticket, même si un responsable l'a annulé ensuite. L'écart de clôture est compté pour la personne qui tenait le tiroir : négatif, il manquait de l'argent.
+        Une annulation est comptée pour la personne qui a émis le ticket, même si un responsable l'a annulé ensuite. L'écart de clôture est compté pour la personne qui tenait le tiroir : négatif, il manquait de l'argent.
       </p>
     </>
   );
