@@ -3,7 +3,7 @@
 // the till for the current state as soon as it listens.
 
 import { batch, signal } from '@preact/signals';
-import { dansCoquille, ecouter, emettre } from '../pont/pont';
+import { ecouter, emettre } from '../pont/pont';
 import { etatRepos, lignesNouvelles, validerEtatAfficheur, type EtatAfficheur } from '../regles/afficheur/afficheur';
 
 export const EVENEMENT_ETAT = 'afficheur-etat';
@@ -26,7 +26,6 @@ export function recevoir(message: unknown): void {
 
 /** Listens to the till, then says it is ready; resolves with the function that stops listening. */
 export async function ecouterPoste(): Promise<() => void> {
-  if (!dansCoquille()) return () => {};
   const arreter = await ecouter<unknown>(EVENEMENT_ETAT, recevoir);
   await emettre('main', EVENEMENT_PRET).catch(() => {});
   return arreter;

@@ -3,7 +3,7 @@
 
 import { render } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
-import { dansCoquille, ecouter, emettre, version as lireVersion } from '../pont/pont';
+import { ecouter, emettre, version as lireVersion } from '../pont/pont';
 import { AffichageEtape } from './AffichageEtape';
 import { estEtape, EVENEMENT_ECOUTE, EVENEMENT_ETAPE, type Etape } from './etapes';
 import { initialiserTheme, refuserMenuContextuel } from '../theme/theme';
@@ -15,7 +15,6 @@ function Ouverture() {
 
   useEffect(() => {
     document.documentElement.setAttribute('data-pret', '');
-    if (!dansCoquille()) return;
     let arreter: (() => void) | undefined;
     let fini = false;
     void lireVersion().then((v) => !fini && setVersion(v));

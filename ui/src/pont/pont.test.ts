@@ -1,14 +1,15 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { installerNavigateurFactice } from '../essai/navigateurFactice';
 import { installerCoquilleDouble } from './double';
-import { adresseExterneAcceptee, dansCoquille, ecouter, emettre, HORS_COQUILLE, invoke, journal, ouvrir, version } from './pont';
+import { adresseExterneAcceptee, capacites, ecouter, emettre, HORS_COQUILLE, invoke, journal, ouvrir, version } from './pont';
 
 beforeEach(installerNavigateurFactice);
 
 describe('hors de la coquille', () => {
   it('refuse les commandes avec sa phrase et dégrade les autres services sans erreur', async () => {
-    expect(dansCoquille()).toBe(false);
-    await expect(invoke('caissiers_lister')).rejects.toThrow(HORS_COQUILLE);
+    expect(Object.values(capacites()).some(Boolean)).toBe(false);
+    await expect(invoke('tiroir_ouvrir')).rejects.toThrow(HORS_COQUILLE);
+    expect(await invoke('caissiers_lister')).toEqual([]);
     expect(await version()).toBeNull();
     const arreter = await ecouter('demarrage-ecoute', () => {});
     arreter();

@@ -1,20 +1,14 @@
-// The bridge between the pages and the station. This is the one module that knows whether the page
-// runs inside the station's shell (the injected `window.__QUILLMARK__`) or in an ordinary browser,
-// and the one place that decides what each facility does outside the shell:
-//
-//   commands        rejected with HORS_COQUILLE (callers choose their own fallback)
-//   events          listening and sending do nothing
-//   logger          silent
-//   opener          a new browser tab
-//   version         null (unknown)
-//   restart         a page reload
-//   notifications   the browser's Notification API when it exists
-//   launch links    none
+// The bridge between the pages and the station: the one module that knows whether the page runs
+// inside the station's shell (the injected `window.__QUILLMARK__`) or in an ordinary browser. It
+// chooses the page's `Station` once (station.ts: the shell's over the bridge, else the browser's of
+// navigateur.ts) and every other module goes through it, by `station()` or the functions below.
 //
 // Every failure reaches the caller as an `Error` whose message is the station's text, unchanged.
 
 import type { CoquilleQuillmark } from './coquille';
-import type { ArgumentsDe, NomCommande, ResultatDe } from './commandes';
+import type { NomCommande, ResultatDe } from './commandes';
+import { stationNavigateur } from './navigateur';
+import { enErreur, type ArgumentsCommande, type Capacites, type NiveauJournal, type Station } from './station';
 
 export type {
   CaissierConnu,
@@ -32,91 +26,103 @@ export type {
   ReglagesImpression,
 } from './commandes';
 export { EVENEMENT_PROGRESSION_MAJ } from './commandes';
+export { HORS_COQUILLE } from './navigateur';
+export type { Capacites, NiveauJournal, Station } from './station';
 
-export const HORS_COQUILLE = "Cette fonction n'existe que dans l'application du poste.";
+const TOUT: Capacites = { imprimante: true, afficheur: true, caissiers: true, machine: true, majs: true, liens: true };
 
-export type NiveauJournal = 'erreur' | 'alerte' | 'info';
-
-function coquille(): CoquilleQuillmark | undefined {
-  return typeof window === 'undefined' ? undefined : window.__QUILLMARK__;
+/** The station behind the shell's bridge. */
+export function stationCoquille(c: CoquilleQuillmark): Station {
+  const relaye = async <T>(appel: () => Promise<T>): Promise<T> => {
+    try {
+      return await appel();
+    } catch (e) {
+      throw enErreur(e);
+    }
+  };
+  return {
+    capacites: TOUT,
+    fenetre: c.fenetre,
+    invoke: (commande, ...args) => relaye(() => c.invoke((commande as string), (args[0] ?? {}) as Record<string, unknown>)),
+    ecouter: (evenement, gestionnaire) => relaye(() => c.listen(evenement, gestionnaire)),
+    emettre: (fenetre, evenement, charge) => relaye(() => c.emit(fenetre, evenement, charge)),
+    async version() {
+      try {
+        const v = await c.version();
+        return typeof v === 'string' && v !== '' ? v : null;
+      } catch {
+        return null;
+      }
+    },
+    journal(niveau, message) {
+      try {
+        c.journal(niveau, message).catch(() => {});
+      } catch {
+        // A failing log call never disturbs the page.
+      }
+    },
+    ouvrir: (url) => relaye(() => c.ouvrir(url)),
+    redemarrer: () => relaye(() => c.redemarrer()),
+    async permissionNotifications() {
+      try {
+        return await c.permissionNotifications();
+      } catch {
+        return 'denied';
+      }
+    },
+    async notifier(titre, corps) {
+      try {
+        await c.notifier(titre, corps);
+      } catch {
+        // Nothing to do: the notice centre keeps its own copy.
+      }
+    },
+    async liensDeLancement() {
+      const l = await c.liensDeLancement();
+      return Array.isArray(l) ? l.filter((u): u is string => typeof u === 'string') : [];
+    },
+  };
 }
 
-export function dansCoquille(): boolean {
-  return coquille() !== undefined;
+// The shell injects its bridge before any script of the page runs, so the first choice holds for
+// the page's life; unit tests install or remove a stand-in bridge between cases, which chooses again.
+let choix: { pour: CoquilleQuillmark | undefined; station: Station } | null = null;
+
+export function station(): Station {
+  const c = typeof window === 'undefined' ? undefined : window.__QUILLMARK__;
+  if (choix === null || choix.pour !== c) choix = { pour: c, station: c ? stationCoquille(c) : stationNavigateur() };
+  return choix.station;
+}
+
+/** What this page's station offers (see `Capacites`). */
+export function capacites(): Readonly<Capacites> {
+  return station().capacites;
 }
 
 /** The label of this page's window, or null outside the shell. */
 export function fenetre(): string | null {
-  return coquille()?.fenetre ?? null;
-}
-
-function enErreur(raison: unknown): Error {
-  if (raison instanceof Error) return raison;
-  if (typeof raison === 'string') return new Error(raison);
-  try {
-    return new Error(JSON.stringify(raison));
-  } catch {
-    return new Error(String(raison));
-  }
+  return station().fenetre;
 }
 
 /** Runs a station command. Arguments are omitted for the commands that take none. */
-export async function invoke<K extends NomCommande>(
-  commande: K,
-  ...args: keyof ArgumentsDe<K> extends never ? [] : [ArgumentsDe<K>]
-): Promise<ResultatDe<K>> {
-  const c = coquille();
-  if (!c) throw new Error(HORS_COQUILLE);
-  try {
-    return await c.invoke<ResultatDe<K>>(commande, (args[0] ?? {}) as Record<string, unknown>);
-  } catch (e) {
-    throw enErreur(e);
-  }
+export function invoke<K extends NomCommande>(commande: K, ...args: ArgumentsCommande<K>): Promise<ResultatDe<K>> {
+  return station().invoke(commande, ...args);
 }
 
-/** Listens to an event sent to this window; resolves with the function that stops listening. */
-export async function ecouter<T>(evenement: string, gestionnaire: (charge: T) => void): Promise<() => void> {
-  const c = coquille();
-  if (!c) return () => {};
-  try {
-    return await c.listen<T>(evenement, gestionnaire);
-  } catch (e) {
-    throw enErreur(e);
-  }
+export function ecouter<T>(evenement: string, gestionnaire: (charge: T) => void): Promise<() => void> {
+  return station().ecouter(evenement, gestionnaire);
 }
 
-/** Sends an event to the window with this label. */
-export async function emettre(fenetreCible: string, evenement: string, charge?: unknown): Promise<void> {
-  const c = coquille();
-  if (!c) return;
-  try {
-    await c.emit(fenetreCible, evenement, charge);
-  } catch (e) {
-    throw enErreur(e);
-  }
+export function emettre(fenetreCible: string, evenement: string, charge?: unknown): Promise<void> {
+  return station().emettre(fenetreCible, evenement, charge);
 }
 
-/** The application version, or null when it is unknown (outside the shell, or the call failed). */
-export async function version(): Promise<string | null> {
-  const c = coquille();
-  if (!c) return null;
-  try {
-    const v = await c.version();
-    return typeof v === 'string' && v !== '' ? v : null;
-  } catch {
-    return null;
-  }
+export function version(): Promise<string | null> {
+  return station().version();
 }
 
-/** Writes one line to the station's log; never fails, silent outside the shell. */
 export function journal(niveau: NiveauJournal, message: string): void {
-  const c = coquille();
-  if (!c) return;
-  try {
-    c.journal(niveau, message).catch(() => {});
-  } catch {
-    // A failing log call never disturbs the page.
-  }
+  station().journal(niveau, message);
 }
 
 export const journaliser = {
@@ -140,62 +146,20 @@ export function adresseExterneAcceptee(url: string): boolean {
 /** Opens an external page in the system browser (a new tab outside the shell). */
 export async function ouvrir(url: string): Promise<void> {
   if (!adresseExterneAcceptee(url)) throw new Error('Adresse externe refusée.');
-  const c = coquille();
-  if (!c) {
-    window.open(url, '_blank', 'noopener,noreferrer');
-    return;
-  }
-  try {
-    await c.ouvrir(url);
-  } catch (e) {
-    throw enErreur(e);
-  }
+  await station().ouvrir(url);
 }
 
 /** Restarts the station (outside the shell, reloads the page). */
-export async function redemarrer(): Promise<void> {
-  const c = coquille();
-  if (!c) {
-    window.location.reload();
-    return;
-  }
-  try {
-    await c.redemarrer();
-  } catch (e) {
-    throw enErreur(e);
-  }
+export function redemarrer(): Promise<void> {
+  return station().redemarrer();
 }
 
-export async function permissionNotifications(): Promise<'granted' | 'denied'> {
-  const c = coquille();
-  if (c) {
-    try {
-      return await c.permissionNotifications();
-    } catch {
-      return 'denied';
-    }
-  }
-  if (typeof Notification === 'undefined') return 'denied';
-  if (Notification.permission === 'granted') return 'granted';
-  if (Notification.permission === 'denied') return 'denied';
-  try {
-    return (await Notification.requestPermission()) === 'granted' ? 'granted' : 'denied';
-  } catch {
-    return 'denied';
-  }
+export function permissionNotifications(): Promise<'granted' | 'denied'> {
+  return station().permissionNotifications();
 }
 
-/** Shows a system notification; failures are silent (a notification is never essential). */
-export async function notifier(titre: string, corps: string): Promise<void> {
-  const c = coquille();
-  try {
-    if (c) await c.notifier(titre, corps);
-    else if (typeof Notification !== 'undefined' && Notification.permission === 'granted') {
-      new Notification(titre, { body: corps });
-    }
-  } catch {
-    // Nothing to do: the notice centre keeps its own copy.
-  }
+export function notifier(titre: string, corps: string): Promise<void> {
+  return station().notifier(titre, corps);
 }
 
 export const EVENEMENT_LIEN = 'deep-link://new-url';
@@ -205,15 +169,14 @@ export const EVENEMENT_LIEN = 'deep-link://new-url';
  * launched with. Rejects when the listener cannot be installed.
  */
 export async function ecouterLiens(gestionnaire: (urls: string[]) => void): Promise<() => void> {
-  const c = coquille();
-  if (!c) return () => {};
-  const arreter = await ecouter<unknown>(EVENEMENT_LIEN, (charge) => {
+  const s = station();
+  const arreter = await s.ecouter<unknown>(EVENEMENT_LIEN, (charge) => {
     const urls = Array.isArray(charge) ? charge.filter((u): u is string => typeof u === 'string') : [];
     if (urls.length > 0) gestionnaire(urls);
   });
   try {
-    const lancement = await c.liensDeLancement();
-    if (Array.isArray(lancement) && lancement.length > 0) gestionnaire(lancement);
+    const lancement = await s.liensDeLancement();
+    if (lancement.length > 0) gestionnaire(lancement);
   } catch {
     // The launch URL is a convenience; the event is the channel that matters.
   }

@@ -5,7 +5,7 @@
 
 import { effect, signal } from '@preact/signals';
 import {
-  dansCoquille,
+  capacites,
   ecouter,
   EVENEMENT_PROGRESSION_MAJ,
   invoke,
@@ -80,7 +80,6 @@ async function demander(mode: ModeRecherche): Promise<MiseAJourTrouvee | null> {
   etatPage.derniere = Date.now();
   rechercheEnCours.value = true;
   try {
-    if (!dansCoquille()) throw new Error(MAJ_HORS_POSTE);
     const m = await invoke('maj_rechercher', { delaiMs: DELAI_RECHERCHE_MS });
     erreurRecherche.value = null;
     miseAJour.value = m;
@@ -130,7 +129,7 @@ function relancerSiAncienne(): void {
 
 /** Starts the automatic checks of this page (in the station only); answers how to stop them. */
 export function demarrerRecherches(): () => void {
-  if (!dansCoquille()) return () => {};
+  if (!capacites().majs) return () => {};
   let horloge: ReturnType<typeof setInterval> | undefined;
   const premiere = setTimeout(() => {
     automatique();
@@ -163,7 +162,7 @@ export async function installerMiseAJour(
   version: string,
   suivre: (t: Telechargement, signatureVerifiee: boolean) => void,
 ): Promise<void> {
-  if (!dansCoquille()) throw new Error(MAJ_HORS_POSTE);
+  if (!capacites().majs) throw new Error(MAJ_HORS_POSTE);
   journaliser.info(`installation de la version ${version}`);
   let t = TELECHARGEMENT_VIDE;
   suivre(t, false);

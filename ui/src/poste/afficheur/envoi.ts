@@ -4,7 +4,7 @@
 // at once to an open display; a lost send is repaired by the next change or the display's request.
 
 import { effect, signal } from '@preact/signals';
-import { dansCoquille, emettre } from '../../pont/pont';
+import { emettre } from '../../pont/pont';
 import type { Devise } from '../../regles/commun/montants';
 import { etatAEnvoyer, type EtatAfficheur } from '../../regles/afficheur/afficheur';
 import { afficheurOuvert } from './etat';
@@ -59,7 +59,7 @@ export function etatAMontrer(): EtatAfficheur {
 /** Sends the current state to an open display; failures are ignored. */
 export function envoyerEtat(): void {
   const etat = etatAMontrer();
-  if (!dansCoquille() || !afficheurOuvert.value) return;
+  if (!afficheurOuvert.value) return;
   emettre('afficheur', EVENEMENT_ETAT, etat).catch(() => {});
 }
 

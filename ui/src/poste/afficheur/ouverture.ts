@@ -1,7 +1,7 @@
 // Opening and closing the customer display window, the memory of where it was open, and its return
 // at start: only on the same monitor, and only when that monitor is not the till's own.
 
-import { dansCoquille, ecouter, invoke, journaliser } from '../../pont/pont';
+import { ecouter, invoke, journaliser } from '../../pont/pont';
 import { ecrireLocal, lireLocal } from '../../commun/stockage';
 import { CLE_AFFICHEUR, ecranARouvrir, lireEcrans, lireMemoireAfficheur, type Ecran, type MemoireAfficheur } from '../../regles/afficheur/ecrans';
 import { messageDe } from '../donnees/joignable';
@@ -10,7 +10,7 @@ import { envoyerEtat } from './envoi';
 
 export const EVENEMENT_PRET = 'afficheur-pret';
 export const EVENEMENT_FERME = 'afficheur-ferme';
-export const HORS_POSTE = "L'écran client n'existe que dans le poste installé.";
+export { AFFICHEUR_HORS_POSTE as HORS_POSTE } from '../../pont/navigateur';
 
 /** Marks the display open and sends it the state (the send follows the flag when it changes). */
 function marquerOuvert(): void {
@@ -23,13 +23,11 @@ const retenir = (m: MemoireAfficheur) => ecrireLocal(CLE_AFFICHEUR, JSON.stringi
 
 /** The monitors of the machine; none outside the shell. */
 export async function listerEcrans(): Promise<Ecran[]> {
-  if (!dansCoquille()) return [];
   return lireEcrans(await invoke('ecrans_lister'));
 }
 
 /** Opens the display on a monitor (or moves it there) and shows the current state. */
 export async function ouvrirAfficheur(ecran: string | null): Promise<void> {
-  if (!dansCoquille()) throw new Error(HORS_POSTE);
   await invoke('afficheur_ouvrir', { ecran });
   ecranAfficheur.value = ecran;
   retenir({ ouvert: true, ecran });
@@ -38,7 +36,6 @@ export async function ouvrirAfficheur(ecran: string | null): Promise<void> {
 }
 
 export async function fermerAfficheur(): Promise<void> {
-  if (!dansCoquille()) return;
   await invoke('afficheur_fermer');
   afficheurOuvert.value = false;
   retenir({ ouvert: false, ecran: memoire().ecran });
@@ -49,7 +46,6 @@ export async function fermerAfficheur(): Promise<void> {
  * and the station say: ready (open, wants the state) and closed.
  */
 export async function veillerAfficheur(): Promise<void> {
-  if (!dansCoquille()) return;
   await Promise.all([
     ecouter(EVENEMENT_PRET, () => {
       ecranAfficheur.value = ecranAfficheur.value ?? memoire().ecran;
@@ -72,7 +68,7 @@ export async function veillerAfficheur(): Promise<void> {
 /** Reopens the display where it was at the last change, when that monitor is still there. */
 export async function rouvrirAfficheur(): Promise<void> {
   const m = memoire();
-  if (!dansCoquille() || !m.ouvert || m.ecran === null || afficheurOuvert.value) return;
+  if (!m.ouvert || m.ecran === null || afficheurOuvert.value) return;
   try {
     const ecran = ecranARouvrir(m, afficheurOuvert.value, await listerEcrans());
     if (ecran !== null) await ouvrirAfficheur(ecran);

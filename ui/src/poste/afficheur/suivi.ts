@@ -3,7 +3,7 @@
 // leaves the display with the counter's window; the display comes back at start where it was.
 
 import { effect, type ReadonlySignal } from '@preact/signals';
-import { dansCoquille } from '../../pont/pont';
+import { capacites } from '../../pont/pont';
 import { etat } from '../racine/etat';
 import { devise, nomDuCommerce } from '../racine/contexte';
 import { modeVerrou } from '../verrou/verrou';
@@ -24,7 +24,7 @@ export function suivreAfficheur(): () => void {
     suivreFenetreDuPanier(),
     suivreEnvoi(),
   ];
-  if (dansCoquille()) {
+  if (capacites().afficheur) {
     const veille = veillerAfficheur();
     let rouvert = false;
     arrets.push(

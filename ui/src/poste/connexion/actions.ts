@@ -1,7 +1,7 @@
 // The sign-in actions the screens call: password and Google. Both end in `apresConnexion` (the
 // cashier is recorded on the station and any lock is lifted).
 
-import { dansCoquille, ecouterLiens, journal, ouvrir } from '../../pont/pont';
+import { capacites, ecouterLiens, journal, ouvrir } from '../../pont/pont';
 import { configuration, pageDuSite } from '../hote/config';
 import { adresseConnexionGoogle, connecterAvecMotDePasse, echangerCodeGoogle } from '../donnees/authentification';
 import { apresConnexion } from '../racine/demarrage';
@@ -17,7 +17,7 @@ export function connexionGoogle(): ConnexionGoogle {
 
 export function initialiserConnexion(): void {
   google = new ConnexionGoogle({
-    dansCoquille,
+    liensDeRetour: () => capacites().liens,
     prefixeAutorisation: `${configuration.serviceUrl}/auth/v1/authorize?`,
     adresseAutorisation: () => adresseConnexionGoogle(pageDuSite('/auth/poste')),
     ouvrir,

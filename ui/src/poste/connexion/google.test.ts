@@ -21,7 +21,7 @@ function monter(surcharges: Partial<DependancesGoogle> = {}) {
   let liens: ((urls: string[]) => void) | null = null;
   let connexions = 0;
   const d: DependancesGoogle = {
-    dansCoquille: () => true,
+    liensDeRetour: () => true,
     prefixeAutorisation: PREFIXE,
     adresseAutorisation: async () => ({ url: `${PREFIXE}provider=google`, erreur: null }),
     ouvrir: async (u) => void ouverts.push(u),
@@ -54,7 +54,7 @@ describe('connexion Google', () => {
   });
 
   it("n'existe pas hors de l'application du poste", async () => {
-    const m = monter({ dansCoquille: () => false });
+    const m = monter({ liensDeRetour: () => false });
     await m.g.lancer();
     expect(m.g.erreur.value).toBe(HORS_POSTE);
     expect(m.ouverts).toEqual([]);

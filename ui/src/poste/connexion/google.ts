@@ -27,7 +27,8 @@ export const DELAI_ATTENTE_MS = 120_000;
 export const DELAI_ECHANGE_MS = 30_000;
 
 export interface DependancesGoogle {
-  dansCoquille(): boolean;
+  /** Whether the system browser can hand the sign-in back to this page. */
+  liensDeRetour(): boolean;
   /** The address of the hosted service's authorisation endpoint, ending with "?". */
   prefixeAutorisation: string;
   adresseAutorisation(): Promise<{ url: string | null; erreur: string | null }>;
@@ -56,7 +57,7 @@ export class ConnexionGoogle {
     const g = ++this.generation;
     this.arreterMinuterie();
     this.erreur.value = null;
-    if (!this.d.dansCoquille()) {
+    if (!this.d.liensDeRetour()) {
       this.finir(g, HORS_POSTE);
       return;
     }

@@ -4,7 +4,7 @@
 import { signal } from '@preact/signals';
 import type { Session, User } from '@supabase/supabase-js';
 import { lireProfil } from '../donnees/profils';
-import { dansCoquille, invoke, type CaissierConnu } from '../../pont/pont';
+import { invoke, type CaissierConnu } from '../../pont/pont';
 import { CLE_SESSION } from '../hote/coffre';
 
 export const utilisateur = signal<User | null>(null);
@@ -42,7 +42,6 @@ export function sessionDepuisTexte(texte: string | null): Session | null {
 
 /** The station roster; empty outside the shell. A failure rejects with the station's text. */
 export async function lireCaissiers(): Promise<CaissierConnu[]> {
-  if (!dansCoquille()) return [];
   return invoke('caissiers_lister');
 }
 
@@ -54,7 +53,6 @@ export async function lireNomProfil(userId: string): Promise<string | null> {
 export async function enregistrerCaissier(user: User): Promise<void> {
   const nom = await lireNomProfil(user.id);
   nomProfil.value = nom;
-  if (!dansCoquille()) return;
   try {
     await invoke('caissier_connecte', { userId: idMinuscule(user), nom: nomAffiche(nom, user.email) });
   } catch {

@@ -2,11 +2,10 @@
 // shell there are none; a snapshot that cannot be written is never an error for the cashier, but
 // the log keeps it (the next start without the network would miss it).
 
-import { dansCoquille, invoke, journaliser } from '../../pont/pont';
+import { invoke, journaliser } from '../../pont/pont';
 import { messageDe } from './joignable';
 
 export async function lireInstantane(userId: string, cle: string): Promise<unknown> {
-  if (!dansCoquille()) return null;
   try {
     return await invoke('instantane_lire', { userId, cle });
   } catch {
@@ -15,7 +14,6 @@ export async function lireInstantane(userId: string, cle: string): Promise<unkno
 }
 
 export function enregistrerInstantane(userId: string, cle: string, contenu: unknown): void {
-  if (!dansCoquille()) return;
   invoke('instantane_enregistrer', { userId, cle, contenu }).catch((e: unknown) => {
     journaliser.alerte(`instantané ${cle} non enregistré : ${messageDe(e)}`);
   });

@@ -4,7 +4,7 @@
 
 import { hote } from '../hote/client';
 import { appeler } from './joignable';
-import { dansCoquille, invoke, journaliser, version, type IdentitePoste } from '../../pont/pont';
+import { invoke, journaliser, version, type IdentitePoste } from '../../pont/pont';
 import type { Espace } from '../racine/espace';
 
 export type VerdictPoste =
@@ -57,7 +57,6 @@ function identitePoste(): Promise<IdentitePoste> {
 }
 
 export async function signalerPoste(espace: Espace): Promise<VerdictPoste> {
-  if (!dansCoquille()) return { statut: 'inconnu' };
   try {
     const [id, v] = await Promise.all([identitePoste(), version()]);
     const args: Record<string, unknown> = { p_poste: id.id, p_version: v ?? '' };

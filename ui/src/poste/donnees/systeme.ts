@@ -2,13 +2,12 @@
 // outside the station, where the words stay neutral.
 
 import { signal } from '@preact/signals';
-import { dansCoquille, invoke } from '../../pont/pont';
+import { invoke } from '../../pont/pont';
 import { lireSysteme, mot as motPour, type Mot, type Systeme } from '../../regles/commun/systeme';
 
 export const systeme = signal<Systeme | null>(null);
 
 export async function lireSystemeDuPoste(): Promise<void> {
-  if (!dansCoquille()) return;
   try {
     systeme.value = lireSysteme((await invoke('poste_identite')).systeme);
   } catch {

@@ -2,7 +2,7 @@
 // step 2 is a training sale; the welcome time is then kept so it is shown once.
 
 import { useEffect, useState } from 'preact/hooks';
-import { dansCoquille, invoke } from '../../pont/pont';
+import { capacites, invoke } from '../../pont/pont';
 import { ecrireLocal } from '../../commun/stockage';
 import { idMinuscule, nomAffiche, nomProfil, utilisateur } from '../connexion/session';
 import { CLE_ACCUEILLIE, espaceCourant, etat, roster } from '../racine/etat';
@@ -20,7 +20,7 @@ export function Caissiere() {
   const user = utilisateur.value;
   const [etape, setEtape] = useState<1 | 2>(1);
   useEffect(() => {
-    if (!user || !dansCoquille()) return;
+    if (!user || !capacites().caissiers) return;
     invoke('caissier_connecte', { userId: idMinuscule(user), nom: nomAffiche(nomProfil.value, user.email) })
       .then(() => relireRoster())
       .catch(() => {});

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { installerNavigateurFactice } from '../../essai/navigateurFactice';
 import { installerCoquilleDouble } from '../../pont/double';
-import { adaptateurCoffre, CLE_SESSION, stockageSession, stockageNavigateur } from './coffre';
+import { adaptateurCoffre, CLE_SESSION, stockageSession } from './coffre';
 
 beforeEach(installerNavigateurFactice);
 
@@ -30,9 +30,15 @@ describe('adaptateur du coffre', () => {
     await expect(adaptateurCoffre.setItem(CLE_SESSION, 'x')).rejects.toThrow('Coffre indisponible : disque plein');
   });
 
-  it('utilise le stockage du navigateur hors de la coquille', () => {
-    expect(stockageSession()).toBe(stockageNavigateur);
+  it('utilise le stockage du navigateur hors de la coquille', async () => {
+    await stockageSession().setItem(CLE_SESSION, 's');
+    expect(localStorage.getItem(CLE_SESSION)).toBe('s');
+    expect(await stockageSession().getItem(CLE_SESSION)).toBe('s');
+    await stockageSession().removeItem(CLE_SESSION);
+    expect(localStorage.getItem(CLE_SESSION)).toBeNull();
     installerCoquilleDouble({});
-    expect(stockageSession()).toBe(adaptateurCoffre);
+    await stockageSession().setItem(CLE_SESSION, 'v');
+    expect(window.__DOUBLE__!.etat().coffre[CLE_SESSION]).toBe('v');
+    expect(localStorage.getItem(CLE_SESSION)).toBeNull();
   });
 });

@@ -1,9 +1,10 @@
 // Where the hosted client keeps its session. In the shell: the station's session vault, reached by
-// coffre_lire / coffre_ecrire / coffre_effacer; outside it: the browser's local storage. A session
+// coffre_lire / coffre_ecrire / coffre_effacer, which outside the station answer from the browser's
+// local storage. A session
 // left in local storage by an older version is moved into the vault the first time it is read.
 
-import { dansCoquille, invoke } from '../../pont/pont';
-import { effacerLocal, ecrireLocal, lireLocal } from '../../commun/stockage';
+import { invoke } from '../../pont/pont';
+import { effacerLocal, lireLocal } from '../../commun/stockage';
 
 export const CLE_SESSION = 'quillmark-poste-session';
 
@@ -32,14 +33,8 @@ export const adaptateurCoffre: StockageSession = {
   },
 };
 
-export const stockageNavigateur: StockageSession = {
-  getItem: async (cle) => lireLocal(cle),
-  setItem: async (cle, valeur) => ecrireLocal(cle, valeur),
-  removeItem: async (cle) => effacerLocal(cle),
-};
-
 export function stockageSession(): StockageSession {
-  return dansCoquille() ? adaptateurCoffre : stockageNavigateur;
+  return adaptateurCoffre;
 }
 
 /** Reads the stored session text directly (start-up without network). */

@@ -1,7 +1,7 @@
 // Printing from the till page: receipts sent to the thermal printer or, without one, through the
 // browser's print dialog, and the drawer. A failure rejects with the station's sentence.
 
-import { dansCoquille, invoke } from '../../pont/pont';
+import { capacites, invoke } from '../../pont/pont';
 import { imprimanteDisponible } from '../../regles/impression/impression';
 import { assurerReglagesImpression, colonnesRouleau, reglagesImpression } from './reglages';
 import type { Document } from '../../regles/impression/document';
@@ -11,7 +11,7 @@ export type GenreImpression = 'ticket' | 'note' | 'preparation';
 export { assurerReglagesImpression, colonnesRouleau, oublierReglagesImpression, reglagesImpression } from './reglages';
 
 export function thermiqueDisponible(): boolean {
-  return imprimanteDisponible(dansCoquille(), reglagesImpression.value);
+  return imprimanteDisponible(capacites().imprimante, reglagesImpression.value);
 }
 
 /** Sends the document to the receipt printer; rejects with the station's sentence. */

@@ -1,14 +1,13 @@
 // The station's print settings as the till holds them: read once on first use (a failed read keeps
 // the defaults and is tried again on the next use), written whole after every change, the copy
-// updated only once the station has stored it. Outside the shell the defaults stand and writing is
-// refused.
+// updated only once the station has stored it. Outside the station the defaults stand and writing is
+// refused (pont/navigateur.ts).
 
 import { computed, signal } from '@preact/signals';
-import { dansCoquille, invoke } from '../../pont/pont';
+import { invoke } from '../../pont/pont';
+export { REGLAGE_HORS_POSTE as HORS_POSTE } from '../../pont/navigateur';
 import { colonnesPour } from '../../regles/impression/document';
 import { lireReglagesImpression, REGLAGES_IMPRESSION_DEFAUT, type ReglagesImpression } from '../../regles/impression/impression';
-
-export const HORS_POSTE = "Réglage impossible hors de l'application du poste.";
 
 export const reglagesImpression = signal<ReglagesImpression>({ ...REGLAGES_IMPRESSION_DEFAUT, routesBons: [] });
 /** The roll's width in characters, for every ticket this station prints or shows. */
@@ -18,7 +17,7 @@ let lus = false;
 
 /** The settings, read from the station on first use. */
 export function assurerReglagesImpression(): Promise<ReglagesImpression> {
-  if (lus || !dansCoquille()) return Promise.resolve(reglagesImpression.value);
+  if (lus) return Promise.resolve(reglagesImpression.value);
   lecture ??= invoke('impression_reglages_lire')
     .then((r) => {
       reglagesImpression.value = lireReglagesImpression(r);
@@ -34,7 +33,6 @@ export function assurerReglagesImpression(): Promise<ReglagesImpression> {
 
 /** Stores the whole record; rejects with the station's message, leaving the copy as it was. */
 export async function enregistrerReglagesImpression(reglages: ReglagesImpression): Promise<void> {
-  if (!dansCoquille()) throw new Error(HORS_POSTE);
   await invoke('impression_reglages_enregistrer', { reglages });
   reglagesImpression.value = reglages;
 }

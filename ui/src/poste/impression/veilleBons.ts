@@ -5,7 +5,7 @@
 
 import { computed, effect, untracked } from '@preact/signals';
 import { ecrireLocal, lireLocal } from '../../commun/stockage';
-import { dansCoquille, journaliser } from '../../pont/pont';
+import { capacites, journaliser } from '../../pont/pont';
 import { titreBon } from '../../regles/impression/bons';
 import { bonsAImprimer, memoriser, pointDeDepart, purgerMemoire, type MemoireBons } from '../../regles/impression/bonsAuto';
 import { bonsAutoPossibles, zoneImprimable } from '../../regles/impression/impression';
@@ -102,14 +102,14 @@ export function suivreBonsAuto(): () => void {
     const espace = espaceCourant.value;
     const user = utilisateur.value;
     const r = reglagesImpression.value;
-    if (!dansCoquille() || etat.value.nom !== 'poste' || !espace || !user) return null;
+    if (!capacites().imprimante || etat.value.nom !== 'poste' || !espace || !user) return null;
     if (!reglagesEspace.value.modules.restauration || !r.bonsAuto || !bonsAutoPossibles(r)) return null;
     return { espace, cle: `${espace.kind === 'org' ? espace.organizationId : 'perso'}:${user.id}` };
   });
   const cle = computed(() => actif.value?.cle ?? null);
   // The settings are read once the till opens, so that the watcher can know it is on.
   effect(() => {
-    if (etat.value.nom === 'poste' && dansCoquille()) void untracked(assurerReglagesImpression).catch(() => {});
+    if (etat.value.nom === 'poste' && capacites().imprimante) void untracked(assurerReglagesImpression).catch(() => {});
   });
   return effect(() => {
     if (cle.value === null) return;

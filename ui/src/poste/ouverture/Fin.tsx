@@ -3,7 +3,7 @@
 import { useEffect } from 'preact/hooks';
 import { formaterMontant } from '../../regles/commun/montants';
 import { texteArticles, texteCaisse } from '../../regles/ouverture/pret';
-import { dansCoquille, invoke } from '../../pont/pont';
+import { capacites, invoke } from '../../pont/pont';
 import { idMinuscule, nomAffiche, nomProfil, utilisateur } from '../connexion/session';
 import { roster } from '../racine/etat';
 import { relireRoster } from '../racine/demarrage';
@@ -20,7 +20,7 @@ import {
 export function EcranCode({ retour, suite }: { retour?: () => void; suite(): void }) {
   const user = utilisateur.value;
   useEffect(() => {
-    if (!user || !dansCoquille()) return;
+    if (!user || !capacites().caissiers) return;
     // The cashier must be on the station's roster before a PIN can be set for her.
     invoke('caissier_connecte', { userId: idMinuscule(user), nom: nomAffiche(nomProfil.value, user.email) })
       .then(() => relireRoster())
@@ -31,7 +31,7 @@ export function EcranCode({ retour, suite }: { retour?: () => void; suite(): voi
   const fait = roster.value.some((c) => c.userId.toLowerCase() === id && c.aUnPin);
   return (
     <div class="assistant-page assistant-code">
-      {!dansCoquille() ? (
+      {!capacites().caissiers ? (
         <>
           <h1>Choisissez votre code.</h1>
           <p>Le code se choisit dans l'application du poste : il rouvre le poste sur votre session, sans mot de passe.</p>

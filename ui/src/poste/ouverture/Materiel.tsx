@@ -3,7 +3,7 @@
 import { useEffect } from 'preact/hooks';
 import { MOTIF_VIRTUELLE, descriptionImprimante } from '../../regles/impression/impression';
 import { resteAFaire, texteContinuer } from '../../regles/ouverture/materiel';
-import { dansCoquille } from '../../pont/pont';
+import { capacites } from '../../pont/pont';
 import { fuseau } from '../racine/contexte';
 import { mot } from '../donnees/systeme';
 import type { ContexteCommerce } from './modele';
@@ -19,7 +19,7 @@ function Imprimante({ c }: { c: ContexteCommerce }) {
   return (
     <section class="materiel-bloc" aria-labelledby="materiel-imprimante">
       <h2 id="materiel-imprimante">Imprimante des tickets</h2>
-      {!dansCoquille() ? (
+      {!capacites().imprimante ? (
         <p class="discret">L'imprimante thermique se règle depuis l'application du poste. Lancé dans un navigateur, le poste imprime par le dialogue d'impression.</p>
       ) : classees.length === 0 ? (
         <p class="discret">{mot('aucuneImprimante')}</p>
@@ -67,7 +67,7 @@ function Tiroir() {
         <p class="fait">Pas de tiroir : le poste n'en ouvrira pas.</p>
       ) : (
         <div class="rangee">
-          <button type="button" disabled={occupe || !dansCoquille()} onClick={() => void testerTiroir()}>Ouvrir le tiroir</button>
+          <button type="button" disabled={occupe || !capacites().imprimante} onClick={() => void testerTiroir()}>Ouvrir le tiroir</button>
           {m.tiroir === 'envoye' || m.tiroir === 'pas-ouvert' ? (
             <>
               <button type="button" disabled={occupe} onClick={() => void repondreTiroir('ouvert')}>Il s'est ouvert</button>

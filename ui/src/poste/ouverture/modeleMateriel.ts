@@ -4,7 +4,7 @@
 
 import { computed, signal } from '@preact/signals';
 import { ecrireLocal, lireLocal } from '../../commun/stockage';
-import { dansCoquille } from '../../pont/pont';
+import { capacites } from '../../pont/pont';
 import { colonnesRouleau, imprimerSurThermique, ouvrirTiroir } from '../impression/impression';
 import { classerImprimantes, choisirRoute, type ImprimanteInstallee } from '../../regles/impression/impression';
 import { premierTicket } from '../../regles/impression/tickets';
@@ -133,7 +133,7 @@ export function testerTiroir(): Promise<void> {
 export function repondreTiroir(reponse: 'ouvert' | 'aucun' | 'pas-ouvert'): Promise<void> {
   return une('tiroir', async () => {
     try {
-      if (reponse !== 'pas-ouvert' && dansCoquille()) {
+      if (reponse !== 'pas-ouvert' && capacites().imprimante) {
         await enregistrerReglagesImpression({ ...(await assurerReglagesImpression()), tiroirEspeces: reponse === 'ouvert' });
       }
       noter({ tiroir: reponse });

@@ -4,7 +4,7 @@
 
 import { signal } from '@preact/signals';
 import { ecrireLocal, lireLocal } from '../../commun/stockage';
-import { dansCoquille } from '../../pont/pont';
+import { capacites } from '../../pont/pont';
 import { CLE_MATERIEL, imprimanteConfirmee, lireMateriel, tiroirRegle } from '../../regles/ouverture/materiel';
 import { CLE_MISE_EN_SERVICE, cleEspaceMiseEnService, lireMiseEnService, type EtatPoste, type MiseEnService } from '../../regles/ouverture/miseEnService';
 import { compterInvitations, compterProduitsActifs } from '../donnees/ouverture';
@@ -58,7 +58,7 @@ export async function relireEtatPoste(espace: Espace, userId: string): Promise<v
   etatPoste.value = {
     produitsActifs: produits,
     imprimanteEtTiroir: imprimanteConfirmee(m) && tiroirRegle(m),
-    pin: dansCoquille() ? roster.value.some((c) => c.userId.toLowerCase() === userId.toLowerCase() && c.aUnPin) : null,
+    pin: capacites().caissiers ? roster.value.some((c) => c.userId.toLowerCase() === userId.toLowerCase() && c.aUnPin) : null,
     restauration,
     zonesRoutees: zones !== null && zones.every((z) => impression.routesBons.some((r) => r.zoneId === z.id)),
     secondEcran: ecrans.some((e) => !e.celuiDuPoste),

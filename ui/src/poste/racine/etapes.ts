@@ -4,7 +4,7 @@
 // reporting stops, and 450 ms later the station is asked to show the till.
 
 import { signal } from '@preact/signals';
-import { dansCoquille, ecouter, emettre, invoke, journaliser } from '../../pont/pont';
+import { ecouter, emettre, invoke, journaliser } from '../../pont/pont';
 import { ETAPES, EVENEMENT_ECOUTE, EVENEMENT_ETAPE, type Etape } from '../../demarrage/etapes';
 
 export const DELAI_FIN_OUVERTURE_MS = 450;
@@ -13,7 +13,6 @@ export const etapeOuverture = signal<Etape>('interface');
 let termine = false;
 
 function envoyer(etape: Etape): void {
-  if (!dansCoquille()) return;
   emettre('demarrage', EVENEMENT_ETAPE, etape).catch(() => {});
 }
 
@@ -38,7 +37,6 @@ export function terminerOuverture(): void {
   signalerEtape('pret');
   termine = true;
   setTimeout(() => {
-    if (!dansCoquille()) return;
     invoke('demarrage_termine').catch((e: Error) => journaliser.alerte(`écran d'ouverture non refermé : ${e.message}`));
   }, DELAI_FIN_OUVERTURE_MS);
 }

@@ -2,7 +2,7 @@
 // window, with the blocked screen's own progress lines.
 
 import { signal } from '@preact/signals';
-import { dansCoquille, version } from '../../pont/pont';
+import { capacites, version } from '../../pont/pont';
 import { AUCUNE_VERSION, MAJ_HORS_POSTE, texteEchecInstallation, texteEtapeObligatoire } from '../../regles/maj/maj';
 import { installerMiseAJour, rechercherMiseAJour } from '../accueil/miseAJour';
 import { messageDe } from '../donnees/joignable';
@@ -13,7 +13,7 @@ export const erreurObligatoire = signal<string | null>(null);
 export async function installerObligatoire(): Promise<void> {
   if (etapeObligatoire.peek() !== null) return;
   erreurObligatoire.value = null;
-  if (!dansCoquille()) {
+  if (!capacites().majs) {
     erreurObligatoire.value = MAJ_HORS_POSTE;
     return;
   }

@@ -1,7 +1,7 @@
 // Signing out ("Se déconnecter", "Changer de compte"): the stored space is forgotten, the cashier
 // and her own session copy leave the station, then the hosted client signs out.
 
-import { dansCoquille, invoke, journaliser } from '../../pont/pont';
+import { invoke, journaliser } from '../../pont/pont';
 import { effacerLocal } from '../../commun/stockage';
 import { deconnecterDuService } from '../donnees/authentification';
 import { messageDe } from '../donnees/joignable';
@@ -12,7 +12,7 @@ import { CLE_ESPACE } from './espace';
 export async function deconnecter(): Promise<void> {
   effacerLocal(CLE_ESPACE);
   const user = utilisateur.value;
-  if (user && dansCoquille()) {
+  if (user) {
     // Each step is best effort and the sign-out goes on whatever they answer, but a cashier or a
     // session copy left on the station is said in the log.
     await invoke('caissier_oublier', { userId: idMinuscule(user) }).catch((e: unknown) => {

@@ -1,6 +1,6 @@
 // Locking the till and unlocking it by PIN (the lock screen's actions).
 
-import { invoke, dansCoquille, journaliser } from '../../pont/pont';
+import { capacites, invoke, journaliser } from '../../pont/pont';
 import { arreterRafraichissement } from '../donnees/authentification';
 import { relireRoster } from '../racine/demarrage';
 import { nomAffiche, nomProfil, utilisateur, idMinuscule } from '../connexion/session';
@@ -12,7 +12,7 @@ export async function verrouiller(): Promise<void> {
   if (!user) return;
   const id = idMinuscule(user);
   let roster = await relireRoster();
-  if (dansCoquille() && !roster.some((c) => c.userId.toLowerCase() === id)) {
+  if (capacites().caissiers && !roster.some((c) => c.userId.toLowerCase() === id)) {
     try {
       await invoke('caissier_connecte', { userId: id, nom: nomAffiche(nomProfil.value, user.email) });
       roster = await relireRoster();

@@ -1,7 +1,7 @@
 // The window `client` ("Écran client"): where the customer display opens, and what it shows.
 
 import { untracked, useSignalEffect } from '@preact/signals';
-import { dansCoquille } from '../../../pont/pont';
+import { capacites } from '../../../pont/pont';
 import { descriptionEcran } from '../../../regles/afficheur/ecrans';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { afficheurOuvert, ecranAfficheur } from '../../afficheur/etat';
@@ -60,9 +60,9 @@ function ListeEcrans() {
 export function Client() {
   // Only the window becoming visible reads the list again, not the signals the reading touches.
   useSignalEffect(() => {
-    if (fenetreVisible.value === 'client' && dansCoquille()) untracked(() => void lireLesEcrans());
+    if (fenetreVisible.value === 'client' && capacites().afficheur) untracked(() => void lireLesEcrans());
   });
-  if (!dansCoquille()) {
+  if (!capacites().afficheur) {
     return (
       <div class="fenetre-contenu fen">
         <p>{HORS_POSTE}</p>

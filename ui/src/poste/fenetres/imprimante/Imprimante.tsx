@@ -2,7 +2,7 @@
 // printers of the preparation zones on this station.
 
 import { untracked, useSignalEffect } from '@preact/signals';
-import { dansCoquille } from '../../../pont/pont';
+import { capacites } from '../../../pont/pont';
 import {
   alerteImprimanteChoisie,
   bonsAutoPossibles,
@@ -172,14 +172,14 @@ function BonsDePreparation() {
 export function Imprimante() {
   // Only the window becoming visible (or the restaurant module) reads again, not what reading touches.
   useSignalEffect(() => {
-    if (fenetreVisible.value !== 'imprimante' || !dansCoquille()) return;
+    if (fenetreVisible.value !== 'imprimante' || !capacites().imprimante) return;
     const restaurant = reglagesEspace.value.modules.restauration;
     untracked(() => {
       void lireImprimantes();
       if (restaurant) void lireZones();
     });
   });
-  if (!dansCoquille()) {
+  if (!capacites().imprimante) {
     return (
       <div class="fenetre-contenu fen">
         <p>{HORS_POSTE}</p>

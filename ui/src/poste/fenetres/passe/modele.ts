@@ -9,7 +9,7 @@ import { titreBon } from '../../../regles/impression/bons';
 import type { Document } from '../../../regles/impression/document';
 import { imprimanteDeZone } from '../../../regles/impression/impression';
 import { COURSES, type StatutBon } from '../../../regles/salle/salle';
-import { dansCoquille, journaliser } from '../../../pont/pont';
+import { capacites, journaliser } from '../../../pont/pont';
 import { annoncer } from '../../composants/avis';
 import { suivreDirect, type EtatDirect } from '../../donnees/direct';
 import { messageDe } from '../../donnees/joignable';
@@ -85,7 +85,7 @@ export const DELAI_DIALOGUE_BON_MS = 50;
 export async function imprimerBon(bon: BonPasse, codeZone: string | null): Promise<void> {
   await assurerReglagesImpression();
   const doc = documentBon(bon, codeZone);
-  if (dansCoquille() && imprimanteDeZone(reglagesImpression.value, bon.zoneId) !== null) {
+  if (capacites().imprimante && imprimanteDeZone(reglagesImpression.value, bon.zoneId) !== null) {
     try {
       await imprimerBonSurZone(doc, bon.zoneId);
       annoncer({ ton: 'succes', titre: 'Bon envoyé à l\'imprimante', detail: titreBon(donneesBon(bon, codeZone)) });

@@ -1,6 +1,6 @@
 // The settings window ("Réglages du poste"): profile, backups, notifications, support.
 
-import { dansCoquille } from '../../../pont/pont';
+import { capacites } from '../../../pont/pont';
 import type { FamilleNotification } from '../../../regles/accueil/notifications';
 import { FormulaireProfil } from '../../profil/FormulaireProfil';
 import { changerPreferences, essayerNotification, preferences } from '../../notifications/centre';
@@ -76,7 +76,7 @@ function SectionNotifications() {
 }
 
 export function Reglages() {
-  if (!dansCoquille()) {
+  if (!capacites().machine) {
     return (
       <div class="fenetre-contenu">
         <p>{HORS_POSTE}</p>

@@ -1,13 +1,13 @@
 // The settings window's own actions: the log export for support.
 
 import { computed, signal } from '@preact/signals';
-import { dansCoquille, invoke } from '../../../pont/pont';
+import { invoke } from '../../../pont/pont';
 import { messageDe } from '../../donnees/joignable';
 import { annoncer } from '../../composants/avis';
 import { utilisateur } from '../../connexion/session';
 
 export const HORS_POSTE = 'Les réglages de la machine se règlent depuis l\'application du poste.';
-export const JOURNAUX_HORS_POSTE = 'Les journaux n\'existent que dans l\'application du poste.';
+export { JOURNAUX_HORS_POSTE } from '../../../pont/navigateur';
 
 // The export's path is shown to whoever made it, never to the next cashier at this station.
 const exporte = signal<{ userId: string | null; chemin: string } | null>(null);
@@ -21,7 +21,6 @@ export async function exporterJournaux(): Promise<void> {
   if (exportEnCours.value) return;
   exportEnCours.value = true;
   try {
-    if (!dansCoquille()) throw new Error(JOURNAUX_HORS_POSTE);
     const chemin = await invoke('journaux_exporter');
     exporte.value = { userId: utilisateur.value?.id ?? null, chemin };
     annoncer({ ton: 'succes', titre: 'Journaux exportés', detail: chemin });

@@ -3,7 +3,7 @@
 // export, taking a station file back). Every action ends with its notice.
 
 import { computed, signal } from '@preact/signals';
-import { dansCoquille, invoke } from '../../../../pont/pont';
+import { capacites, invoke } from '../../../../pont/pont';
 import {
   apercuFichier,
   avertissementPortee,
@@ -39,8 +39,8 @@ import { synchroniser } from '../../../racine/synchro';
 import { espaceCourant } from '../../../racine/etat';
 import { aLeDroit, cleEspace, type Espace } from '../../../racine/espace';
 
-export const FICHIER_HORS_POSTE = "Le fichier ne s'écrit que depuis l'application du poste.";
-export const POSTE_HORS_POSTE = "La sauvegarde du poste n'existe que dans l'application du poste.";
+export { FICHIER_HORS_POSTE, POSTE_HORS_POSTE } from '../../../../pont/navigateur';
+import { FICHIER_HORS_POSTE, POSTE_HORS_POSTE } from '../../../../pont/navigateur';
 
 /** Which screen of the settings window shows. */
 export const ecranReglages = signal<'reglages' | 'sauvegarde'>('reglages');
@@ -164,7 +164,8 @@ export async function sauvegarderMaintenant(): Promise<void> {
 export async function copierSurCePc(p: Point): Promise<void> {
   let chemin = '';
   const ok = await tenter(`copie:${p.id}`, async () => {
-    if (!dansCoquille()) throw new Error(FICHIER_HORS_POSTE);
+    // Refused before the point is read: the file could not be written anyway.
+    if (!capacites().machine) throw new Error(FICHIER_HORS_POSTE);
     const document = await lireDocument(p.id);
     chemin = await invoke('fichier_sauvegarde_ecrire', { nom: nomCopie(p.createdAt, new Date()), contenu: contenuCopie(document) });
   }, 'Copie impossible');
@@ -263,7 +264,7 @@ export const copiesLues = signal(false);
 export const occupePoste = signal<string | null>(null);
 
 export async function lireCopiesPoste(): Promise<void> {
-  if (!dansCoquille()) return;
+  if (!capacites().machine) return;
   try {
     copies.value = lireCopies(await invoke('poste_copies_etat'));
   } catch {
@@ -276,7 +277,7 @@ async function tenterPoste(cle: string, action: () => Promise<void>, echec: stri
   if (occupePoste.value !== null) return;
   occupePoste.value = cle;
   try {
-    if (!dansCoquille()) throw new Error(POSTE_HORS_POSTE);
+    if (!capacites().machine) throw new Error(POSTE_HORS_POSTE);
     await action();
   } catch (e) {
     annoncer({ ton: 'erreur', titre: echec, detail: messageDe(e) });
