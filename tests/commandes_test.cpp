@@ -2,11 +2,15 @@
 // dispatcher, and poste-commande's own contract.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "commandes/message.hpp"
 #include "commandes/permissions.hpp"
 #include "commandes/repartiteur.hpp"
+#include "commandes/table.hpp"
 #include "hors_ligne/portee.hpp"
 #include "impression/document.hpp"
 #include "impression/reglages.hpp"
@@ -15,6 +19,80 @@
 using poste::Json;
 
 namespace {
+
+// The pages' map of the commands (ui/src/pont/commandes.ts) is checked against the same file by the
+// interface's tests: a command or an argument renamed on one side only fails one of the two, naming
+// the command and the argument. `poste-commande --table` writes the file anew.
+TEST(SurfaceDeCommandes, TableConformeAuContratDesPages) {
+  const Json table = poste::table_en_json();
+  const Json contrat = Json::parse(essai::lire_fichier(std::filesystem::path(POSTE_SOURCES) / "tests/donnees/commandes.json"));
+  ASSERT_TRUE(contrat.is_array());
+  const auto nom = [](const Json& c) { return c.at("nom").get<std::string>(); };
+  for (std::size_t i = 0; i < std::max(table.size(), contrat.size()); ++i) {
+    if (i >= table.size()) {
+      ADD_FAILURE() << nom(contrat[i]) << " : dans commandes.json, absente de la table";
+      continue;
+    }
+    if (i >= contrat.size()) {
+      ADD_FAILURE() << nom(table[i]) << " : dans la table, absente de commandes.json";
+      continue;
+    }
+    const Json& t = table[i];
+    const Json& c = contrat[i];
+    ASSERT_EQ(nom(t), nom(c)) << "commande n°" << i + 1;
+    const Json& at = t.at("arguments");
+    const Json& ac = c.at("arguments");
+    for (std::size_t j = 0; j < std::max(at.size(), ac.size()); ++j) {
+      const std::string ta = j < at.size() ? at[j].dump() : "aucun";
+      const std::string ca = j < ac.size() ? ac[j].dump() : "aucun";
+      EXPECT_EQ(ta, ca) << nom(t) << " : argument n°" << j + 1 << " (table, commandes.json)";
+    }
+  }
+}
+
+// Refusals and answers the interface's stand-ins of the station give word for word
+// (tests/donnees/commandes_cas.json, run by ui/src/pont/station.test.ts too).
+class CasPartages : public ::testing::Test {
+ protected:
+  const Json doc_ = Json::parse(essai::lire_fichier(std::filesystem::path(POSTE_SOURCES) / "tests/donnees/commandes_cas.json"));
+
+  // Answers compared as JSON values, whatever the order of an object's members.
+  static nlohmann::json valeur(const Json& v) { return nlohmann::json::parse(v.dump()); }
+
+  void derouler(const Json& cas) {
+    essai::PosteEssai p;
+    int n = 0;
+    for (const auto& e : cas.at("etapes")) {
+      const std::string quoi = fmt::format("{} — étape {} : {}", cas.at("quoi").get<std::string>(), ++n,
+                                           e.at("commande").get<std::string>());
+      auto r = p.appeler(e.at("commande").get<std::string>(), e.at("arguments"));
+      if (e.contains("echec")) {
+        ASSERT_FALSE(r) << quoi;
+        EXPECT_EQ(r.error(), e.at("echec").get<std::string>()) << quoi;
+      } else {
+        ASSERT_TRUE(r) << quoi << " : " << r.error();
+        EXPECT_EQ(valeur(*r), valeur(e.at("reponse"))) << quoi;
+      }
+    }
+  }
+};
+
+TEST_F(CasPartages, RefusDeConversion) {
+  essai::PosteEssai p;
+  for (const auto& c : doc_.at("arguments")) {
+    auto r = p.appeler(c.at("commande").get<std::string>(), c.at("arguments"));
+    ASSERT_FALSE(r) << c.dump();
+    EXPECT_EQ(r.error(), c.at("echec").get<std::string>()) << c.dump();
+  }
+}
+
+TEST_F(CasPartages, CaissiersEtCodes) {
+  for (const auto& cas : doc_.at("caissiers")) derouler(cas);
+}
+
+TEST_F(CasPartages, ReglagesDImpression) {
+  for (const auto& cas : doc_.at("reglages")) derouler(cas);
+}
 
 TEST(SurfaceDeCommandes, NomInconnuOuMalEcritRefuse) {
   essai::PosteEssai p;

@@ -112,6 +112,16 @@ const std::vector<Commande>& table_des_commandes() {
   return table;
 }
 
+Json table_en_json() {
+  Json table = Json::array();
+  for (const auto& commande : table_des_commandes()) {
+    Json arguments = Json::array();
+    for (const auto& a : commande.arguments) arguments.push_back({{"cle", a.cle}, {"type", a.type->nom}});
+    table.push_back({{"nom", commande.nom}, {"arguments", std::move(arguments)}});
+  }
+  return table;
+}
+
 const Commande* trouver_commande(std::string_view nom) {
   const auto& table = table_des_commandes();
   auto it = std::ranges::find(table, nom, &Commande::nom);

@@ -30,6 +30,11 @@ struct Commande {
 
 const std::vector<Commande>& table_des_commandes();
 
+// What the pages see of the table, in its order: [{"nom", "arguments": [{"cle", "type"}]}], types by
+// their names in arguments.hpp. tests/donnees/commandes.json holds a copy that the station's tests
+// and the interface's both compare with their own side (poste-commande --table prints it).
+Json table_en_json();
+
 // nullptr when the name is not in the table (exact, case-sensitive match).
 const Commande* trouver_commande(std::string_view nom);
 

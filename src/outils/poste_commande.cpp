@@ -4,6 +4,7 @@
 //
 //   poste-commande [--fenetre LABEL] [--journal] COMMANDE [ARGUMENTS_JSON | -]
 //   poste-commande [--fenetre LABEL] [--journal] --flux
+//   poste-commande --table
 //
 // Prints the JSON answer on standard output and exits 0, or the failure text alone on standard
 // error and exits 1. Usage errors exit 2. "-" reads the arguments from standard input. --journal
@@ -13,6 +14,9 @@
 // {"commande": NAME, "arguments": {...}}, answering each with one line, {"ok": VALUE} or
 // {"erreur": TEXT}, in order, until the input ends: a page's bridge for a till driven outside its
 // window (the replay benchmark and crash campaign), with the station's start-up done once.
+//
+// --table prints the commands' names and arguments as the pages see them, without opening the
+// station (tests/donnees/commandes.json is that output).
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -21,6 +25,7 @@
 
 #include "commandes/message.hpp"
 #include "commandes/repartiteur.hpp"
+#include "commandes/table.hpp"
 #include "plateforme/console.hpp"
 #include "station/journal.hpp"
 #include "station/preparation.hpp"
@@ -62,6 +67,10 @@ int flux(poste::Repartiteur& repartiteur, const std::string& fenetre) {
 int main(int argc, char** argv) {
   poste::plateforme::flux_standard_binaires();
   const std::vector<std::string> args = poste::plateforme::arguments_programme(argc, argv);
+  if (args.size() == 1 && args[0] == "--table") {
+    std::cout << poste::table_en_json().dump(2) << '\n';
+    return 0;
+  }
   std::string fenetre = "main";
   bool journal_visible = false;
   std::size_t i = 0;

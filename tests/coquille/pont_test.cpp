@@ -89,48 +89,6 @@ TEST(Pont, LesFenetresNeQuittentPasLesPagesDuPoste) {
   }
 }
 
-// The interface's map of the commands (ui/src/pont/commandes.ts) names the station's commands, and
-// each one's arguments with their types, exactly as the table does.
-TEST(Pont, ContratDesCommandesAvecLInterface) {
-  // The interface's spelling of each argument type of the table.
-  const std::map<std::string_view, std::string_view> type_ts = {
-      {"string", "string"},        {"string or null", "string | null"}, {"u32", "number"},
-      {"Portee", "Portee"},        {"any value", "Json"},               {"Document", "Document"},
-      {"ReglagesImpression", "ReglagesImpression"},                   {"VenteEnFile", "VenteEnFile"},
-  };
-  using Signature = std::map<std::string, std::string>;  // argument → type
-  std::map<std::string, Signature> station;
-  for (const auto& commande : poste::table_des_commandes()) {
-    Signature& s = station[std::string(commande.nom)];
-    for (const auto& a : commande.arguments) {
-      ASSERT_TRUE(type_ts.contains(a.type->nom)) << "type sans équivalent dans l'interface : " << a.type->nom;
-      s[std::string(a.cle)] = type_ts.at(a.type->nom);
-    }
-  }
-
-  const std::string source = essai::lire_fichier(std::filesystem::path(POSTE_SOURCES) / "ui/src/pont/commandes.ts");
-  const auto debut = source.find("export interface Commandes {");
-  ASSERT_NE(debut, std::string::npos);
-  const std::string corps = source.substr(debut, source.find("\n}", debut) - debut);
-  const std::regex ligne(R"(\n\s*(\w+): Commande<(SansArgument|\{ (.*) \}), .+>;)");
-  const std::regex argument(R"(\s*(\w+): ([^;]+))");
-  std::map<std::string, Signature> interface;
-  for (std::sregex_iterator it(corps.begin(), corps.end(), ligne), fin; it != fin; ++it) {
-    Signature& s = interface[(*it)[1]];
-    const std::string arguments = (*it)[3];
-    for (std::sregex_iterator a(arguments.begin(), arguments.end(), argument); a != fin; ++a) s[(*a)[1]] = (*a)[2];
-  }
-  for (const auto& [nom, signature] : station) {
-    const auto it = interface.find(nom);
-    if (it == interface.end()) {
-      ADD_FAILURE() << nom << " absente de ui/src/pont/commandes.ts";
-      continue;
-    }
-    EXPECT_EQ(it->second, signature) << nom;
-  }
-  for (const auto& [nom, _] : interface) EXPECT_TRUE(station.contains(nom)) << nom << " absente de la table";
-}
-
 // The interface refuses outside the shell exactly the addresses the station refuses.
 TEST(Pont, MemesAdressesExternesQueLInterface) {
   const std::string source = essai::lire_fichier(std::filesystem::path(POSTE_SOURCES) / "ui/src/pont/pont.ts");

@@ -1,9 +1,9 @@
 // The station's commands as the interface sees them: one map from each command name to its named
-// arguments and its JSON result. `invoke` in pont.ts is typed from this map, so a misspelt command,
-// a missing argument or a misread result is a type error rather than a refusal at run time. The
+// arguments, with the station's names of their types, and its JSON result. `invoke` in pont.ts is
+// typed from this map, so a misspelt command, a missing argument or a misread result is a type
+// error rather than a refusal at run time. The
 // records that cross the bridge (the queued sale, the ticket document, the print settings) are the
-// rules' own types, so the commands, the page and the shell double share one shape; the station's
-// table names the same types (checked by the bridge test against src/commandes/table.cpp).
+// rules' own types, so the commands, the page and the shell double share one shape.
 
 import type { Document } from '../regles/impression/document';
 import type { ReglagesImpression } from '../regles/impression/impression';
@@ -68,9 +68,6 @@ export interface HistoriqueVente {
 /** Values whose shape belongs to another module of the interface stay open here. */
 type Json = unknown;
 
-type Commande<A, R> = { args: A; resultat: R };
-type SansArgument = Record<never, never>;
-
 /** What the page reads of a scope's queue on each refresh: the counts by state and the oldest
  * sales of each state, at most `limite` of each (the station never answers more than 200). */
 export interface ApercuFile {
@@ -79,48 +76,86 @@ export interface ApercuFile {
   ventes: VenteEnFile[];
 }
 
-export interface Commandes {
-  file_ajouter: Commande<{ portee: Portee; vente: VenteEnFile }, null>;
-  file_synchronisee: Commande<{ portee: Portee; reference: string; numeroDefinitif: string }, null>;
-  file_consigner: Commande<{ portee: Portee; vente: VenteEnFile }, null>;
-  file_remettre_en_attente: Commande<{ portee: Portee; reference: string }, null>;
-  file_retirer: Commande<{ portee: Portee; reference: string }, null>;
-  file_historique: Commande<{ portee: Portee; limite: number }, HistoriqueVente[]>;
-  file_compter_par_espace: Commande<{ userId: string }, [string, number][]>;
-  instantane_enregistrer: Commande<{ userId: string; cle: string; contenu: Json }, null>;
-  instantane_lire: Commande<{ userId: string; cle: string }, Json | null>;
-  impression_reglages_lire: Commande<SansArgument, ReglagesImpression>;
-  file_lire: Commande<{ portee: Portee }, VenteEnFile[]>;
-  file_apercu: Commande<{ portee: Portee; limite: number }, ApercuFile>;
-  impression_reglages_enregistrer: Commande<{ reglages: ReglagesImpression }, null>;
-  imprimantes_lister: Commande<SansArgument, Json[]>;
-  imprimer: Commande<{ document: Document }, null>;
-  imprimer_bon: Commande<{ document: Document; zoneId: string }, null>;
-  tiroir_ouvrir: Commande<SansArgument, null>;
-  coffre_lire: Commande<{ cle: string }, string | null>;
-  coffre_ecrire: Commande<{ cle: string; valeur: string }, null>;
-  coffre_effacer: Commande<{ cle: string }, null>;
-  caissiers_lister: Commande<SansArgument, CaissierConnu[]>;
-  caissier_connecte: Commande<{ userId: string; nom: string }, null>;
-  caissier_definir_pin: Commande<{ userId: string; pin: string }, null>;
-  caissier_verifier_pin: Commande<{ userId: string; pin: string }, VerdictPin>;
-  caissier_oublier: Commande<{ userId: string }, null>;
-  journaux_exporter: Commande<SansArgument, string>;
-  fichier_sauvegarde_ecrire: Commande<{ nom: string; contenu: string }, string>;
-  poste_copies_etat: Commande<SansArgument, Json>;
-  poste_copie_creer: Commande<SansArgument, null>;
-  poste_sauvegarde_exporter: Commande<SansArgument, string>;
-  poste_sauvegarde_importer: Commande<{ contenu: string }, Json>;
-  ecrans_lister: Commande<SansArgument, Json[]>;
-  afficheur_ouvrir: Commande<{ ecran: string | null }, null>;
-  afficheur_fermer: Commande<SansArgument, null>;
-  afficheur_ouvert: Commande<SansArgument, boolean>;
-  demarrage_termine: Commande<SansArgument, null>;
-  poste_identite: Commande<SansArgument, IdentitePoste>;
-  base_etat: Commande<SansArgument, EtatBase>;
-  maj_rechercher: Commande<{ delaiMs: number }, MiseAJourTrouvee | null>;
-  maj_installer: Commande<{ version: string }, null>;
+/** The station's names of its argument types (src/commandes/arguments.hpp and the records' own
+ * modules), and what a value of each is on this side. */
+export interface TypesArgument {
+  string: string;
+  'string or null': string | null;
+  u32: number;
+  'any value': Json;
+  Portee: Portee;
+  VenteEnFile: VenteEnFile;
+  Document: Document;
+  ReglagesImpression: ReglagesImpression;
 }
+export type NomType = keyof TypesArgument;
+
+/** One command: its arguments by key with the station's type names, and (as a type only) its result. */
+const commande =
+  <R>() =>
+  <const A extends Record<string, NomType>>(args: A): { args: A; resultat: R } => ({ args, resultat: undefined as R });
+const rien = <const A extends Record<string, NomType>>(args: A) => commande<null>()(args);
+
+/**
+ * The commands, argument by argument as the station's table has them; the interface's tests compare
+ * this map with tests/donnees/commandes.json, which the station's tests compare with the table.
+ */
+export const COMMANDES = {
+  file_ajouter: rien({ portee: 'Portee', vente: 'VenteEnFile' }),
+  file_synchronisee: rien({ portee: 'Portee', reference: 'string', numeroDefinitif: 'string' }),
+  file_consigner: rien({ portee: 'Portee', vente: 'VenteEnFile' }),
+  file_remettre_en_attente: rien({ portee: 'Portee', reference: 'string' }),
+  file_retirer: rien({ portee: 'Portee', reference: 'string' }),
+  file_historique: commande<HistoriqueVente[]>()({ portee: 'Portee', limite: 'u32' }),
+  file_compter_par_espace: commande<[string, number][]>()({ userId: 'string' }),
+  instantane_enregistrer: rien({ userId: 'string', cle: 'string', contenu: 'any value' }),
+  instantane_lire: commande<Json | null>()({ userId: 'string', cle: 'string' }),
+  impression_reglages_lire: commande<ReglagesImpression>()({}),
+  file_lire: commande<VenteEnFile[]>()({ portee: 'Portee' }),
+  file_apercu: commande<ApercuFile>()({ portee: 'Portee', limite: 'u32' }),
+  impression_reglages_enregistrer: rien({ reglages: 'ReglagesImpression' }),
+  imprimantes_lister: commande<Json[]>()({}),
+  imprimer: rien({ document: 'Document' }),
+  imprimer_bon: rien({ document: 'Document', zoneId: 'string' }),
+  tiroir_ouvrir: rien({}),
+  coffre_lire: commande<string | null>()({ cle: 'string' }),
+  coffre_ecrire: rien({ cle: 'string', valeur: 'string' }),
+  coffre_effacer: rien({ cle: 'string' }),
+  caissiers_lister: commande<CaissierConnu[]>()({}),
+  caissier_connecte: rien({ userId: 'string', nom: 'string' }),
+  caissier_definir_pin: rien({ userId: 'string', pin: 'string' }),
+  caissier_verifier_pin: commande<VerdictPin>()({ userId: 'string', pin: 'string' }),
+  caissier_oublier: rien({ userId: 'string' }),
+  journaux_exporter: commande<string>()({}),
+  fichier_sauvegarde_ecrire: commande<string>()({ nom: 'string', contenu: 'string' }),
+  poste_copies_etat: commande<Json>()({}),
+  poste_copie_creer: rien({}),
+  poste_sauvegarde_exporter: commande<string>()({}),
+  poste_sauvegarde_importer: commande<Json>()({ contenu: 'string' }),
+  ecrans_lister: commande<Json[]>()({}),
+  afficheur_ouvrir: rien({ ecran: 'string or null' }),
+  afficheur_fermer: rien({}),
+  afficheur_ouvert: commande<boolean>()({}),
+  demarrage_termine: rien({}),
+  poste_identite: commande<IdentitePoste>()({}),
+  base_etat: commande<EtatBase>()({}),
+  maj_rechercher: commande<MiseAJourTrouvee | null>()({ delaiMs: 'u32' }),
+  maj_installer: rien({ version: 'string' }),
+};
+
+type Table = typeof COMMANDES;
+
+/** Each command's argument types by key, for the stand-ins' conversion (arguments.ts). */
+export const ARGUMENTS: Record<string, Record<string, NomType>> = Object.fromEntries(
+  Object.entries(COMMANDES).map(([nom, c]) => [nom, c.args as Record<string, NomType>]),
+);
+
+export type Commandes = {
+  [K in keyof Table]: {
+    args: { -readonly [A in keyof Table[K]['args']]: TypesArgument[Table[K]['args'][A] & NomType] };
+    resultat: Table[K]['resultat'];
+  };
+};
 
 export type NomCommande = keyof Commandes;
 export type ArgumentsDe<K extends NomCommande> = Commandes[K]['args'];

@@ -5,8 +5,11 @@
 // text of an init script (`scriptDouble`), so neither body refers to anything outside itself. Its
 // state survives a page reload (session storage), as the station's does.
 
+import { pinComplet, PIN_MAL_FORME, PIN_MAX, PIN_MIN } from '../regles/pin/pin';
+import { REGLAGES_IMPRESSION_DEFAUT } from '../regles/impression/impression';
+import { verifierArguments } from './arguments';
+import { ARGUMENTS, type ReglagesImpression } from './commandes';
 import { creerFileMemoire, etatFileVide, type EtatFile, type FileMemoire } from './fileMemoire';
-import type { ReglagesImpression } from './commandes';
 
 export interface CaissierDouble {
   userId: string;
@@ -72,15 +75,31 @@ declare global {
   }
 }
 
-/**
- * Installs the double in this window. `fabriqueFile` is the queue model; browser pages receive it
- * as an argument, since the init script carries no imports.
- */
-export function installerCoquilleDouble(
-  options: OptionsDouble,
-  fabriqueFile: typeof creerFileMemoire = creerFileMemoire,
-  fileVide: typeof etatFileVide = etatFileVide,
-): void {
+/** The station's rules the double follows, owned elsewhere; browser pages receive them as an
+ * argument, since the init script carries no imports. */
+export interface OutilsDouble {
+  creerFileMemoire: typeof creerFileMemoire;
+  etatFileVide: typeof etatFileVide;
+  verifierArguments: typeof verifierArguments;
+  pinComplet: typeof pinComplet;
+  /** Each command's argument types, as the command map has them. */
+  arguments: Record<string, Record<string, string>>;
+  pin: { min: number; max: number; malForme: string };
+  reglagesDefaut: ReglagesImpression;
+}
+
+const OUTILS: OutilsDouble = {
+  creerFileMemoire,
+  etatFileVide,
+  verifierArguments,
+  pinComplet,
+  arguments: ARGUMENTS,
+  pin: { min: PIN_MIN, max: PIN_MAX, malForme: PIN_MAL_FORME },
+  reglagesDefaut: REGLAGES_IMPRESSION_DEFAUT,
+};
+
+/** Installs the double in this window. */
+export function installerCoquilleDouble(options: OptionsDouble, outils: OutilsDouble = OUTILS): void {
   const CLE = '__quillmark_double__';
   let etat: EtatDouble | null = null;
   try {
@@ -102,11 +121,11 @@ export function installerCoquilleDouble(
     copies: [...(options.copies ?? [])],
     afficheurOuvert: options.afficheurOuvert ?? false,
     reglagesImpression: null,
-    file: fileVide(),
+    file: outils.etatFileVide(),
     redemarrages: 0,
   });
   let e: EtatDouble = etat ? { ...neuf(), ...etat } : neuf();
-  const file: FileMemoire = fabriqueFile(() => e.file);
+  const file: FileMemoire = outils.creerFileMemoire(() => e.file);
   const sauver = () => {
     try {
       sessionStorage.setItem(CLE, JSON.stringify(e));
@@ -132,9 +151,9 @@ export function installerCoquilleDouble(
     },
     caissier_definir_pin: (a) => {
       const pin = texte(a, 'pin');
-      if (!/^[0-9]{4,6}$/.test(pin)) throw 'Le code PIN doit compter de 4 à 6 chiffres.';
+      if (!outils.pinComplet(pin, outils.pin.min, outils.pin.max)) throw outils.pin.malForme;
       const c = trouver(texte(a, 'userId'));
-      if (!c) throw 'Caissier inconnu sur ce poste.';
+      if (!c) throw "Caissier inconnu de ce poste : connectez-vous d'abord.";
       c.pin = pin;
       c.essais = 0;
       return null;
@@ -269,16 +288,7 @@ export function installerCoquilleDouble(
     // Printing and the drawer: the call itself (kept in `appels`) is what tests look at.
     // The station answers its defaults, with no printer chosen, until settings are saved.
     impression_reglages_lire: (): ReglagesImpression =>
-      e.reglagesImpression ?? {
-        imprimante: null,
-        largeur: 80,
-        couper: true,
-        impressionAuto: false,
-        tiroirEspeces: true,
-        bonsAuto: false,
-        routesBons: [],
-        ...options.impression,
-      },
+      e.reglagesImpression ?? { ...outils.reglagesDefaut, routesBons: [], ...options.impression },
     impression_reglages_enregistrer: (a) => {
       const r = a.reglages as ReglagesImpression;
       if (r.largeur !== 58 && r.largeur !== 80) throw 'Largeur de rouleau inconnue : 58 ou 80 mm.';
@@ -310,6 +320,7 @@ export function installerCoquilleDouble(
       if (echec !== undefined) throw echec;
       const f = corps[commande];
       if (!f) throw `command ${commande} not found`;
+      outils.verifierArguments(outils.arguments[commande] ?? {}, commande, args);
       const r = f(args);
       sauver();
       return (r ?? null) as T;
@@ -371,5 +382,16 @@ export function installerCoquilleDouble(
 
 /** The text of an init script that installs the double in a browser page, queue model included. */
 export function scriptDouble(options: OptionsDouble): string {
-  return `(${installerCoquilleDouble.toString()})(${JSON.stringify(options)}, ${creerFileMemoire.toString()}, ${etatFileVide.toString()});`;
+  const donnees = (cle: keyof OutilsDouble) => `${cle}: ${JSON.stringify(OUTILS[cle])}`;
+  const fonction = (cle: keyof OutilsDouble) => `${cle}: ${(OUTILS[cle] as (...a: never[]) => unknown).toString()}`;
+  const outils = [
+    fonction('creerFileMemoire'),
+    fonction('etatFileVide'),
+    fonction('verifierArguments'),
+    fonction('pinComplet'),
+    donnees('arguments'),
+    donnees('pin'),
+    donnees('reglagesDefaut'),
+  ];
+  return `(${installerCoquilleDouble.toString()})(${JSON.stringify(options)}, { ${outils.join(', ')} });`;
 }

@@ -1,11 +1,13 @@
 // The queue's shared table of cases (tests/donnees/file_cas.json, run by the station's tests too)
-// against the in-memory queue, and against the shell double installed as browser pages install it:
-// from the text of its init script, which proves that script carries everything it needs.
+// against the in-memory queue, the browser's station, and the shell double installed as browser
+// pages install it: from the text of its init script, which proves that script carries everything
+// it needs.
 import { readFileSync } from 'node:fs';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { installerNavigateurFactice } from '../essai/navigateurFactice';
 import { scriptDouble } from './double';
 import { creerFileMemoire, etatFileVide, type CommandeFile } from './fileMemoire';
+import { stationNavigateur, viderFileMemoire } from './navigateur';
 
 interface Etape {
   commande: CommandeFile;
@@ -73,6 +75,17 @@ describe('la file en mémoire suit la table de cas de la station', () => {
       const etat = etatFileVide();
       const file = creerFileMemoire(() => etat);
       await derouler(async (commande, args) => (file[commande] as (a: unknown) => unknown)(args), c.etapes);
+    });
+  }
+});
+
+// The browser keeps no history of sent sales: the cases that read it are the station's alone there.
+describe('la file du poste ouvert dans un navigateur suit la même table', () => {
+  beforeEach(viderFileMemoire);
+  for (const c of table.cas.filter((x) => x.etapes.every((e) => e.commande !== 'file_historique'))) {
+    it(c.quoi, async () => {
+      const s = stationNavigateur();
+      await derouler((commande, args) => (s.invoke as (c: string, a: unknown) => Promise<unknown>)(commande, args), c.etapes);
     });
   }
 });

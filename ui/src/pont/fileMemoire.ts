@@ -82,21 +82,11 @@ export function creerFileMemoire(etat: () => EtatFile, maintenant: () => string 
   const octets = (texte: string) => new TextEncoder().encode(texte).length;
   const estObjet = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 
-  // What the station's argument conversion refuses before any body runs.
-  const texteArgument = (commande: string, args: Record<string, unknown>, cle: string): string => {
-    const v = args[cle];
-    if (typeof v !== 'string') echec(`invalid args \`${cle}\` for command \`${commande}\`: a string is expected`);
-    return v as string;
-  };
-  const porteeVerifiee = (commande: string, args: Record<string, unknown>) => {
-    const p = args.portee;
-    if (!estObjet(p) || typeof p.userId !== 'string' || typeof p.espace !== 'string') {
-      echec(`invalid args \`portee\` for command \`${commande}\`: struct Portee expected`);
-    }
-    const { userId, espace } = p as { userId: string; espace: string };
-    if (!UUID.test(userId)) echec('Portée invalide : identifiant de personne attendu.');
-    if (espace !== 'personnel' && !UUID.test(espace)) echec('Portée invalide : espace attendu.');
-    return { userId, espace };
+  // The arguments' shapes are the conversion's (arguments.ts), checked before any body runs.
+  const porteeVerifiee = (p: { userId: string; espace: string }) => {
+    if (!UUID.test(p.userId)) echec('Portée invalide : identifiant de personne attendu.');
+    if (p.espace !== 'personnel' && !UUID.test(p.espace)) echec('Portée invalide : espace attendu.');
+    return { userId: p.userId, espace: p.espace };
   };
   const referenceVerifiee = (reference: string) => {
     if (!REFERENCE.test(reference)) echec('Référence de vente invalide.');
@@ -134,7 +124,7 @@ export function creerFileMemoire(etat: () => EtatFile, maintenant: () => string 
 
   return {
     file_ajouter(args) {
-      const portee = porteeVerifiee('file_ajouter', args);
+      const portee = porteeVerifiee(args.portee);
       const v = venteVerifiee(args.vente);
       if (v.statut !== 'en_attente') echec('Une vente entre en file en attente.');
       const e = etat();
@@ -158,7 +148,7 @@ export function creerFileMemoire(etat: () => EtatFile, maintenant: () => string 
       return null;
     },
     file_consigner(args) {
-      const portee = porteeVerifiee('file_consigner', args);
+      const portee = porteeVerifiee(args.portee);
       const v = venteVerifiee(args.vente);
       const l = ligneDe(portee, v.reference, EN_FILE);
       if (l) {
@@ -168,9 +158,9 @@ export function creerFileMemoire(etat: () => EtatFile, maintenant: () => string 
       return null;
     },
     file_synchronisee(args) {
-      const portee = porteeVerifiee('file_synchronisee', args);
-      const reference = referenceVerifiee(texteArgument('file_synchronisee', args, 'reference'));
-      const numero = texteArgument('file_synchronisee', args, 'numeroDefinitif');
+      const portee = porteeVerifiee(args.portee);
+      const reference = referenceVerifiee(args.reference);
+      const numero = args.numeroDefinitif;
       if (numero === '' || octets(numero) > TAILLE_MAX_NUMERO) echec('Numéro définitif invalide.');
       const l = ligneDe(portee, reference, EN_FILE);
       if (l) {
@@ -180,8 +170,8 @@ export function creerFileMemoire(etat: () => EtatFile, maintenant: () => string 
       return null;
     },
     file_remettre_en_attente(args) {
-      const portee = porteeVerifiee('file_remettre_en_attente', args);
-      const reference = referenceVerifiee(texteArgument('file_remettre_en_attente', args, 'reference'));
+      const portee = porteeVerifiee(args.portee);
+      const reference = referenceVerifiee(args.reference);
       const l = ligneDe(portee, reference, ['refusee']);
       if (l) {
         l.vente = { ...l.vente, statut: 'en_attente', motif: null };
@@ -190,8 +180,8 @@ export function creerFileMemoire(etat: () => EtatFile, maintenant: () => string 
       return null;
     },
     file_retirer(args) {
-      const portee = porteeVerifiee('file_retirer', args);
-      const reference = referenceVerifiee(texteArgument('file_retirer', args, 'reference'));
+      const portee = porteeVerifiee(args.portee);
+      const reference = referenceVerifiee(args.reference);
       const l = ligneDe(portee, reference, ['refusee']);
       if (!l) return echec('Seule une vente refusée peut être retirée de la file.');
       changer(l, 'retiree');
@@ -199,7 +189,7 @@ export function creerFileMemoire(etat: () => EtatFile, maintenant: () => string 
     },
     // Oldest first: the replay sends sales in the order they were cashed.
     file_lire(args) {
-      const portee = porteeVerifiee('file_lire', args);
+      const portee = porteeVerifiee(args.portee);
       return etat()
         .lignes.filter((l) => l.userId === portee.userId && l.espace === portee.espace && EN_FILE.includes(l.statut))
         .sort((a, b) => (a.creeLe < b.creeLe ? -1 : a.creeLe > b.creeLe ? 1 : a.rang - b.rang))
@@ -207,11 +197,8 @@ export function creerFileMemoire(etat: () => EtatFile, maintenant: () => string 
     },
     // The counts by state and the oldest of each state (refused first), at most `limite` of each.
     file_apercu(args) {
-      const portee = porteeVerifiee('file_apercu', args);
+      const portee = porteeVerifiee(args.portee);
       const limite = args.limite;
-      if (!Number.isInteger(limite) || limite < 0 || limite > 0xffffffff) {
-        echec('invalid args `limite` for command `file_apercu`: an unsigned 32-bit integer is expected');
-      }
       const de = (statut: StatutFile) =>
         etat()
           .lignes.filter((l) => l.userId === portee.userId && l.espace === portee.espace && l.statut === statut)
@@ -227,11 +214,8 @@ export function creerFileMemoire(etat: () => EtatFile, maintenant: () => string 
     },
     // Newest first, at most `limite` and never more than 200.
     file_historique(args) {
-      const portee = porteeVerifiee('file_historique', args);
+      const portee = porteeVerifiee(args.portee);
       const limite = args.limite;
-      if (!Number.isInteger(limite) || limite < 0 || limite > 0xffffffff) {
-        echec('invalid args `limite` for command `file_historique`: an unsigned 32-bit integer is expected');
-      }
       return etat()
         .lignes.filter(
           (l) => l.userId === portee.userId && l.espace === portee.espace && (l.statut === 'synchronisee' || l.statut === 'retiree'),
@@ -248,7 +232,7 @@ export function creerFileMemoire(etat: () => EtatFile, maintenant: () => string 
         );
     },
     file_compter_par_espace(args) {
-      const userId = texteArgument('file_compter_par_espace', args, 'userId');
+      const userId = args.userId;
       if (!UUID.test(userId)) echec('Portée invalide : identifiant de personne attendu.');
       const comptes = new Map<string, number>();
       for (const l of etat().lignes) {

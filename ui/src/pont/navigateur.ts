@@ -8,7 +8,8 @@ import { effacerLocal, ecrireLocal, lireLocal } from '../commun/stockage';
 import { REGLAGES_IMPRESSION_DEFAUT } from '../regles/impression/impression';
 import { MAJ_HORS_POSTE } from '../regles/maj/maj';
 import type { VenteEnFile } from '../regles/vente/vente';
-import type { ArgumentsDe, EtatBase, NomCommande, ResultatDe } from './commandes';
+import { verifierArguments } from './arguments';
+import { ARGUMENTS, type ArgumentsDe, type EtatBase, type NomCommande, type ResultatDe } from './commandes';
 import { creerFileMemoire, etatFileVide } from './fileMemoire';
 import { enErreur, type Station } from './station';
 
@@ -92,8 +93,10 @@ export function stationNavigateur(): Station {
     fenetre: null,
     async invoke(commande, ...args) {
       const reponse = reponses[commande] as ((a: unknown) => unknown) | undefined;
-      if (!reponse) throw new Error(HORS_COQUILLE);
       try {
+        // Converted first, as the station does before any body, whether a body answers here or not.
+        verifierArguments(ARGUMENTS[commande] ?? {}, commande, args[0] ?? {});
+        if (!reponse) throw new Error(HORS_COQUILLE);
         return reponse(args[0] ?? {}) as never;
       } catch (e) {
         throw enErreur(e);

@@ -1,7 +1,8 @@
 // The PIN pad's input: 4 to 6 digits, one more per key while fewer than six, one less per erase.
 
-export const PIN_MIN = 4;
-export const PIN_MAX = 6;
+import { PIN_MAX } from '../../regles/pin/pin';
+
+export { PIN_MAX, PIN_MIN, pinComplet } from '../../regles/pin/pin';
 
 export function ajouterChiffre(saisie: string, chiffre: string): string {
   return /^[0-9]$/.test(chiffre) && saisie.length < PIN_MAX ? saisie + chiffre : saisie;
@@ -11,9 +12,6 @@ export function effacerChiffre(saisie: string): string {
   return saisie.slice(0, -1);
 }
 
-export function pinComplet(saisie: string): boolean {
-  return saisie.length >= PIN_MIN && saisie.length <= PIN_MAX && /^[0-9]+$/.test(saisie);
-}
 
 /** What a key of the physical keyboard does to the pad; null when the key is not the pad's. */
 export function toucheClavier(cle: string): { type: 'chiffre'; chiffre: string } | { type: 'effacer' } | { type: 'valider' } | null {
