@@ -39,9 +39,12 @@ describe('reachability of the hosted service', () => {
     [{ status: 0, message: 'Failed to fetch' }, false],
     [{ status: 503, message: 'Service Unavailable' }, false],
     [{ status: 403, message: 'permission denied' }, true],
-  ])('an error answer %j leaves the service reachable: %s', async (erreur, joignable) => {
+    // As the queue classifies a sale's failure: a text naming the network, unless a code says refusal.
+    [{ status: 400, message: 'fetch failed' }, false],
+    [{ status: 400, code: 'P0001', message: 'timeout du stock' }, true],
+  ])('an error answer %j leaves the service reachable: %s', async (erreur: { status: number; message: string; code?: string }, joignable) => {
     noter(true);
-    await appeler(requete(async () => ({ data: null, error: { message: erreur.message }, status: erreur.status })).q);
+    await appeler(requete(async () => ({ data: null, error: { message: erreur.message, code: erreur.code }, status: erreur.status })).q);
     expect(serviceJoignable.value).toBe(joignable);
   });
 

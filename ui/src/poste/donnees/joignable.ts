@@ -6,7 +6,7 @@
 // service answered the last call.
 
 import { isAuthRetryableFetchError } from '@supabase/supabase-js';
-import { MESSAGE_DELAI, statutInjoignable } from '../../regles/synchro/synchro';
+import { classerEchecAppel, MESSAGE_DELAI } from '../../regles/synchro/synchro';
 import { serviceJoignable } from '../racine/reseau';
 import { configuration } from '../hote/config';
 
@@ -43,11 +43,14 @@ export function messageDe(e: unknown): string {
   return String(e);
 }
 
-/** The service did not answer at all: no answer, or a gateway that could not reach it. */
+/**
+ * The service did not answer at all: the queue's classification of a failed call
+ * (`classerEchecAppel`), which every hosted call shares, or the sign-in client's own "no answer".
+ */
 export function injoignable(echec: { exception: unknown } | { erreur: ErreurHote & { status?: number | null } }): boolean {
   if ('exception' in echec) return true;
   if (isAuthRetryableFetchError(echec.erreur)) return true;
-  return statutInjoignable(echec.erreur.status);
+  return classerEchecAppel({ erreur: echec.erreur }).issue === 'reseau';
 }
 
 export const INTERVALLE_SONDE_APPEL_MS = 5000;
