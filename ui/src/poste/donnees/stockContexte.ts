@@ -3,8 +3,10 @@
 // the chosen warehouse. Read when a stock window first shows and after each action that moves
 // stock. Every action first checks the network: offline, only selling works.
 
-import { computed, signal } from '@preact/signals';
-import { choisirEntrepot, lireReglagesStock, messageHorsLigne, type Entrepot, type ProduitStock, type ReglagesStock } from '../../regles/stock/catalogue';
+import { computed, signal, type Signal } from '@preact/signals';
+import {
+  choisirEntrepot, lireQuantiteSaisie, lireReglagesStock, messageHorsLigne, parCode, type Entrepot, type ProduitStock, type ReglagesStock,
+} from '../../regles/stock/catalogue';
 import { annoncer } from '../composants/avis';
 import { sessionCaisse } from '../racine/contexte';
 import { courses, espaceCourant } from '../racine/etat';
@@ -119,3 +121,50 @@ export function enLignePour(action: string): boolean {
 }
 
 export const quantiteDe = (productId: string): number => quantites.value.get(productId) ?? 0;
+
+/** Enter in a stock window's search: an exact barcode chooses its stock-tracked product and empties the field. */
+export function choisirParCode(recherche: Signal<string>, choisir: (productId: string) => void): void {
+  const trouve = parCode(produitsStock.value.filter((p) => p.tracksStock), recherche.value);
+  if (!trouve) return;
+  choisir(trouve.produit.id);
+  recherche.value = '';
+}
+
+
+/**
+ * One stock action at a time (`occupe`), online only (`quoi` names it when offline); a failure is
+ * announced under `titre`, with `detail` giving its text.
+ */
+export async function actionStock(
+  occupe: Signal<boolean>,
+  quoi: string,
+  titre: string,
+  action: () => Promise<void>,
+  detail: (e: unknown) => string = messageDe,
+): Promise<void> {
+  if (occupe.value || !enLignePour(quoi)) return;
+  occupe.value = true;
+  try {
+    await action();
+  } catch (e) {
+    annoncer({ ton: 'erreur', titre, detail: detail(e) });
+  } finally {
+    occupe.value = false;
+  }
+}
+
+/** `actionStock` on the quantity typed in `saisie`, once it reads as one; else its refusal goes to `erreur`. */
+export async function actionSurQuantite(
+  saisie: string,
+  erreur: Signal<string | null>,
+  occupe: Signal<boolean>,
+  quoi: string,
+  titre: string,
+  action: (quantite: number) => Promise<void>,
+  detail?: (e: unknown) => string,
+): Promise<void> {
+  if (occupe.value) return;
+  const q = lireQuantiteSaisie(saisie);
+  erreur.value = q.ok ? null : q.message;
+  if (q.ok) await actionStock(occupe, quoi, titre, () => action(q.valeur), detail);
+}

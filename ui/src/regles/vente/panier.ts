@@ -1,9 +1,10 @@
 // The counter's cart: its lines, how an article joins an existing line or starts a new one, the
 // "+" and "−" buttons, and the warning when the stock is already served at tables.
 
-import type { Emballage, ProduitCatalogue } from './catalogue';
+import type { Emballage, ListeTarif, ProduitCatalogue } from './catalogue';
 import { formaterQuantite } from '../commun/montants';
 import type { Avis } from '../commun/resultat';
+import { libelleAvecOptions, prixAvecOptions, prixUnitaire, verifierOptions } from './prix';
 
 export interface LignePanier {
   productId: string;
@@ -122,4 +123,32 @@ export function texteEmballage(ligne: Pick<LignePanier, 'packagingLabel' | 'pack
   const libelle = ligne.packagingLabel.trim();
   if (new RegExp(`(^|\\D)${contenu.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`).test(libelle)) return `${libelle} ${unite}`.trimEnd();
   return `${libelle} de ${contenu} ${unite}`.trimEnd();
+}
+
+/**
+ * The touches that take an article into an order, the counter's cart and a table's order alike: a
+ * product with options asks for them first, then the line is priced from the order's price list.
+ */
+export function prendreArticle(o: {
+  liste(): ListeTarif | null;
+  ajouter(a: Ajout): void;
+  /** Opens the options dialog for a product; null closes it. */
+  demanderOptions(produit: ProduitCatalogue | null): void;
+}) {
+  return {
+    toucher(produit: ProduitCatalogue): void {
+      if (produit.optionGroups.length > 0) o.demanderOptions(produit);
+      else o.ajouter({ produit, unitPrice: prixUnitaire(produit, o.liste()) });
+    },
+    /** The options dialog's "Ajouter": null when added, else the sentence that refuses. */
+    avecOptions(produit: ProduitCatalogue, optionIds: readonly string[], note: string): string | null {
+      const refusOptions = verifierOptions(produit, optionIds);
+      if (refusOptions) return refusOptions;
+      const prix = prixAvecOptions(produit, optionIds, o.liste());
+      if (!prix.ok) return prix.message;
+      o.ajouter({ produit, unitPrice: prix.valeur, optionIds, lineLabel: libelleAvecOptions(produit, optionIds), note });
+      o.demanderOptions(null);
+      return null;
+    },
+  };
 }

@@ -13,6 +13,7 @@ import { depassementLimite, indicationRemise, monnaie, remiseOfferte, texteBouto
 import { annulationAuComptoir } from '../../../regles/vente/vente';
 import { ticketDeCaisse } from '../../../regles/impression/tickets';
 import { VueTicket } from '../../impression/VueTicket';
+import { ChampRecherche } from '../../composants/ChampRecherche';
 import { OuvertureCaisse } from '../../composants/OuvertureCaisse';
 import { espaceCourant } from '../../racine/etat';
 import { devise, fuseau, miseEnPage, montant as m, session } from '../../racine/contexte';
@@ -71,21 +72,13 @@ function Catalogue({ champ }: { champ: { current: HTMLInputElement | null } }) {
   return (
     <section class="comptoir-catalogue" aria-label="Catalogue">
       <div class="comptoir-recherche">
-        <input
-          ref={champ}
-          type="search"
-          aria-label="Rechercher un produit ou scanner un code-barres"
-          placeholder="Rechercher un produit ou scanner un code-barres"
-          value={recherche.value}
-          onInput={(e) => (recherche.value = e.currentTarget.value)}
-          onKeyDown={(e) => {
-            if (e.key !== 'Enter') return;
-            e.preventDefault();
-            if (validerCode(e.currentTarget.value)) {
-              e.currentTarget.value = '';
-              recherche.value = '';
-            }
-          }}
+        <ChampRecherche
+          champ={champ}
+          libelle="Rechercher un produit ou scanner un code-barres"
+          indication="Rechercher un produit ou scanner un code-barres"
+          valeur={recherche.value}
+          surSaisie={(v) => (recherche.value = v)}
+          surEntree={validerCode}
         />
       </div>
       {tarifs.value.length > 0 && (

@@ -4,6 +4,7 @@ import { useState } from 'preact/hooks';
 import type { ProduitCatalogue } from '../../../regles/vente/catalogue';
 import { clientCorrespond } from '../../../regles/commun/recherche';
 import { depassementLimite } from '../../../regles/vente/totaux';
+import { ChampRecherche } from '../../composants/ChampRecherche';
 import { ChoixOptions } from '../../composants/ChoixOptions';
 import { Voile } from '../../composants/Voile';
 import { messageDe } from '../../donnees/joignable';
@@ -39,7 +40,7 @@ export function DialogueClient({ fermer }: { fermer(): void }) {
     <Voile titre="Client de la vente" fermer={fermer}>
       <h2>Client de la vente</h2>
       <p class="discret">Recherchez par nom ou par téléphone.</p>
-      <input type="search" aria-label="Rechercher un client" placeholder="Rechercher un client" value={texte} onInput={(e) => setTexte(e.currentTarget.value)} />
+      <ChampRecherche libelle="Rechercher un client" indication="Rechercher un client" valeur={texte} surSaisie={setTexte} />
       <ul class="clients-liste">
         {trouves.map((c) => {
           const depasse = depassementLimite(c, total, true);

@@ -1,8 +1,8 @@
 // Taking the sale: articles into the cart (packaging, options, list price), the served-at-tables
 // warning, the scanner's Enter, and the price list with its re-pricing notice.
 
-import { ajouterAuPanier, avertissementSalle, changerQuantite, type Ajout, type LignePanier } from '../../../regles/vente/panier';
-import { libelleAvecOptions, prixAvecOptions, prixUnitaire, retarifer, verifierOptions } from '../../../regles/vente/prix';
+import { ajouterAuPanier, avertissementSalle, changerQuantite, prendreArticle, type Ajout, type LignePanier } from '../../../regles/vente/panier';
+import { retarifer } from '../../../regles/vente/prix';
 import { demandeStock, plusPermis, refusQuantite } from '../../../regles/vente/demande';
 import { parCodeBarres } from '../../../regles/commun/recherche';
 import type { Emballage, ListeTarif, ProduitCatalogue } from '../../../regles/vente/catalogue';
@@ -23,6 +23,8 @@ function ajouter(a: Ajout): void {
   changerLignes(apres, apres.findIndex((l, j) => l !== lignes.value[j]));
 }
 
+const prise = prendreArticle({ liste: () => tarif.value, ajouter, demanderOptions: (p) => (produitOptions.value = p) });
+
 /** A tile or a packaging button: the options dialog first when the product has options. */
 export function toucherProduit(produit: ProduitCatalogue, emballage: Emballage | null = null): void {
   if (encaissementEnCours.value) return;
@@ -30,23 +32,11 @@ export function toucherProduit(produit: ProduitCatalogue, emballage: Emballage |
     ajouter({ produit, unitPrice: emballage.salePrice, emballage });
     return;
   }
-  if (produit.optionGroups.length > 0) {
-    produitOptions.value = produit;
-    return;
-  }
-  ajouter({ produit, unitPrice: prixUnitaire(produit, tarif.value) });
+  prise.toucher(produit);
 }
 
 /** The options dialog's "Ajouter": null when added, else the sentence that refuses. */
-export function ajouterAvecOptions(produit: ProduitCatalogue, optionIds: readonly string[], note: string): string | null {
-  const refus = verifierOptions(produit, optionIds);
-  if (refus) return refus;
-  const prix = prixAvecOptions(produit, optionIds, tarif.value);
-  if (!prix.ok) return prix.message;
-  ajouter({ produit, unitPrice: prix.valeur, optionIds, lineLabel: libelleAvecOptions(produit, optionIds), note });
-  produitOptions.value = null;
-  return null;
-}
+export const ajouterAvecOptions = prise.avecOptions;
 
 /** "+" is offered while the tile (or the packaging's button) would still take a touch. */
 export function plusPossible(ligne: LignePanier): boolean {

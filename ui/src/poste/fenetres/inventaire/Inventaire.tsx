@@ -5,6 +5,7 @@ import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import { dateHeureCourte } from '../../../regles/commun/dates';
 import { sousTitre } from '../../../regles/stock/catalogue';
 import { difference, texteSaisies } from '../../../regles/stock/comptage';
+import { ChampRecherche } from '../../composants/ChampRecherche';
 import { Dialogue } from '../../composants/Dialogue';
 import { ListeVirtuelle } from '../../composants/ListeVirtuelle';
 import { PaveQuantite } from '../../composants/PaveQuantite';
@@ -199,15 +200,14 @@ function ComptageOuvert() {
       </header>
       <div class="stock-colonnes">
         <section class="stock-liste" aria-label="Produits à compter">
-          <input
-            ref={champ}
-            type="search"
-            class="recherche"
-            placeholder="Scanner ou chercher un produit…"
-            aria-label="Scanner ou chercher un produit"
-            value={recherche.value}
-            onInput={(e) => (recherche.value = e.currentTarget.value)}
-            onKeyDown={(e) => e.key === 'Enter' && entree()}
+          <ChampRecherche
+            champ={champ}
+            classe="recherche"
+            indication="Scanner ou chercher un produit…"
+            libelle="Scanner ou chercher un produit"
+            valeur={recherche.value}
+            surSaisie={(v) => (recherche.value = v)}
+            surEntree={() => void entree()}
           />
           <h3 class="titre-liste">À compter · {restantsFiltres.value.length}</h3>
           {restantsFiltres.value.length === 0 ? (

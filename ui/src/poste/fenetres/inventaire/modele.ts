@@ -3,12 +3,12 @@
 // stock moved since a product was counted) and abandoning.
 
 import { computed, signal } from '@preact/signals';
-import { filtrerProduits, lireQuantiteSaisie, parCode } from '../../../regles/stock/catalogue';
+import { filtrerProduits } from '../../../regles/stock/catalogue';
 import { aCompter, compteurs, dejaCompte, texteApplique, type Comptage, type Divergence, type LigneComptage } from '../../../regles/stock/comptage';
 import { annoncer } from '../../composants/avis';
 import { messageDe } from '../../donnees/joignable';
 import { abandonnerComptage, appliquerComptage, enregistrerLigne, lireComptageOuvert, ouvrirComptage, retirerLigne } from '../../donnees/stockComptages';
-import { enLignePour, entrepotChoisi, produitsStock, relireQuantites } from '../../donnees/stockContexte';
+import { actionStock, actionSurQuantite, choisirParCode, enLignePour, entrepotChoisi, produitsStock, relireQuantites } from '../../donnees/stockContexte';
 import { courses, espaceCourant } from '../../racine/etat';
 
 export const comptage = signal<Comptage | null>(null);
@@ -55,17 +55,17 @@ export async function chargerComptage(): Promise<void> {
 
 export async function ouvrir(): Promise<void> {
   const espace = espaceCourant.value;
-  if (!espace || occupe.value || !enLignePour("l'ouverture d'un comptage")) return;
-  occupe.value = true;
-  try {
+  if (!espace) return;
+  await actionStock(occupe, "l'ouverture d'un comptage", 'Comptage non ouvert', async () => {
     await ouvrirComptage(espace, entrepotChoisi.value, libelle.value);
     libelle.value = '';
     await chargerComptage();
-  } catch (e) {
-    annoncer({ ton: 'erreur', titre: 'Comptage non ouvert', detail: messageDe(e) });
-  } finally {
-    occupe.value = false;
-  }
+  });
+}
+
+/** Enter in the search: a product's or packaging's barcode selects the product and empties the field. */
+export function entree(): void {
+  choisirParCode(recherche, selectionner);
 }
 
 export function selectionner(id: string | null): void {
@@ -74,57 +74,31 @@ export function selectionner(id: string | null): void {
   saisie.value = '';
 }
 
-/** Enter in the search: a product's or packaging's barcode selects the product and empties the field. */
-export function entree(): void {
-  const t = parCode(produitsStock.value.filter((p) => p.tracksStock), recherche.value);
-  if (!t) return;
-  selectionner(t.produit.id);
-  recherche.value = '';
-}
-
 export async function enregistrer(): Promise<void> {
   const c = comptage.value;
   const p = produitChoisi.value;
-  if (!c || !p || occupe.value) return;
-  const q = lireQuantiteSaisie(saisie.value);
-  if (!q.ok) {
-    erreurSaisie.value = q.message;
-    return;
-  }
-  erreurSaisie.value = null;
-  if (!enLignePour('la saisie du comptage')) return;
-  occupe.value = true;
-  try {
-    await enregistrerLigne(c.id, p.id, q.valeur);
+  if (!c || !p) return;
+  await actionSurQuantite(saisie.value, erreurSaisie, occupe, 'la saisie du comptage', 'Ligne non enregistrée', async (q) => {
+    await enregistrerLigne(c.id, p.id, q);
     selectionner(null);
     await chargerComptage();
     retourRecherche.value++;
-  } catch (e) {
-    annoncer({ ton: 'erreur', titre: 'Ligne non enregistrée', detail: messageDe(e) });
-  } finally {
-    occupe.value = false;
-  }
+  });
 }
 
 export async function retirer(productId: string): Promise<void> {
   const c = comptage.value;
-  if (!c || occupe.value || !enLignePour('la saisie du comptage')) return;
-  occupe.value = true;
-  try {
+  if (!c) return;
+  await actionStock(occupe, 'la saisie du comptage', 'Ligne non retirée', async () => {
     await retirerLigne(c.id, productId);
     await chargerComptage();
-  } catch (e) {
-    annoncer({ ton: 'erreur', titre: 'Ligne non retirée', detail: messageDe(e) });
-  } finally {
-    occupe.value = false;
-  }
+  });
 }
 
 async function appliquer(acceptes: readonly string[]): Promise<void> {
   const c = comptage.value;
-  if (!c || occupe.value || !enLignePour('la saisie du comptage')) return;
-  occupe.value = true;
-  try {
+  if (!c) return;
+  await actionStock(occupe, 'la saisie du comptage', 'Comptage non validé', async () => {
     const r = await appliquerComptage(c.id, acceptes);
     if (r.statut === 'divergence') {
       divergences.value = r.lignes;
@@ -134,11 +108,7 @@ async function appliquer(acceptes: readonly string[]): Promise<void> {
     annoncer({ ton: 'succes', titre: 'Comptage validé', detail: texteApplique(r.lignes) });
     selectionner(null);
     await Promise.all([chargerComptage(), relireQuantites()]);
-  } catch (e) {
-    annoncer({ ton: 'erreur', titre: 'Comptage non validé', detail: messageDe(e) });
-  } finally {
-    occupe.value = false;
-  }
+  });
 }
 
 export const valider = () => appliquer([]);
@@ -166,17 +136,12 @@ export async function recompter(): Promise<void> {
 
 export async function abandonner(): Promise<void> {
   const c = comptage.value;
-  if (!c || occupe.value || !enLignePour('la saisie du comptage')) return;
-  occupe.value = true;
-  try {
+  if (!c) return;
+  await actionStock(occupe, 'la saisie du comptage', 'Comptage non abandonné', async () => {
     await abandonnerComptage(c.id);
     abandonDemande.value = false;
     selectionner(null);
     annoncer({ ton: 'info', titre: 'Comptage abandonné' });
     await chargerComptage();
-  } catch (e) {
-    annoncer({ ton: 'erreur', titre: 'Comptage non abandonné', detail: messageDe(e) });
-  } finally {
-    occupe.value = false;
-  }
+  });
 }

@@ -2,6 +2,7 @@
 
 import { sousTitre, texteConditionnement } from '../../../regles/stock/catalogue';
 import { texteMarge } from '../../../regles/stock/niveaux';
+import { ChampRecherche } from '../../composants/ChampRecherche';
 import { ListeVirtuelle } from '../../composants/ListeVirtuelle';
 import { produitsStock, quantites, stockLu } from '../../donnees/stockContexte';
 import { EtatLecture, quantite, useStock } from '../stock/communs';
@@ -66,14 +67,13 @@ export function Produits() {
         <div class="stock-colonnes">
           <section class="stock-liste" aria-label="Produits">
             <div class="stock-filtres">
-              <input
-                type="search"
-                class="recherche"
-                placeholder="Nom, référence, ou scanner un code-barres…"
-                aria-label="Rechercher un produit"
-                value={recherche.value}
-                onInput={(e) => (recherche.value = e.currentTarget.value)}
-                onKeyDown={(e) => e.key === 'Enter' && entree()}
+              <ChampRecherche
+                classe="recherche"
+                indication="Nom, référence, ou scanner un code-barres…"
+                libelle="Rechercher un produit"
+                valeur={recherche.value}
+                surSaisie={(v) => (recherche.value = v)}
+                surEntree={() => void entree()}
               />
             </div>
             {produitsStock.value.length === 0 ? (

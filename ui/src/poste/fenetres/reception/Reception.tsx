@@ -45,6 +45,7 @@ import {
   suggestions,
   verdicts,
 } from './modele';
+import { ChampRecherche } from '../../composants/ChampRecherche';
 import './reception.css';
 import { montant } from '../../racine/contexte';
 
@@ -130,14 +131,13 @@ function Bordereau() {
         </div>
         <div class="pile recherche-reception">
           <span>Article</span>
-          <input
-            ref={champ}
-            type="search"
-            placeholder="Scanner un article ou un carton, ou chercher pour l'ajouter…"
-            aria-label="Scanner ou chercher un article à ajouter"
-            value={recherche.value}
-            onInput={(e) => (recherche.value = e.currentTarget.value)}
-            onKeyDown={(e) => e.key === 'Enter' && entree()}
+          <ChampRecherche
+            champ={champ}
+            indication="Scanner un article ou un carton, ou chercher pour l'ajouter…"
+            libelle="Scanner ou chercher un article à ajouter"
+            valeur={recherche.value}
+            surSaisie={(v) => (recherche.value = v)}
+            surEntree={() => void entree()}
           />
           {suggestions.value.length > 0 && (
             <ul class="suggestions" role="listbox" aria-label="Suggestions">
@@ -232,12 +232,12 @@ function CommandeOuverte() {
         </div>
         <label class="pile recherche-reception">
           <span>Pointer un article à la douchette</span>
-          <input
-            type="search"
-            placeholder="Scanner un article de la commande…"
-            value={scan.value}
-            onInput={(e) => (scan.value = e.currentTarget.value)}
-            onKeyDown={(e) => e.key === 'Enter' && scanner()}
+          <ChampRecherche
+            indication="Scanner un article de la commande…"
+            libelle="Pointer un article à la douchette"
+            valeur={scan.value}
+            surSaisie={(v) => (scan.value = v)}
+            surEntree={() => void scanner()}
           />
         </label>
         <button type="button" onClick={remettreAZero}>Tout remettre à zéro</button>

@@ -9,6 +9,7 @@ import type { ProduitCatalogue } from '../../../regles/vente/catalogue';
 import { LIBELLES_STATUT_ADDITION, type LigneCommande } from '../../donnees/salle';
 import { aLeDroit } from '../../racine/espace';
 import { espaceCourant } from '../../racine/etat';
+import { ChampRecherche } from '../../composants/ChampRecherche';
 import { ChoixOptions } from '../../composants/ChoixOptions';
 import {
   ajouterALAddition, ajouterAvecOptions, basculerDemande, changerQuantiteCommande, choisirTarifAddition, montrerPlan, toucherProduit,
@@ -45,7 +46,7 @@ function Menu() {
   const lignes = commande.value;
   return (
     <section class="addition-menu" aria-label="Commander">
-      <input type="search" aria-label="Chercher un article" placeholder="Chercher un article" value={texte} onInput={(e) => (recherche.value = e.currentTarget.value)} />
+      <ChampRecherche libelle="Chercher un article" indication="Chercher un article" valeur={texte} surSaisie={(v) => (recherche.value = v)} />
       {erreurCatalogue.value && <p class="erreur">{erreurCatalogue.value}</p>}
       {visibles.length === 0 ? (
         <p class="discret">Aucun article ne correspond.</p>

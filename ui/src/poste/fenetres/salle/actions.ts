@@ -6,8 +6,7 @@
 import { computed, effect, untracked } from '@preact/signals';
 import { journaliser } from '../../../pont/pont';
 import { noteDeTable } from '../../../regles/impression/tickets';
-import { libelleAvecOptions, prixAvecOptions, prixUnitaire, verifierOptions } from '../../../regles/vente/prix';
-import { ajouterAuPanier, changerQuantite, type Ajout } from '../../../regles/vente/panier';
+import { ajouterAuPanier, changerQuantite, prendreArticle, type Ajout } from '../../../regles/vente/panier';
 import { LIBELLES_COURSES, type Course } from '../../../regles/salle/salle';
 import { avisReclame } from '../../../regles/salle/plan';
 import { detailEnvoi } from '../../../regles/salle/envoiCuisine';
@@ -30,7 +29,6 @@ import { imprimerDocument } from '../../impression/impression';
 import { miseEnPage, nomDuCommerce } from '../../racine/contexte';
 import { aLeDroit } from '../../racine/espace';
 import { courses, espaceCourant } from '../../racine/etat';
-import type { ProduitCatalogue } from '../../../regles/vente/catalogue';
 import type { TablePlan } from '../../../regles/salle/plan';
 import {
   catalogue, clientsSalle, commande, commerce, coursesChoisies, detail, dialogue, directSalle, ecran, envoi, envoiEnCours, erreurCatalogue, erreurEnvoi, etatDetail, etatPlan, horloge, membres, oublierAddition, plan, produitOptions, reglagesCaisse, reserves, retenues, sessionSalle, tarifAddition, tarifs,
@@ -165,23 +163,9 @@ function ajouter(a: Ajout): void {
   commande.value = ajouterAuPanier(commande.value, a);
 }
 
-export function toucherProduit(produit: ProduitCatalogue): void {
-  if (produit.optionGroups.length > 0) {
-    produitOptions.value = produit;
-    return;
-  }
-  ajouter({ produit, unitPrice: prixUnitaire(produit, tarifAddition.value) });
-}
-
-export function ajouterAvecOptions(produit: ProduitCatalogue, optionIds: readonly string[], note: string): string | null {
-  const refus = verifierOptions(produit, optionIds);
-  if (refus) return refus;
-  const prix = prixAvecOptions(produit, optionIds, tarifAddition.value);
-  if (!prix.ok) return prix.message;
-  ajouter({ produit, unitPrice: prix.valeur, optionIds, lineLabel: libelleAvecOptions(produit, optionIds), note });
-  produitOptions.value = null;
-  return null;
-}
+const prise = prendreArticle({ liste: () => tarifAddition.value, ajouter, demanderOptions: (p) => (produitOptions.value = p) });
+export const toucherProduit = prise.toucher;
+export const ajouterAvecOptions = prise.avecOptions;
 
 export function changerQuantiteCommande(index: number, delta: number): void {
   commande.value = changerQuantite(commande.value, index, delta);

@@ -1,6 +1,7 @@
 // The stock window: the list of levels on the left, the chosen product and its correction on the right.
 
 import { useEffect } from 'preact/hooks';
+import { ChampRecherche } from '../../composants/ChampRecherche';
 import { Dialogue } from '../../composants/Dialogue';
 import { ListeVirtuelle } from '../../composants/ListeVirtuelle';
 import { PaveQuantite } from '../../composants/PaveQuantite';
@@ -142,14 +143,13 @@ export function Stock() {
         <div class="stock-colonnes">
           <section class="stock-liste" aria-label="Niveaux de stock">
             <div class="stock-filtres">
-              <input
-                type="search"
-                class="recherche"
-                placeholder="Rechercher, scanner un code-barres…"
-                aria-label="Rechercher un produit"
-                value={recherche.value}
-                onInput={(e) => (recherche.value = e.currentTarget.value)}
-                onKeyDown={(e) => e.key === 'Enter' && entree()}
+              <ChampRecherche
+                classe="recherche"
+                indication="Rechercher, scanner un code-barres…"
+                libelle="Rechercher un produit"
+                valeur={recherche.value}
+                surSaisie={(v) => (recherche.value = v)}
+                surEntree={() => void entree()}
               />
               <button type="button" class="bascule-filtre" aria-pressed={aRacheter.value} onClick={() => (aRacheter.value = !aRacheter.value)}>
                 À racheter{faibles > 0 ? ` · ${faibles}` : ''}

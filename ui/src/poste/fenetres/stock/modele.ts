@@ -3,13 +3,15 @@
 // quantity is read again before asking for confirmation).
 
 import { computed, effect, signal, untracked } from '@preact/signals';
-import { filtrerProduits, lireQuantiteSaisie, parCode, type ProduitStock } from '../../../regles/stock/catalogue';
+import { filtrerProduits, type ProduitStock } from '../../../regles/stock/catalogue';
 import { ecart, niveau, type NiveauStock } from '../../../regles/stock/niveaux';
 import { produitDemande } from '../../accueil/fenetres';
 import { annoncer } from '../../composants/avis';
 import { messageDe } from '../../donnees/joignable';
 import { corrigerStock, lireQuantite } from '../../donnees/stock';
-import { enLignePour, entrepotChoisi, produitsStock, quantites, reglagesStock, relireQuantites } from '../../donnees/stockContexte';
+import {
+  actionStock, actionSurQuantite, choisirParCode, entrepotChoisi, produitsStock, quantites, reglagesStock, relireQuantites,
+} from '../../donnees/stockContexte';
 import { espaceCourant } from '../../racine/etat';
 import { aLeDroit } from '../../racine/espace';
 
@@ -92,51 +94,38 @@ export function suivreProduitDemande(): () => void {
 
 /** Enter in the search: an exact barcode chooses its product and empties the field. */
 export function entree(): void {
-  const trouve = parCode(produitsStock.value.filter((p) => p.tracksStock), recherche.value);
-  if (!trouve) return;
-  choisir(trouve.produit.id);
-  recherche.value = '';
+  choisirParCode(recherche, choisir);
 }
 
 /** "Corriger le stock": checks the quantity, reads the current one again, then asks. */
 export async function demanderCorrection(): Promise<void> {
   const ligne = ligneChoisie.value;
   const espace = espaceCourant.value;
-  if (!ligne || !espace || occupe.value) return;
-  const q = lireQuantiteSaisie(saisieCorrection.value);
-  if (!q.ok) {
-    erreurCorrection.value = q.message;
-    return;
-  }
-  erreurCorrection.value = null;
-  if (!enLignePour('la correction du stock')) return;
-  occupe.value = true;
-  try {
-    const actuel = await lireQuantite(espace, entrepotChoisi.value, ligne.produit.id);
-    confirmation.value = { produit: ligne.produit, actuel, nouveau: q.valeur, ecart: ecart(actuel, q.valeur) };
-  } catch (e) {
-    annoncer({ ton: 'erreur', titre: 'Stock non corrigé', detail: `Les quantités n'ont pas pu être lues : ${messageDe(e)}` });
-  } finally {
-    occupe.value = false;
-  }
+  if (!ligne || !espace) return;
+  await actionSurQuantite(
+    saisieCorrection.value,
+    erreurCorrection,
+    occupe,
+    'la correction du stock',
+    'Stock non corrigé',
+    async (q) => {
+      const actuel = await lireQuantite(espace, entrepotChoisi.value, ligne.produit.id);
+      confirmation.value = { produit: ligne.produit, actuel, nouveau: q, ecart: ecart(actuel, q) };
+    },
+    (e) => `Les quantités n'ont pas pu être lues : ${messageDe(e)}`,
+  );
 }
 
 export async function confirmerCorrection(formater: (q: number, unite: string) => string): Promise<void> {
   const c = confirmation.value;
   const espace = espaceCourant.value;
-  if (!c || !espace || occupe.value) return;
-  if (!enLignePour('la correction du stock')) return;
-  occupe.value = true;
-  try {
+  if (!c || !espace) return;
+  await actionStock(occupe, 'la correction du stock', 'Stock non corrigé', async () => {
     await corrigerStock(espace, entrepotChoisi.value, c.produit.id, c.nouveau, motif.value);
     annoncer({ ton: 'succes', titre: `Stock corrigé : ${formater(c.nouveau, c.produit.unit)} · ${c.produit.name}` });
     confirmation.value = null;
     saisieCorrection.value = '';
     motif.value = '';
     await relireQuantites();
-  } catch (e) {
-    annoncer({ ton: 'erreur', titre: 'Stock non corrigé', detail: messageDe(e) });
-  } finally {
-    occupe.value = false;
-  }
+  });
 }
