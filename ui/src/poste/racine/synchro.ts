@@ -136,10 +136,21 @@ function operations(portee: Portee): OperationsRejeu {
   };
 }
 
-/** Replays this scope's waiting sales; a request while one runs does nothing. */
-export async function synchroniser(): Promise<void> {
+// The replay running, shared by every caller until it ends.
+let courante: Promise<void> | null = null;
+
+/** Replays this scope's waiting sales; a request while one runs gets that replay's promise. */
+export function synchroniser(): Promise<void> {
+  if (!porteeCourante()) return Promise.resolve();
+  courante ??= synchroniserMaintenant().finally(() => {
+    courante = null;
+  });
+  return courante;
+}
+
+async function synchroniserMaintenant(): Promise<void> {
   const portee = porteeCourante();
-  if (!portee || synchronisation.value) return;
+  if (!portee) return;
   synchronisation.value = true;
   try {
     const bilan = await rejouerParLots(portee);
@@ -172,7 +183,10 @@ export async function reessayer(reference: string): Promise<void> {
   if (!portee) return;
   await agir(async () => {
     await file.remettreEnAttente(portee, reference);
+    // A replay already running may have read the queue before the sale went back: one more after it.
+    const dejaLancee = courante !== null;
     await synchroniser();
+    if (dejaLancee) await synchroniser();
   });
 }
 

@@ -12,7 +12,7 @@ import { avisAffiches } from '../../composants/avis';
 import { centre, effacerCentre, suivreCentre } from '../../notifications/centre';
 import { enAttente, LIMITE_APERCU, nombreEnAttente, nombreRefusees, rafraichir, rafraichirApresAjout, reessayer, refusees, synchroniser } from '../../racine/synchro';
 
-type Reponse = { numero: string } | { refus: string } | 'reseau';
+type Reponse = { numero: string } | { refus: string } | 'reseau' | { attendre: Promise<{ numero: string }> };
 
 let espaceNo = 0;
 // Each test works in a workspace of its own, since the page's queue outlives a test.
@@ -59,6 +59,9 @@ describe('queue replay', () => {
           envoyees.push(args.p_client_reference);
           const r = reponses.get(args.p_client_reference)?.shift() ?? 'reseau';
           if (r === 'reseau') return Promise.reject(new TypeError('Failed to fetch')).then(ok, ko);
+          if ('attendre' in r) {
+            return r.attendre.then((v) => ({ data: { sale_id: 's', receipt_number: v.numero, total: 1000, change_due: 0 }, error: null, status: 200 })).then(ok, ko);
+          }
           if ('refus' in r) return Promise.resolve({ data: null, error: { message: r.refus, code: 'P0001' }, status: 400 }).then(ok, ko);
           return Promise.resolve({ data: { sale_id: 's', receipt_number: r.numero, total: 1000, change_due: 0 }, error: null, status: 200 }).then(ok, ko);
         },
@@ -101,6 +104,28 @@ describe('queue replay', () => {
     reponses.set('b', [{ refus: 'Stock insuffisant !' }]);
     await reessayer('b');
     expect(refusees.value.map((v) => [v.tentatives, v.motif])).toEqual([[2, 'Stock insuffisant !']]);
+  });
+
+  it('"Réessayer" during a replay answers once its sale was sent: every caller shares the running replay', async () => {
+    await mettreEnFile('r');
+    reponses.set('r', [{ refus: 'Stock insuffisant pour Bière 65 cl' }]);
+    await synchroniser();
+    await mettreEnFile('a');
+    let liberer!: (v: { numero: string }) => void;
+    reponses.set('a', [{ attendre: new Promise((ok) => (liberer = ok)) }]);
+    reponses.set('r', [{ numero: 'T-9' }]);
+    envoyees = [];
+    const premiere = synchroniser();
+    await vi.waitFor(() => expect(envoyees).toEqual(['a']));
+    const seconde = synchroniser();
+    const retente = reessayer('r').then(() => [...envoyees]);
+    await vi.waitFor(async () => expect((await lireFile(portee())).find((v) => v.reference === 'r')?.statut).toBe('en_attente'));
+    liberer({ numero: 'T-8' });
+    expect(await retente).toEqual(['a', 'r']);
+    expect(seconde).toBe(premiere);
+    await premiere;
+    expect(refusees.value).toEqual([]);
+    expect(enAttente.value).toEqual([]);
   });
 
   it('stops at the network and keeps the order; the service is then away', async () => {
