@@ -6,7 +6,7 @@ import { AffichageEtape } from '../demarrage/AffichageEtape';
 import { FormulaireConnexion } from './connexion/FormulaireConnexion';
 import { EcranVerrou } from './verrou/EcranVerrou';
 import { CreationPin } from './verrou/CreationPin';
-import { modeVerrou } from './verrou/verrou';
+import { changerModeVerrou, modeVerrou } from './verrou/verrou';
 import { idMinuscule, nomAffiche, nomProfil, utilisateur } from './connexion/session';
 import { ChoixEspace } from './ecrans/ChoixEspace';
 import { PosteBloque } from './ecrans/PosteBloque';
@@ -59,8 +59,8 @@ function Verrou() {
       <CreationPin
         userId={idMinuscule(user)}
         nom={nomAffiche(nomProfil.value, user.email)}
-        surFini={() => (modeVerrou.value = 'verrouille')}
-        surAnnuler={() => (modeVerrou.value = 'ouvert')}
+        surFini={() => changerModeVerrou('verrouille')}
+        surAnnuler={() => changerModeVerrou('ouvert')}
       />
     );
   }

@@ -8,7 +8,7 @@ import { espaceCourant, espaces } from '../racine/etat';
 import { changerEspace } from '../racine/evaluation';
 import { enLigne } from '../racine/reseau';
 import { Cloche } from '../notifications/Centre';
-import { panneauProfilOuvert } from '../profil/modele';
+import { ouvrirPanneauProfil } from '../profil/modele';
 import { Photo } from '../profil/Photo';
 import { BoutonDeconnexion } from '../profil/Deconnexion';
 import { FENETRES } from '../fenetres/registre';
@@ -52,7 +52,7 @@ export function BarreHaute() {
       )}
       <BoutonReseau />
       <span class="espaceur" />
-      <button type="button" class="barre-caissier" onClick={() => (panneauProfilOuvert.value = true)}>
+      <button type="button" class="barre-caissier" onClick={ouvrirPanneauProfil}>
         <Photo taille={30} />
         <span>{nomAffiche(nomProfil.value, user?.email)}</span>
       </button>

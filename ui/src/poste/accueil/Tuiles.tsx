@@ -6,7 +6,7 @@ import { tailleDe, tuile as tuileDuCatalogue, type Taille } from '../../regles/a
 import { FENETRES } from '../fenetres/registre';
 import { disposition, fuseau as fuseauEspace } from '../racine/contexte';
 import { toucherTuile } from './actions';
-import { enPersonnalisation, tuileChoisie } from './personnalisation';
+import { basculerTuileChoisie, enPersonnalisation, tuileChoisie } from './personnalisation';
 
 export function dateLongue(d: Date, fuseau: string): string {
   return new Intl.DateTimeFormat('fr-FR', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric', timeZone: fuseau }).format(d);
@@ -82,7 +82,7 @@ export function TuileAccueil({ id, alerte }: { id: string; alerte?: boolean }) {
   if (choisie) classes.push('tuile-choisie');
   if (edition) classes.push('tuile-edition');
   const toucher = () => {
-    if (edition) tuileChoisie.value = choisie ? null : id;
+    if (edition) basculerTuileChoisie(id);
     else toucherTuile(id);
   };
   if (inerte) {

@@ -68,3 +68,8 @@ export function personnaliser(actif: boolean): void {
   enPersonnalisation.value = actif;
   tuileChoisie.value = null;
 }
+
+/** A touch on a tile while editing: chosen, or no longer when it was. */
+export function basculerTuileChoisie(id: string): void {
+  tuileChoisie.value = tuileChoisie.value === id ? null : id;
+}

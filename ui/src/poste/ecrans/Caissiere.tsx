@@ -3,13 +3,13 @@
 
 import { useEffect, useState } from 'preact/hooks';
 import { capacites, invoke } from '../../pont/pont';
-import { ecrireLocal } from '../../commun/stockage';
 import { idMinuscule, nomAffiche, nomProfil, utilisateur } from '../connexion/session';
-import { CLE_ACCUEILLIE, espaceCourant, etat, roster } from '../racine/etat';
+import { espaceCourant, roster } from '../racine/etat';
 import { relireRoster } from '../racine/demarrage';
 import { deconnecter } from '../racine/sortie';
 import { CreationPin } from '../verrou/CreationPin';
 import { VenteEntrainement } from '../fenetres/comptoir/Entrainement';
+import { terminerAccueil } from './caissiere';
 
 export function premierMot(nom: string | null, email: string | null | undefined): string {
   const mot = (nom ?? '').trim().split(/\s+/)[0] ?? '';
@@ -29,10 +29,7 @@ export function Caissiere() {
   const id = idMinuscule(user);
   const pinFait = roster.value.some((c) => c.userId.toLowerCase() === id && c.aUnPin);
 
-  const terminer = () => {
-    ecrireLocal(CLE_ACCUEILLIE(id), new Date().toISOString());
-    etat.value = { nom: 'poste' };
-  };
+  const terminer = () => terminerAccueil(id);
 
   return (
     <div class={etape === 2 ? 'carte caissiere caissiere-essai' : 'carte caissiere'}>

@@ -8,8 +8,9 @@ import { fuseau } from '../racine/contexte';
 import { mot } from '../donnees/systeme';
 import type { ContexteCommerce } from './modele';
 import {
-  afficherEcranClient, confirmerTicket, enCours, erreurs, imprimanteChoisie, imprimantes, imprimerPremierTicket, materiel, preparerMateriel,
-  repondreEcran, repondreTiroir, routerZone, secondEcran, testerTiroir, zones, zonesToutesRoutees,
+  afficherEcranClient, choisirImprimante, confirmerTicket, enCours, erreurs, imprimanteChoisie, imprimantes,
+  imprimerPremierTicket, materiel, preparerMateriel, repondreEcran, repondreTiroir, routerZone, secondEcran, testerTiroir, zones,
+  zonesToutesRoutees,
 } from './modeleMateriel';
 
 function Imprimante({ c }: { c: ContexteCommerce }) {
@@ -27,7 +28,7 @@ function Imprimante({ c }: { c: ContexteCommerce }) {
         <>
           <div class="choix-imprimantes" role="radiogroup" aria-label="Imprimante des tickets">
             {classees.map((i) => (
-              <button type="button" role="radio" key={i.nom} class="metier" aria-checked={imprimanteChoisie.value === i.nom} onClick={() => (imprimanteChoisie.value = i.nom)}>
+              <button type="button" role="radio" key={i.nom} class="metier" aria-checked={imprimanteChoisie.value === i.nom} onClick={() => choisirImprimante(i.nom)}>
                 <strong>{i.nom}</strong>
                 {descriptionImprimante(i) && <span class="discret">{descriptionImprimante(i)}</span>}
               </button>

@@ -14,7 +14,10 @@ import { aLeDroit, type Espace } from '../racine/espace';
 import { espaceCourant } from '../racine/etat';
 import { EcranCode, EcranEssai, Invitations } from './Fin';
 import { Materiel } from './Materiel';
-import { contexteSection, etatPoste, masquerMiseEnService, miseEnService, ouvrirSection, relireEtatPoste, section, type Section } from './modeleMiseEnService';
+import {
+  contexteSection, etatPoste, fermerSection, masquerMiseEnService, miseEnService, ouvrirSection, relireEtatPoste, section,
+  type Section,
+} from './modeleMiseEnService';
 import './ouverture.css';
 
 const SECTIONS: Readonly<Record<Section, string>> = { materiel: 'Matériel', pin: 'Votre code', essai: 'Entraînement', equipe: 'Équipe' };
@@ -33,7 +36,7 @@ function SectionOuverte({ espace }: { espace: Espace }) {
   const s = section.value;
   const c = contexteSection.value;
   if (!s || !c) return null;
-  const fermer = () => (section.value = null);
+  const fermer = fermerSection;
   return (
     <div class="voile dialogue section-assistant" role="dialog" aria-modal="true" aria-label={SECTIONS[s]}>
       <div class="carte section-assistant-carte">

@@ -182,3 +182,7 @@ export function routerZone(zoneId: string, imprimante: string | null): Promise<v
     }
   });
 }
+
+export function choisirImprimante(nom: string): void {
+  imprimanteChoisie.value = nom;
+}

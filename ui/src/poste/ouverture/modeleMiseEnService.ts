@@ -73,3 +73,7 @@ export async function ouvrirSection(s: Section, espace: Espace, nom: string): Pr
   contexteSection.value = { espace, nom, entete: reglages.receiptHeader, restauration: reglagesEspace.value.modules.restauration };
   section.value = s;
 }
+
+export function fermerSection(): void {
+  section.value = null;
+}

@@ -96,3 +96,12 @@ export async function enregistrerNom(saisie: string): Promise<string | null> {
     occupeProfil.value = false;
   }
 }
+
+/** The profile panel, opened from the top bar and closed by its own button or the veil. */
+export function ouvrirPanneauProfil(): void {
+  panneauProfilOuvert.value = true;
+}
+
+export function fermerPanneauProfil(): void {
+  panneauProfilOuvert.value = false;
+}

@@ -81,3 +81,7 @@ export async function verifierPin(userId: string, pin: string): Promise<VerdictP
 export async function definirPin(userId: string, pin: string): Promise<void> {
   await invoke('caissier_definir_pin', { userId: userId.toLowerCase(), pin });
 }
+
+export function changerModeVerrou(m: ModeVerrou): void {
+  modeVerrou.value = m;
+}

@@ -15,8 +15,8 @@ import { devise, fuseau, montant as m, session } from '../../racine/contexte';
 import { enLigne } from '../../racine/reseau';
 import { nombreEnAttente, nombreRefusees, rafraichir, synchronisation } from '../../racine/synchro';
 import {
-  chargerRapport, clotureEnCours, clotureInterdite, cloturer, compteSaisi, confirmation, ecart, erreurCloture, fiche, note, rapport, suivreCaisse,
-  synchroniserPuisRecalculer, terminer,
+  chargerRapport, clotureEnCours, clotureInterdite, cloturer, compteSaisi, confirmation, demanderCloture, ecart, erreurCloture,
+  fiche, note, rapport, renoncerCloture, saisirCompte, saisirNote, suivreCaisse, synchroniserPuisRecalculer, terminer,
 } from './modele';
 import './caisse.css';
 
@@ -75,10 +75,7 @@ function Confirmation() {
       annuler="Revenir"
       occupe={clotureEnCours.value}
       surConfirmer={() => void cloturer()}
-      surAnnuler={() => {
-        confirmation.value = false;
-        erreurCloture.value = null;
-      }}
+      surAnnuler={renoncerCloture}
     >
       <p>
         {compte === null
@@ -138,7 +135,7 @@ export function Caisse() {
         <AlerteFile />
         <label class="caisse-note">
           Note de clôture (facultatif)
-          <textarea rows={2} placeholder="Écart expliqué, incident…" value={note.value} onInput={(x) => (note.value = x.currentTarget.value)} />
+          <textarea rows={2} placeholder="Écart expliqué, incident…" value={note.value} onInput={(x) => saisirNote(x.currentTarget.value)} />
         </label>
       </section>
       <section class="fen-section caisse-comptage" aria-label="Clôture">
@@ -146,7 +143,7 @@ export function Caisse() {
           libelle="Espèces comptées dans le tiroir"
           indication="Facultatif"
           saisie={compteSaisi.value}
-          surSaisie={(t) => (compteSaisi.value = t)}
+          surSaisie={saisirCompte}
           devise={devise.value}
         />
         {e && (
@@ -155,7 +152,7 @@ export function Caisse() {
             <span class="montant">{m(e.montant)}</span>
           </p>
         )}
-        <button type="button" class="principal caisse-cloturer" disabled={clotureInterdite.value} onClick={() => (confirmation.value = true)}>
+        <button type="button" class="principal caisse-cloturer" disabled={clotureInterdite.value} onClick={demanderCloture}>
           Clôturer la caisse
         </button>
       </section>

@@ -86,3 +86,21 @@ export async function cloturer(): Promise<void> {
 export function terminer(): void {
   fiche.value = null;
 }
+
+/** "Clôturer la caisse" asks first; "Revenir" takes it back and forgets the failure shown. */
+export function demanderCloture(): void {
+  confirmation.value = true;
+}
+
+export function renoncerCloture(): void {
+  confirmation.value = false;
+  erreurCloture.value = null;
+}
+
+export function saisirNote(texte: string): void {
+  note.value = texte;
+}
+
+export function saisirCompte(texte: string): void {
+  compteSaisi.value = texte;
+}

@@ -11,8 +11,9 @@ import { fenetreVisible } from '../../accueil/fenetres';
 import { devise, fuseau as fuseauEspace, montant as m } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
 import {
-  annulationPermise, annuler, chargerClients, chargerReglements, choisi, choisir, clientChoisi, clients, enregistrement, enregistrer, lecture,
-  montantSaisi, moyen, noteReglement, oublierClients, quiDoit, recherche, reglements, visibles, suivreClients,
+  annulationPermise, annuler, basculerQuiDoit, chargerClients, chargerReglements, chercher, choisi, choisir, choisirMoyen,
+  clientChoisi, clients, enregistrement, enregistrer, lecture, montantSaisi, moyen, noteReglement, oublierClients, quiDoit,
+  recherche, reglements, saisirMontant, saisirNoteReglement, suivreClients, visibles,
 } from './modele';
 import './clients.css';
 
@@ -79,19 +80,19 @@ function Fiche() {
       </header>
       <section class="clients-reglement-form" aria-label="Règlement reçu">
         <h3>Règlement reçu</h3>
-        <PaveMontant libelle="Montant du règlement" saisie={montantSaisi.value} surSaisie={(t) => (montantSaisi.value = t)} devise={devise.value} />
+        <PaveMontant libelle="Montant du règlement" saisie={montantSaisi.value} surSaisie={saisirMontant} devise={devise.value} />
         <div class="clients-reglement-suite">
           {c.solde > 0 && (
-            <button type="button" onClick={() => (montantSaisi.value = String(c.solde).replace('.', ','))}>Tout le reste dû</button>
+            <button type="button" onClick={() => saisirMontant(String(c.solde).replace('.', ','))}>Tout le reste dû</button>
           )}
           <div class="clients-moyens" role="group" aria-label="Moyen de règlement">
             {MOYENS_REGLEMENT.map((id) => (
-              <button type="button" key={id} aria-pressed={moyen.value === id} onClick={() => (moyen.value = id)}>{LIBELLES_REGLEMENT[id]}</button>
+              <button type="button" key={id} aria-pressed={moyen.value === id} onClick={() => choisirMoyen(id)}>{LIBELLES_REGLEMENT[id]}</button>
             ))}
           </div>
           <label class="clients-champ">
             Note (facultatif)
-            <input value={noteReglement.value} onInput={(e) => (noteReglement.value = e.currentTarget.value)} />
+            <input value={noteReglement.value} onInput={(e) => saisirNoteReglement(e.currentTarget.value)} />
           </label>
           <button type="button" class="principal clients-enregistrer" disabled={!(montant > 0) || enregistrement.value} aria-busy={enregistrement.value} onClick={() => void enregistrer()}>
             Enregistrer le règlement
@@ -150,8 +151,8 @@ export function Clients() {
     <div class="clients-fenetre">
       <section class="clients-gauche" aria-label="Clients">
         <div class="clients-outils">
-          <ChampRecherche libelle="Rechercher un client" indication="Nom ou téléphone" valeur={recherche.value} surSaisie={(v) => (recherche.value = v)} />
-          <button type="button" aria-pressed={quiDoit.value} onClick={() => (quiDoit.value = !quiDoit.value)}>Qui doit</button>
+          <ChampRecherche libelle="Rechercher un client" indication="Nom ou téléphone" valeur={recherche.value} surSaisie={chercher} />
+          <button type="button" aria-pressed={quiDoit.value} onClick={basculerQuiDoit}>Qui doit</button>
         </div>
         <Liste />
       </section>

@@ -122,3 +122,24 @@ export function oublierClients(): void {
   recherche.value = '';
   quiDoit.value = false;
 }
+
+export function saisirMontant(texte: string): void {
+  montantSaisi.value = texte;
+}
+
+export function choisirMoyen(m: MoyenReglement): void {
+  moyen.value = m;
+}
+
+export function saisirNoteReglement(texte: string): void {
+  noteReglement.value = texte;
+}
+
+export function chercher(texte: string): void {
+  recherche.value = texte;
+}
+
+/** "Qui doit": only the clients with a balance due, or all again. */
+export function basculerQuiDoit(): void {
+  quiDoit.value = !quiDoit.value;
+}

@@ -23,7 +23,10 @@ import { ajouterBillet, donneesActuelles, encaisser, reimprimer } from './encais
 import { changerQuantiteLigne, choisirTarif, plusPossible, retirerLigne, toucherProduit, validerCode } from './panier';
 import { DialogueAnnulation, DialogueClient, DialogueOptions, DialogueQuantite } from './Dialogues';
 import {
-  chargement, clientDeLaVente, changerRemise, demande, encaissementEnCours, erreurPanneau, instantaneDu, ligneTouchee, lignes, moyen, noteVente, nomLibre, produitOptions, produits, quitterComptoir, recherche, recuSaisi, refusRemise, reglagesCaisse, remiseSaisie, resultatRetenu, tarif, tarifs, totaux, venteFinie,
+  changerRemise, chargement, chercher, choisirMoyen, clientDeLaVente, demande, encaissementEnCours, erreurPanneau, instantaneDu,
+  lignes, ligneTouchee, moyen, nomLibre, noteVente, nouvelleVente, produitOptions, produits, quitterComptoir, recherche,
+  recuSaisi, refusRemise, reglagesCaisse, remiseSaisie, resultatRetenu, saisirNomLibre, saisirNoteVente, saisirRecu, tarif,
+  tarifs, totaux, venteFinie,
 } from './modele';
 import './comptoir.css';
 
@@ -77,7 +80,7 @@ function Catalogue({ champ }: { champ: { current: HTMLInputElement | null } }) {
           libelle="Rechercher un produit ou scanner un code-barres"
           indication="Rechercher un produit ou scanner un code-barres"
           valeur={recherche.value}
-          surSaisie={(v) => (recherche.value = v)}
+          surSaisie={chercher}
           surEntree={validerCode}
         />
       </div>
@@ -183,21 +186,21 @@ function Paiement() {
       {remise && refusRemise.value && <p class="erreur">{refusRemise.value}</p>}
       {depasse > 0 && <p class="erreur">Limite dépassée de {m(depasse)}</p>}
       <div class="paiement-rangee">
-        {!client && <input aria-label="Nom sur le ticket (facultatif)" placeholder="Nom sur le ticket (facultatif)" value={nomLibre.value} onInput={(e) => (nomLibre.value = e.currentTarget.value)} />}
-        <input aria-label="Note de la vente" placeholder="Note (facultatif)" value={noteVente.value} onInput={(e) => (noteVente.value = e.currentTarget.value)} />
+        {!client && <input aria-label="Nom sur le ticket (facultatif)" placeholder="Nom sur le ticket (facultatif)" value={nomLibre.value} onInput={(e) => saisirNomLibre(e.currentTarget.value)} />}
+        <input aria-label="Note de la vente" placeholder="Note (facultatif)" value={noteVente.value} onInput={(e) => saisirNoteVente(e.currentTarget.value)} />
       </div>
       <div class="moyens" role="group" aria-label="Moyen de paiement">
         {r.paymentMethods.map((id) => (
-          <button type="button" key={id} aria-pressed={moyen.value === id} onClick={() => (moyen.value = id)}>{LIBELLES_MOYENS[id]}</button>
+          <button type="button" key={id} aria-pressed={moyen.value === id} onClick={() => choisirMoyen(id)}>{LIBELLES_MOYENS[id]}</button>
         ))}
       </div>
       {moyen.value === 'cash' && (
         <div class="especes">
           <label class="champ-court">
             Espèces reçues
-            <input inputMode="decimal" value={recuSaisi.value} onInput={(e) => (recuSaisi.value = e.currentTarget.value)} onBlur={(e) => (recuSaisi.value = grouperSaisie(e.currentTarget.value))} />
+            <input inputMode="decimal" value={recuSaisi.value} onInput={(e) => saisirRecu(e.currentTarget.value)} onBlur={(e) => saisirRecu(grouperSaisie(e.currentTarget.value))} />
           </label>
-          <button type="button" disabled={vide} onClick={() => (recuSaisi.value = grouperSaisie(String(t.total)))}>Montant exact</button>
+          <button type="button" disabled={vide} onClick={() => saisirRecu(grouperSaisie(String(t.total)))}>Montant exact</button>
           {[5000, 10000].map((x) => (
             <button type="button" key={x} class="montant" title={`Ajoute ${m(x)} au montant reçu`} onClick={() => ajouterBillet(x)}>{`+\u00a0${coupable(m(x))}`}</button>
           ))}
@@ -242,7 +245,7 @@ function ApresVente() {
         </div>
         {/* Up here, away from where "Encaisser" was, and only after a moment: a second touch on
             "Encaisser" does not end the result. */}
-        <button type="button" class="principal" disabled={resultatRetenu.value} onClick={() => (venteFinie.value = null)}>Nouvelle vente</button>
+        <button type="button" class="principal" disabled={resultatRetenu.value} onClick={nouvelleVente}>Nouvelle vente</button>
       </div>
       {fin.monnaie > 0 && (
         <p class="monnaie grande">Monnaie à rendre <span class="montant">{m(fin.monnaie)}</span></p>

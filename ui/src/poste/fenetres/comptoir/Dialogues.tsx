@@ -13,7 +13,7 @@ import { ajouterAvecOptions, fixerQuantiteLigne } from './panier';
 import { PaveQuantite } from '../../composants/PaveQuantite';
 import { formaterQuantite, lireMontant } from '../../../regles/commun/montants';
 import type { LignePanier } from '../../../regles/vente/panier';
-import { clientChoisi, clients, produitOptions, tarif, totaux } from './modele';
+import { choisirClient, clientChoisi, clients, fermerOptions, tarif, totaux } from './modele';
 import { montant } from '../../racine/contexte';
 
 export function DialogueOptions({ produit }: { produit: ProduitCatalogue }) {
@@ -22,7 +22,7 @@ export function DialogueOptions({ produit }: { produit: ProduitCatalogue }) {
       produit={produit}
       tarif={tarif.value}
       ajouter={(choix, note) => ajouterAvecOptions(produit, choix, note)}
-      fermer={() => (produitOptions.value = null)}
+      fermer={fermerOptions}
     />
   );
 }
@@ -33,7 +33,7 @@ export function DialogueClient({ fermer }: { fermer(): void }) {
   const tous = clients.value;
   const trouves = tous.filter((c) => clientCorrespond(c, texte));
   const choisir = (id: string | null) => {
-    clientChoisi.value = id;
+    choisirClient(id);
     fermer();
   };
   return (

@@ -7,8 +7,8 @@ import { monnaie, montantsProposes } from '../../../regles/vente/totaux';
 import { VueTicket } from '../../impression/VueTicket';
 import type { Espace } from '../../racine/espace';
 import {
-  ajouterArticle, articles, changerQuantiteEssai, commencerEntrainement, exemples, lignesEssai, payerEssai, phase, recommencer,
-  recuEssai, resultat, terminerEntrainement, ticketAffiche, totalEssai,
+  ajouterArticle, articles, changerQuantiteEssai, commencerEntrainement, encaisserEssai, exemples, lignesEssai, payerEssai,
+  phase, recommencer, recuEssai, resultat, terminerEntrainement, ticketAffiche, totalEssai,
 } from './entrainement';
 import './comptoir.css';
 
@@ -51,7 +51,7 @@ export function VenteEntrainement({ espace, passer }: { espace: Espace | null; p
               </li>
             ))}
           </ul>
-          <button type="button" class="principal encaisser" disabled={lignesEssai.value.length === 0} onClick={() => (phase.value = 'especes')}>
+          <button type="button" class="principal encaisser" disabled={lignesEssai.value.length === 0} onClick={encaisserEssai}>
             Encaisser {f(total)}
           </button>
         </>

@@ -131,3 +131,8 @@ export async function payerEssai(recu: number): Promise<void> {
     resultat.value = resultatEntrainement({ imprime: false, erreur: messageDe(e) });
   }
 }
+
+/** "Encaisser" in the training sale: on to the cash received. */
+export function encaisserEssai(): void {
+  phase.value = 'especes';
+}

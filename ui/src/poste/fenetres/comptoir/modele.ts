@@ -151,3 +151,36 @@ export function viderVente(): void {
     oublierPaiement();
   });
 }
+
+export function fermerOptions(): void {
+  produitOptions.value = null;
+}
+
+export function choisirClient(id: string | null): void {
+  clientChoisi.value = id;
+}
+
+export function chercher(texte: string): void {
+  recherche.value = texte;
+}
+
+export function saisirNomLibre(texte: string): void {
+  nomLibre.value = texte;
+}
+
+export function saisirNoteVente(texte: string): void {
+  noteVente.value = texte;
+}
+
+export function choisirMoyen(m: MoyenPaiement): void {
+  moyen.value = m;
+}
+
+export function saisirRecu(texte: string): void {
+  recuSaisi.value = texte;
+}
+
+/** "Nouvelle vente": the finished sale's screen goes. */
+export function nouvelleVente(): void {
+  venteFinie.value = null;
+}

@@ -11,7 +11,10 @@ import { aLeDroit } from '../../racine/espace';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { devise, fuseau as fuseauEspace, montant as m } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
-import { changerMois, chargerEquipe, chargerJour, equipe, equipeVisible, jour, mois, onglet, oublierControle, suivreControle } from './modele';
+import {
+  changerMois, chargerEquipe, chargerJour, choisirOnglet, equipe, equipeVisible, jour, mois, onglet, oublierControle,
+  suivreControle,
+} from './modele';
 import './controle.css';
 
 interface Ligne {
@@ -174,8 +177,8 @@ export function Controle() {
     <div class="fen controle">
       {equipeVisible.value && (
         <div class="fen-segments" role="tablist" aria-label="Contrôle">
-          <button type="button" role="tab" aria-selected={!surEquipe} aria-pressed={!surEquipe} onClick={() => (onglet.value = 'jour')}>Aujourd'hui</button>
-          <button type="button" role="tab" aria-selected={surEquipe} aria-pressed={surEquipe} onClick={() => (onglet.value = 'equipe')}>Équipe</button>
+          <button type="button" role="tab" aria-selected={!surEquipe} aria-pressed={!surEquipe} onClick={() => choisirOnglet('jour')}>Aujourd'hui</button>
+          <button type="button" role="tab" aria-selected={surEquipe} aria-pressed={surEquipe} onClick={() => choisirOnglet('equipe')}>Équipe</button>
         </div>
       )}
       {surEquipe ? <Equipe /> : <Aujourdhui />}

@@ -73,3 +73,7 @@ export function oublierControle(): void {
   equipe.value = { phase: 'chargement' };
   mois.value = moisCourant(new Date());
 }
+
+export function choisirOnglet(o: Onglet): void {
+  onglet.value = o;
+}

@@ -13,34 +13,10 @@ import { produitsStock, stockLu } from '../../donnees/stockContexte';
 import { fuseau, montant } from '../../racine/contexte';
 import { ChoixEntrepot, EtatLecture, quantite, useStock } from '../stock/communs';
 import {
-  abandonDemande,
-  abandonner,
-  appliquerMonComptage,
-  chargerComptage,
-  choisi,
-  comptage,
-  comptageLu,
-  divergences,
-  enregistrer,
-  entree,
-  erreurComptage,
-  erreurSaisie,
-  libelle,
-  ligneExistante,
-  lignes,
-  occupe,
-  ouvrir,
-  produitChoisi,
-  recherche,
-  recompter,
-  restants,
-  restantsFiltres,
-  retirer,
-  retourRecherche,
-  saisie,
-  selectionner,
-  totaux,
-  valider,
+  abandonDemande, abandonner, appliquerMonComptage, chargerComptage, chercher, choisi, comptage, comptageLu, demanderAbandon,
+  divergences, enregistrer, entree, erreurComptage, erreurSaisie, libelle, ligneExistante, lignes, occupe, ouvrir, produitChoisi,
+  recherche, recompter, restants, restantsFiltres, retirer, retourRecherche, saisie, saisirLibelle, saisirQuantite, selectionner,
+  totaux, valider,
 } from './modele';
 
 function signe(d: number, unite: string): string {
@@ -56,7 +32,7 @@ function Ouverture() {
       <ChoixEntrepot libelle="Entrepôt à compter" />
       <label>
         <span>Libellé (facultatif)</span>
-        <input placeholder="Inventaire de fin de mois" value={libelle.value} onInput={(e) => (libelle.value = e.currentTarget.value)} />
+        <input placeholder="Inventaire de fin de mois" value={libelle.value} onInput={(e) => saisirLibelle(e.currentTarget.value)} />
       </label>
       <button type="button" class="principal" disabled={occupe.value} onClick={() => void ouvrir()}>Ouvrir un comptage</button>
     </div>
@@ -92,7 +68,7 @@ function Saisie() {
               ref={champ}
               value={saisie.value}
               aria-invalid={!!erreurSaisie.value}
-              onInput={(e) => (saisie.value = e.currentTarget.value)}
+              onInput={(e) => saisirQuantite(e.currentTarget.value)}
             />
           </label>
           {erreurSaisie.value && <p class="erreur-champ" role="alert">{erreurSaisie.value}</p>}
@@ -101,7 +77,7 @@ function Saisie() {
             <button type="submit" class="principal" disabled={occupe.value}>Enregistrer la ligne</button>
           </div>
         </div>
-        <PaveQuantite saisie={saisie.value} surSaisie={(s) => (saisie.value = s)} desactive={occupe.value} />
+        <PaveQuantite saisie={saisie.value} surSaisie={saisirQuantite} desactive={occupe.value} />
       </div>
     </form>
   );
@@ -206,7 +182,7 @@ function ComptageOuvert() {
             indication="Scanner ou chercher un produit…"
             libelle="Scanner ou chercher un produit"
             valeur={recherche.value}
-            surSaisie={(v) => (recherche.value = v)}
+            surSaisie={chercher}
             surEntree={() => void entree()}
           />
           <h3 class="titre-liste">À compter · {restantsFiltres.value.length}</h3>
@@ -237,7 +213,7 @@ function ComptageOuvert() {
       <footer class="pied-fenetre">
         <span class="discret">Les produits non comptés gardent leur stock actuel.</span>
         <span class="espaceur" />
-        <button type="button" class="discret-danger" disabled={occupe.value} onClick={() => (abandonDemande.value = true)}>Abandonner le comptage</button>
+        <button type="button" class="discret-danger" disabled={occupe.value} onClick={() => demanderAbandon(true)}>Abandonner le comptage</button>
         <button type="button" class="principal" disabled={occupe.value || lignes.value.length === 0} onClick={() => void valider()}>Valider le comptage</button>
       </footer>
       <DialogueDivergence />
@@ -249,7 +225,7 @@ function ComptageOuvert() {
           danger
           occupe={occupe.value}
           surConfirmer={() => void abandonner()}
-          surAnnuler={() => (abandonDemande.value = false)}
+          surAnnuler={() => demanderAbandon(false)}
         >
           <p>Les lignes saisies sont abandonnées ; le stock n'est pas modifié.</p>
           <p class="discret">{texteSaisies(lignes.value.length)}</p>

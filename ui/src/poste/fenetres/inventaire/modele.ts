@@ -145,3 +145,20 @@ export async function abandonner(): Promise<void> {
     await chargerComptage();
   });
 }
+
+export function saisirLibelle(texte: string): void {
+  libelle.value = texte;
+}
+
+export function saisirQuantite(texte: string): void {
+  saisie.value = texte;
+}
+
+export function chercher(texte: string): void {
+  recherche.value = texte;
+}
+
+/** "Abandonner le comptage" asks first; the question's "Garder" takes it back. */
+export function demanderAbandon(demande: boolean): void {
+  abandonDemande.value = demande;
+}

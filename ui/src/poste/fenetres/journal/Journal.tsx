@@ -12,8 +12,8 @@ import { colonnesRouleau } from '../../impression/impression';
 import { fenetreVisible } from '../../accueil/fenetres';
 import { fuseau as fuseauEspace, montant as m, session } from '../../racine/contexte';
 import {
-  annulerTicket, chargement, chargerJournal, choisi, documentTicket, numeroDuTicket, oublierJournal, peutAnnuler, recherche, reimprimer, ticketChoisi,
-  tickets, totalTickets, visibles, suivreJournal,
+  annulerTicket, chargement, chargerJournal, chercher, choisi, choisirTicket, documentTicket, numeroDuTicket, oublierJournal,
+  peutAnnuler, recherche, reimprimer, suivreJournal, ticketChoisi, tickets, totalTickets, visibles,
 } from './modele';
 import './journal.css';
 
@@ -91,7 +91,7 @@ function Liste() {
         <ul class="journal-liste">
           {liste.map((t) => (
             <li key={t.id}>
-              <button type="button" class={t.status === 'voided' ? 'journal-ligne journal-ligne-annulee' : 'journal-ligne'} aria-pressed={choisi.value === t.id} onClick={() => (choisi.value = t.id)}>
+              <button type="button" class={t.status === 'voided' ? 'journal-ligne journal-ligne-annulee' : 'journal-ligne'} aria-pressed={choisi.value === t.id} onClick={() => choisirTicket(t.id)}>
                 <span class="journal-heure montant">{heureMinute(t.sold_at, fuseau)}</span>
                 <span class="journal-texte">
                   <strong>{numeroDuTicket(t)}{t.status === 'voided' ? ` · ${libelleStatut(t.status)}` : ''}</strong>
@@ -130,7 +130,7 @@ export function Journal() {
     <div class="journal">
       <section class="journal-gauche" aria-label="Tickets">
         <div class="journal-outils">
-          <ChampRecherche libelle="Rechercher un ticket" indication="N° de ticket, client, article, montant…" valeur={recherche.value} surSaisie={(v) => (recherche.value = v)} />
+          <ChampRecherche libelle="Rechercher un ticket" indication="N° de ticket, client, article, montant…" valeur={recherche.value} surSaisie={chercher} />
           <button type="button" onClick={() => void chargerJournal()}>Actualiser</button>
         </div>
         <Liste />

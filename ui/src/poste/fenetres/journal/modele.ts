@@ -122,3 +122,11 @@ export async function annulerTicket(t: TicketJournal, motif: string): Promise<bo
   await Promise.all([chargerJournal(), relireSessionCaisse()]);
   return true;
 }
+
+export function choisirTicket(id: string): void {
+  choisi.value = id;
+}
+
+export function chercher(texte: string): void {
+  recherche.value = texte;
+}

@@ -9,8 +9,9 @@ import type { BonPasse } from '../../donnees/passe';
 import { donneesBon } from '../../impression/bons';
 import { VueTicket } from '../../impression/VueTicket';
 import {
-  annulation, avancer, bonAffiche, bonsDeColonne, chargerPasse, choisirZone, confirmerAnnulation, demanderAnnulation, directPasse, erreurPasse,
-  fermerAnnulation, horlogePasse, imprimerBon, motifTropLong, ouvrirPasse, saisirMotif, tableau, zonePasse,
+  annulation, avancer, bonAffiche, bonsDeColonne, chargerPasse, choisirZone, confirmerAnnulation, demanderAnnulation,
+  directPasse, erreurPasse, fermerAnnulation, fermerBon, horlogePasse, imprimerBon, motifTropLong, ouvrirPasse, saisirMotif,
+  tableau, zonePasse,
 } from './modele';
 import './passe.css';
 
@@ -112,10 +113,10 @@ export function Passe() {
         <button type="button" onClick={() => void chargerPasse()}>Actualiser</button>
       </div>
       {bonAffiche.value && (
-        <div class="voile" role="dialog" aria-modal="true" aria-label="Bon à imprimer" onClick={(e) => e.target === e.currentTarget && (bonAffiche.value = null)}>
+        <div class="voile" role="dialog" aria-modal="true" aria-label="Bon à imprimer" onClick={(e) => e.target === e.currentTarget && fermerBon()}>
           <div class="carte dialogue">
             <div class="salle-ticket"><VueTicket document={bonAffiche.value.document} colonnes={bonAffiche.value.colonnes} /></div>
-            <div class="dialogue-boutons"><button type="button" class="principal" onClick={() => (bonAffiche.value = null)}>Fermer</button></div>
+            <div class="dialogue-boutons"><button type="button" class="principal" onClick={fermerBon}>Fermer</button></div>
           </div>
         </div>
       )}

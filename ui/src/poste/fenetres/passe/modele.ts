@@ -151,3 +151,8 @@ export function ouvrirPasse(): () => void {
     annulation.value = null;
   };
 }
+
+/** The preparation ticket shown on screen (no printer for its zone) goes away. */
+export function fermerBon(): void {
+  bonAffiche.value = null;
+}

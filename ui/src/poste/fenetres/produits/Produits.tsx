@@ -6,7 +6,7 @@ import { ChampRecherche } from '../../composants/ChampRecherche';
 import { ListeVirtuelle } from '../../composants/ListeVirtuelle';
 import { produitsStock, quantites, stockLu } from '../../donnees/stockContexte';
 import { EtatLecture, quantite, useStock } from '../stock/communs';
-import { choisi, entree, fiche, lignes, recherche } from './modele';
+import { chercher, choisi, choisir, entree, fiche, lignes, recherche } from './modele';
 import { montant } from '../../racine/contexte';
 
 function Fiche() {
@@ -72,7 +72,7 @@ export function Produits() {
                 indication="Nom, référence, ou scanner un code-barres…"
                 libelle="Rechercher un produit"
                 valeur={recherche.value}
-                surSaisie={(v) => (recherche.value = v)}
+                surSaisie={chercher}
                 surEntree={() => void entree()}
               />
             </div>
@@ -87,7 +87,7 @@ export function Produits() {
                 hauteurLigne={64}
                 cle={(p) => p.id}
                 ligne={(p) => (
-                  <button type="button" class={`stock-ligne${choisi.value === p.id ? ' choisie' : ''}`} aria-pressed={choisi.value === p.id} onClick={() => (choisi.value = p.id)}>
+                  <button type="button" class={`stock-ligne${choisi.value === p.id ? ' choisie' : ''}`} aria-pressed={choisi.value === p.id} onClick={() => choisir(p.id)}>
                     <span class="stock-nom">
                       <strong>{p.name}</strong>
                       <small class="discret">{sousTitre(p)}</small>

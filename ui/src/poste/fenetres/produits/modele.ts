@@ -26,3 +26,11 @@ export function entree(): void {
   choisi.value = t.produit.id;
   recherche.value = '';
 }
+
+export function chercher(texte: string): void {
+  recherche.value = texte;
+}
+
+export function choisir(id: string): void {
+  choisi.value = id;
+}

@@ -6,44 +6,11 @@ import { pied, REPETEE, reste, STATUTS, texteFormat, totalLigne, verifierPointag
 import { stockLu } from '../../donnees/stockContexte';
 import { ChoixEntrepot, EtatLecture, quantite, useStock } from '../stock/communs';
 import {
-  aEntrer,
-  ajouter,
-  changerFormat,
-  chargerCommandes,
-  chargerFournisseurs,
-  commandes,
-  commandesLues,
-  enregistrerBordereau,
-  entree,
-  erreurCommandes,
-  erreurNote,
-  fermerCommande,
-  creerFournisseur,
-  erreurFournisseur,
-  fournisseur,
-  fournisseurs,
-  nouveauFournisseur,
-  saisirFournisseur,
-  lignes,
-  messageScan,
-  mode,
-  modifier,
-  occupe,
-  ouverte,
-  ouvrirCommande,
-  peutCommandes,
-  peutEnregistrer,
-  pointages,
-  pointer,
-  produitDe,
-  receptionner,
-  recherche,
-  remettreAZero,
-  retirer,
-  scan,
-  scanner,
-  suggestions,
-  verdicts,
+  aEntrer, ajouter, changerFormat, chargerCommandes, chargerFournisseurs, chercher, choisirCreerFournisseur, choisirMode,
+  commandes, commandesLues, creerFournisseur, enregistrerBordereau, entree, erreurCommandes, erreurFournisseur, erreurNote,
+  fermerCommande, fournisseur, fournisseurs, lignes, messageScan, mode, modifier, nouveauFournisseur, occupe, ouverte,
+  ouvrirCommande, peutCommandes, peutEnregistrer, pointages, pointer, produitDe, receptionner, recherche, remettreAZero, retirer,
+  saisirFournisseur, saisirScan, scan, scanner, suggestions, verdicts,
 } from './modele';
 import { ChampRecherche } from '../../composants/ChampRecherche';
 import './reception.css';
@@ -123,7 +90,7 @@ function Bordereau() {
           </datalist>
           {nouveauFournisseur.value !== null && (
             <label class="fen-bascule">
-              <input type="checkbox" checked={creerFournisseur.value} onChange={(e) => (creerFournisseur.value = e.currentTarget.checked)} />
+              <input type="checkbox" checked={creerFournisseur.value} onChange={(e) => choisirCreerFournisseur(e.currentTarget.checked)} />
               <span>Créer le fournisseur « {nouveauFournisseur.value} »</span>
             </label>
           )}
@@ -136,7 +103,7 @@ function Bordereau() {
             indication="Scanner un article ou un carton, ou chercher pour l'ajouter…"
             libelle="Scanner ou chercher un article à ajouter"
             valeur={recherche.value}
-            surSaisie={(v) => (recherche.value = v)}
+            surSaisie={chercher}
             surEntree={() => void entree()}
           />
           {suggestions.value.length > 0 && (
@@ -236,7 +203,7 @@ function CommandeOuverte() {
             indication="Scanner un article de la commande…"
             libelle="Pointer un article à la douchette"
             valeur={scan.value}
-            surSaisie={(v) => (scan.value = v)}
+            surSaisie={saisirScan}
             surEntree={() => void scanner()}
           />
         </label>
@@ -308,8 +275,8 @@ export function Reception() {
           <div class="rangee">
             {commandesPermises && (
               <div class="modes" role="group" aria-label="Mode de réception">
-                <button type="button" aria-pressed={m === 'libre'} onClick={() => (mode.value = 'libre')}>Bordereau libre</button>
-                <button type="button" aria-pressed={m === 'commande'} onClick={() => (mode.value = 'commande')}>Commande fournisseur</button>
+                <button type="button" aria-pressed={m === 'libre'} onClick={() => choisirMode('libre')}>Bordereau libre</button>
+                <button type="button" aria-pressed={m === 'commande'} onClick={() => choisirMode('commande')}>Commande fournisseur</button>
               </div>
             )}
             <span class="espaceur" />

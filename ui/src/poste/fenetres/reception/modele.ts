@@ -232,3 +232,19 @@ export async function receptionner(): Promise<void> {
     occupe.value = false;
   }
 }
+
+export function choisirCreerFournisseur(creer: boolean): void {
+  creerFournisseur.value = creer;
+}
+
+export function chercher(texte: string): void {
+  recherche.value = texte;
+}
+
+export function saisirScan(texte: string): void {
+  scan.value = texte;
+}
+
+export function choisirMode(m: Mode): void {
+  mode.value = m;
+}

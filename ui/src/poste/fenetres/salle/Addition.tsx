@@ -17,7 +17,8 @@ import {
 import { Cuisine } from './Cuisine';
 import { DialoguesAddition } from './DialoguesAddition';
 import {
-  catalogue, commande, detail, dialogue, envoiEnCours, erreurCatalogue, ouverte, plan, produitOptions, recherche, reserves, sessionSalle, tarifAddition, tarifs, totaux,
+  catalogue, chercherArticle, commande, detail, envoiEnCours, erreurCatalogue, fermerOptions, ouverte, ouvrirDialogue,
+  plan, produitOptions, recherche, reserves, sessionSalle, tarifAddition, tarifs, totaux,
 } from './modele';
 import { montant as m } from '../../racine/contexte';
 import { demanderRetrait } from './retrait';
@@ -46,7 +47,7 @@ function Menu() {
   const lignes = commande.value;
   return (
     <section class="addition-menu" aria-label="Commander">
-      <ChampRecherche libelle="Chercher un article" indication="Chercher un article" valeur={texte} surSaisie={(v) => (recherche.value = v)} />
+      <ChampRecherche libelle="Chercher un article" indication="Chercher un article" valeur={texte} surSaisie={chercherArticle} />
       {erreurCatalogue.value && <p class="erreur">{erreurCatalogue.value}</p>}
       {visibles.length === 0 ? (
         <p class="discret">Aucun article ne correspond.</p>
@@ -158,10 +159,10 @@ function Actions() {
   return (
     <div class="addition-actions">
       <button type="button" onClick={() => void basculerDemande()}>{d.order.billRequestedAt ? 'Retirer la demande' : 'Addition demandée'}</button>
-      <button type="button" onClick={() => (dialogue.value = { nom: 'note', imprimerAuto: false })}>Note</button>
-      <button type="button" onClick={() => (dialogue.value = { nom: 'transfert' })}>Transférer</button>
-      {autres && <button type="button" onClick={() => (dialogue.value = { nom: 'fusion' })}>Fusionner</button>}
-      <button type="button" class="danger" onClick={() => (dialogue.value = { nom: 'annulation' })}>Annuler l'addition</button>
+      <button type="button" onClick={() => ouvrirDialogue({ nom: 'note', imprimerAuto: false })}>Note</button>
+      <button type="button" onClick={() => ouvrirDialogue({ nom: 'transfert' })}>Transférer</button>
+      {autres && <button type="button" onClick={() => ouvrirDialogue({ nom: 'fusion' })}>Fusionner</button>}
+      <button type="button" class="danger" onClick={() => ouvrirDialogue({ nom: 'annulation' })}>Annuler l'addition</button>
     </div>
   );
 }
@@ -215,7 +216,7 @@ export function Addition() {
           produit={produitOptions.value}
           tarif={tarifAddition.value}
           ajouter={(choix, note) => ajouterAvecOptions(produitOptions.value!, choix, note)}
-          fermer={() => (produitOptions.value = null)}
+          fermer={fermerOptions}
         />
       )}
       <DialoguesAddition />

@@ -11,8 +11,10 @@ import { miseEnPage, montant as m } from '../../racine/contexte';
 import { fermer, Modale } from './Modale';
 import { clientsSalle, reglagesCaisse, totaux } from './modele';
 import {
-  blocageReglement, choisirLigne, clientReglement, clientRequis, encaisserAddition, erreurReglement, finirReglement, issueReglement, lignesChoisies,
-  modeReglement, montantARegler, moyenReglement, recuNombre, recuReglement, reglementEnCours, texteTicketIllisible, type IssueReglement,
+  blocageReglement, choisirClientReglement, choisirLigne, choisirModeReglement, choisirMoyenReglement, clientReglement,
+  clientRequis, encaisserAddition, erreurReglement, finirReglement, issueReglement, lignesChoisies, modeReglement,
+  montantARegler, moyenReglement, recuNombre, recuReglement, reglementEnCours, saisirRecuReglement, texteTicketIllisible,
+  type IssueReglement,
 } from './reglement';
 
 function Resultat({ issue }: { issue: IssueReglement }) {
@@ -49,8 +51,8 @@ export function DialogueReglement() {
     <Modale titre="Encaisser l'addition" large>
       <p class="discret">Le ticket sort le stock de l'entrepôt de l'addition, comme une vente au comptoir.</p>
       <div class="fen-segments" role="group" aria-label="Que régler">
-        <button type="button" aria-pressed={mode === 'tout'} onClick={() => (modeReglement.value = 'tout')}>Toute l'addition</button>
-        <button type="button" aria-pressed={mode === 'lignes'} onClick={() => (modeReglement.value = 'lignes')}>Choisir les articles</button>
+        <button type="button" aria-pressed={mode === 'tout'} onClick={() => choisirModeReglement('tout')}>Toute l'addition</button>
+        <button type="button" aria-pressed={mode === 'lignes'} onClick={() => choisirModeReglement('lignes')}>Choisir les articles</button>
       </div>
       {mode === 'lignes' && (
         <ul class="reglement-lignes">
@@ -78,14 +80,14 @@ export function DialogueReglement() {
       <p class="reglement-montant">À encaisser <span class="montant">{m(montant)}</span></p>
       <div class="moyens" role="group" aria-label="Moyen de paiement">
         {r.paymentMethods.map((id) => (
-          <button type="button" key={id} aria-pressed={moyen === id} onClick={() => (moyenReglement.value = id)}>{LIBELLES_MOYENS[id]}</button>
+          <button type="button" key={id} aria-pressed={moyen === id} onClick={() => choisirMoyenReglement(id)}>{LIBELLES_MOYENS[id]}</button>
         ))}
       </div>
       {moyen === 'cash' && (
         <div class="paiement-rangee">
           <label>
             Espèces reçues
-            <input inputMode="decimal" placeholder={String(montant)} value={recuReglement.value} onInput={(e) => (recuReglement.value = e.currentTarget.value)} />
+            <input inputMode="decimal" placeholder={String(montant)} value={recuReglement.value} onInput={(e) => saisirRecuReglement(e.currentTarget.value)} />
           </label>
           <p class="monnaie">Monnaie à rendre <span class="montant">{m(monnaie(recuNombre.value ?? 0, montant))}</span></p>
         </div>
@@ -93,7 +95,7 @@ export function DialogueReglement() {
       {(moyen === 'credit' || clientsSalle.value.length > 0) && (
         <label>
           {clientRequis.value ? 'Client' : 'Client (facultatif)'}
-          <select value={clientReglement.value} onChange={(e) => (clientReglement.value = e.currentTarget.value)}>
+          <select value={clientReglement.value} onChange={(e) => choisirClientReglement(e.currentTarget.value)}>
             <option value="">Aucun</option>
             {clientsSalle.value.map((c) => <option key={c.id} value={c.id}>{c.name}</option>)}
           </select>

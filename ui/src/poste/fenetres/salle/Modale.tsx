@@ -4,11 +4,9 @@
 import { useEffect, useRef } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
 import { useFocusInitial } from '../../composants/focusInitial';
-import { dialogue } from './modele';
+import { fermerDialogue } from './modele';
 
-export const fermer = (): void => {
-  dialogue.value = null;
-};
+export const fermer = fermerDialogue;
 
 export function Modale({ titre, children, large }: { titre: string; children: ComponentChildren; large?: boolean }) {
   const carte = useRef<HTMLDivElement>(null);

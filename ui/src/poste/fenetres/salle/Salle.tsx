@@ -9,7 +9,7 @@ import { aLeDroit } from '../../racine/espace';
 import { espaceCourant } from '../../racine/etat';
 import { actualiser, chargerAddition, chargerPlan, montrerAddition, nouvelleAddition, ouvrirSalle, toucherTable } from './actions';
 import { Addition } from './Addition';
-import { directSalle, ecran, etatDetail, etatPlan, horloge, plan, salleChoisie } from './modele';
+import { choisirSalle, directSalle, ecran, etatDetail, etatPlan, horloge, plan, salleChoisie } from './modele';
 import './salle.css';
 import { montant as m } from '../../racine/contexte';
 
@@ -65,7 +65,7 @@ function Plan() {
         {salles.length > 1 ? (
           <div class="salle-onglets" role="tablist" aria-label="Salles">
             {salles.map((s) => (
-              <button type="button" role="tab" key={s.id} aria-selected={s.id === choisie?.id} onClick={() => (salleChoisie.value = s.id)}>{s.name}</button>
+              <button type="button" role="tab" key={s.id} aria-selected={s.id === choisie?.id} onClick={() => choisirSalle(s.id)}>{s.name}</button>
             ))}
           </div>
         ) : (

@@ -79,3 +79,22 @@ export function oublierAddition(): void {
   retenues.value = new Set();
   dialogue.value = null;
 }
+
+export function choisirSalle(id: string): void {
+  salleChoisie.value = id;
+}
+
+/** One of the bill's dialogs opens; null closes it. */
+export function ouvrirDialogue(d: DialogueAddition | null): void {
+  dialogue.value = d;
+}
+
+export const fermerDialogue = (): void => ouvrirDialogue(null);
+
+export function chercherArticle(texte: string): void {
+  recherche.value = texte;
+}
+
+export function fermerOptions(): void {
+  produitOptions.value = null;
+}

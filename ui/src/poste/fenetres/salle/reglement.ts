@@ -133,3 +133,19 @@ export function finirReglement(): void {
   if (issue && issue.resultat.orderStatus !== 'ouverte') montrerPlan();
   else void chargerAddition();
 }
+
+export function choisirModeReglement(m: 'tout' | 'lignes'): void {
+  modeReglement.value = m;
+}
+
+export function choisirMoyenReglement(m: MoyenPaiement): void {
+  moyenReglement.value = m;
+}
+
+export function saisirRecuReglement(texte: string): void {
+  recuReglement.value = texte;
+}
+
+export function choisirClientReglement(id: string): void {
+  clientReglement.value = id;
+}

@@ -10,25 +10,9 @@ import { texteEcart } from '../../../regles/stock/niveaux';
 import { nomEntrepot, sansEntrepot, stockLu } from '../../donnees/stockContexte';
 import { ChoixEntrepot, EtatLecture, quantite, useStock } from './communs';
 import {
-  aRacheter,
-  choisi,
-  choisir,
-  confirmation,
-  confirmerCorrection,
-  demanderCorrection,
-  entree,
-  erreurCorrection,
-  ligneChoisie,
-  lignes,
-  messageVide,
-  motif,
-  nombreFaibles,
-  occupe,
-  peutCorriger,
-  recherche,
-  saisieCorrection,
-  suivreProduitDemande,
-  type LigneStock,
+  aRacheter, basculerARacheter, chercher, choisi, choisir, confirmation, confirmerCorrection, demanderCorrection, entree,
+  erreurCorrection, ligneChoisie, lignes, messageVide, motif, nombreFaibles, occupe, peutCorriger, recherche, renoncerCorrection,
+  saisieCorrection, saisirCorrection, saisirMotif, suivreProduitDemande, type LigneStock,
 } from './modele';
 import { montant } from '../../racine/contexte';
 
@@ -62,16 +46,16 @@ function Correction() {
         <div class="pile">
           <label class="pile">
             <span>Quantité réellement comptée{l.produit.unit ? ` (${l.produit.unit})` : ''}</span>
-            <input class="grand-champ nombre" inputMode="decimal" autoComplete="off" value={saisieCorrection.value} onInput={(e) => (saisieCorrection.value = e.currentTarget.value)} aria-invalid={!!erreurCorrection.value} />
+            <input class="grand-champ nombre" inputMode="decimal" autoComplete="off" value={saisieCorrection.value} onInput={(e) => saisirCorrection(e.currentTarget.value)} aria-invalid={!!erreurCorrection.value} />
           </label>
           {erreurCorrection.value && <p class="erreur-champ" role="alert">{erreurCorrection.value}</p>}
           <label class="pile">
             <span>Motif</span>
-            <input placeholder="Motif (casse, vol, erreur de saisie…)" value={motif.value} onInput={(e) => (motif.value = e.currentTarget.value)} />
+            <input placeholder="Motif (casse, vol, erreur de saisie…)" value={motif.value} onInput={(e) => saisirMotif(e.currentTarget.value)} />
           </label>
           <button type="submit" class="principal" disabled={occupe.value}>Corriger le stock</button>
         </div>
-        <PaveQuantite saisie={saisieCorrection.value} surSaisie={(s) => (saisieCorrection.value = s)} desactive={occupe.value} />
+        <PaveQuantite saisie={saisieCorrection.value} surSaisie={saisirCorrection} desactive={occupe.value} />
       </div>
     </form>
   );
@@ -113,7 +97,7 @@ function DialogueCorrection() {
       annuler="Annuler"
       occupe={occupe.value}
       surConfirmer={() => void confirmerCorrection(quantite)}
-      surAnnuler={() => (confirmation.value = null)}
+      surAnnuler={renoncerCorrection}
     >
       <p>
         <strong>{c.produit.name}</strong>
@@ -148,10 +132,10 @@ export function Stock() {
                 indication="Rechercher, scanner un code-barres…"
                 libelle="Rechercher un produit"
                 valeur={recherche.value}
-                surSaisie={(v) => (recherche.value = v)}
+                surSaisie={chercher}
                 surEntree={() => void entree()}
               />
-              <button type="button" class="bascule-filtre" aria-pressed={aRacheter.value} onClick={() => (aRacheter.value = !aRacheter.value)}>
+              <button type="button" class="bascule-filtre" aria-pressed={aRacheter.value} onClick={basculerARacheter}>
                 À racheter{faibles > 0 ? ` · ${faibles}` : ''}
               </button>
               <ChoixEntrepot />

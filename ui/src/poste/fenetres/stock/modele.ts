@@ -129,3 +129,24 @@ export async function confirmerCorrection(formater: (q: number, unite: string) =
     await relireQuantites();
   });
 }
+
+export function saisirCorrection(texte: string): void {
+  saisieCorrection.value = texte;
+}
+
+export function saisirMotif(texte: string): void {
+  motif.value = texte;
+}
+
+export function renoncerCorrection(): void {
+  confirmation.value = null;
+}
+
+export function chercher(texte: string): void {
+  recherche.value = texte;
+}
+
+/** "À racheter": only the products under their threshold, or all again. */
+export function basculerARacheter(): void {
+  aRacheter.value = !aRacheter.value;
+}

@@ -18,45 +18,12 @@ import {
   type Point,
 } from '../../../../regles/sauvegarde/sauvegarde';
 import {
-  bilan,
-  choisirFichier,
-  choixFrequence,
-  choixRetention,
-  confirmationSaisie,
-  confirmerRemplacement,
-  confirmerRetourAuPoint,
-  confirmerSuppression,
-  copierBase,
-  copierSurCePc,
-  copies,
-  copiesLues,
-  demanderRetourAuPoint,
-  ecranReglages,
-  enregistrerFrequence,
-  erreurFichier,
-  espaceLu,
-  exporterPoste,
-  fermerEcranSauvegarde,
-  fichier,
-  lecture,
-  lireCopiesPoste,
-  lireSauvegardes,
-  mode,
-  nomEspace,
-  nomSaisi,
-  occupe,
-  occupePoste,
-  ouvrirEcranSauvegarde,
-  peutRestaurer,
-  pointARestaurer,
-  pointASupprimer,
-  points,
-  programme,
-  programmeModifie,
-  remplacementDemande,
-  reprendrePoste,
-  restaurerFichier,
-  retirerFichier,
+  bilan, choisirFichier, choisirFrequence, choisirModeRestauration, choisirRetention, choixFrequence, choixRetention,
+  confirmationSaisie, confirmerRemplacement, confirmerRetourAuPoint, confirmerSuppression, copierBase, copierSurCePc, copies,
+  copiesLues, demanderRetourAuPoint, demanderSuppression, ecranReglages, enregistrerFrequence, erreurFichier, espaceLu,
+  exporterPoste, fermerEcranSauvegarde, fichier, lecture, lireCopiesPoste, lireSauvegardes, mode, nomEspace, nomSaisi, occupe,
+  occupePoste, ouvrirEcranSauvegarde, peutRestaurer, pointARestaurer, pointASupprimer, points, programme, programmeModifie,
+  remplacementDemande, renoncerRemplacement, renoncerRetourAuPoint, reprendrePoste, restaurerFichier, retirerFichier, saisirNom,
   sauvegarderMaintenant,
 } from './modele';
 import './sauvegarde.css';
@@ -89,7 +56,7 @@ function ConfirmationNom() {
   return (
     <label class="confirmation-nom">
       Retapez « {nomEspace.value} » pour confirmer
-      <input type="text" autocomplete="off" spellcheck={false} value={nomSaisi.value} onInput={(e) => (nomSaisi.value = e.currentTarget.value)} />
+      <input type="text" autocomplete="off" spellcheck={false} value={nomSaisi.value} onInput={(e) => saisirNom(e.currentTarget.value)} />
     </label>
   );
 }
@@ -146,7 +113,7 @@ function Programme() {
       <div class="champs-programme">
         <label class="pile">
           Fréquence
-          <select value={choixFrequence.value} onChange={(e) => (choixFrequence.value = e.currentTarget.value as Frequence)}>
+          <select value={choixFrequence.value} onChange={(e) => choisirFrequence(e.currentTarget.value as Frequence)}>
             {FREQUENCES.map((f) => (
               <option key={f.id} value={f.id}>{f.libelle}</option>
             ))}
@@ -155,7 +122,7 @@ function Programme() {
         </label>
         <label class="pile">
           Points conservés
-          <select disabled={eteinte} value={String(choixRetention.value)} onChange={(e) => (choixRetention.value = Number(e.currentTarget.value))}>
+          <select disabled={eteinte} value={String(choixRetention.value)} onChange={(e) => choisirRetention(Number(e.currentTarget.value))}>
             {retentions.map((n) => (
               <option key={n} value={String(n)}>{libelleRetention(n)}</option>
             ))}
@@ -189,7 +156,7 @@ function LignePoint({ p }: { p: Point }) {
         {peutRestaurer.value && (
           <button type="button" disabled={o !== null} onClick={() => demanderRetourAuPoint(p)}>Revenir à ce point</button>
         )}
-        <button type="button" class="danger" disabled={o !== null} onClick={() => (pointASupprimer.value = p)}>Supprimer</button>
+        <button type="button" class="danger" disabled={o !== null} onClick={() => demanderSuppression(p)}>Supprimer</button>
       </div>
     </li>
   );
@@ -236,7 +203,7 @@ function RestaurationFichier() {
             <legend>Comment restaurer</legend>
             {MODES.map((m) => (
               <label class="bascule" key={m.id}>
-                <input type="radio" name="mode-restauration" value={m.id} checked={mode.value === m.id} onChange={() => (mode.value = m.id)} />
+                <input type="radio" name="mode-restauration" value={m.id} checked={mode.value === m.id} onChange={() => choisirModeRestauration(m.id)} />
                 <span class="pile">
                   {m.libelle}
                   <small class="discret">{m.aide}</small>
@@ -305,7 +272,7 @@ function Questions() {
           danger
           occupe={enCours}
           surConfirmer={() => void confirmerSuppression()}
-          surAnnuler={() => (pointASupprimer.value = null)}
+          surAnnuler={() => demanderSuppression(null)}
         >
           <p>Le point disparaît de Quillmark. Une copie déjà écrite sur ce PC n'est pas touchée.</p>
         </Dialogue>
@@ -319,7 +286,7 @@ function Questions() {
           occupe={enCours}
           confirmationInactive={!confirmationSaisie.value}
           surConfirmer={() => void confirmerRetourAuPoint()}
-          surAnnuler={() => (pointARestaurer.value = null)}
+          surAnnuler={renoncerRetourAuPoint}
         >
           <p>L'espace est remis exactement dans l'état de ce point : tout ce qui a été saisi depuis est effacé. Un point de retour est pris juste avant.</p>
           <ConfirmationNom />
@@ -334,7 +301,7 @@ function Questions() {
           occupe={enCours}
           confirmationInactive={!confirmationSaisie.value}
           surConfirmer={() => void confirmerRemplacement()}
-          surAnnuler={() => (remplacementDemande.value = false)}
+          surAnnuler={renoncerRemplacement}
         >
           <p>
             Produits, stocks, mouvements, ventes et historique de cet espace sont effacés puis remplacés par le contenu du fichier. Un point de retour

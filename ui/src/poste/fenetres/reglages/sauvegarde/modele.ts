@@ -309,3 +309,32 @@ export function copierBase(): Promise<void> {
     annoncer({ ton: 'succes', titre: 'Copie de la base prise' });
   }, 'Copie impossible');
 }
+
+export function saisirNom(texte: string): void {
+  nomSaisi.value = texte;
+}
+
+export function choisirFrequence(f: Frequence): void {
+  choixFrequence.value = f;
+}
+
+export function choisirRetention(n: number): void {
+  choixRetention.value = n;
+}
+
+/** "Supprimer" on a point asks first; null takes the question back. */
+export function demanderSuppression(p: Point | null): void {
+  pointASupprimer.value = p;
+}
+
+export function choisirModeRestauration(m: ModeRestauration): void {
+  mode.value = m;
+}
+
+export function renoncerRetourAuPoint(): void {
+  pointARestaurer.value = null;
+}
+
+export function renoncerRemplacement(): void {
+  remplacementDemande.value = false;
+}
