@@ -348,10 +348,10 @@ TEST(CoffreEnLigneDeCommande, CopieVersUnAutreCompte) {
 
 class Purge : public Coffre {
  protected:
-  std::filesystem::path stockage = poste::chemin_ancien_stockage(*poste.contexte().dossier_local);
+  // Where the shells' web views kept it (each shell names its own).
+  std::filesystem::path stockage = *poste.contexte().dossier_local / "EBWebView/Default/Local Storage";
   void SetUp() override {
     Coffre::SetUp();
-    ASSERT_EQ(stockage, poste.donnees().parent_path() / "local/EBWebView/Default/Local Storage");
     std::filesystem::create_directories(stockage / "leveldb");
     essai::ecrire_fichier(stockage / "leveldb" / "000003.log", "ancienne session");
   }

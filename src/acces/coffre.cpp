@@ -108,10 +108,6 @@ bool purger_ancien_stockage(const std::filesystem::path& dossier_coffre, const s
   return true;
 }
 
-std::filesystem::path chemin_ancien_stockage(const std::filesystem::path& dossier_local) {
-  return dossier_local / "EBWebView" / "Default" / "Local Storage";
-}
-
 Reponse coffre_lire(Contexte& contexte, const Arguments& a) {
   auto valeur = lire_coffre(contexte.dossier_coffre, a.chaine("cle"));
   if (!valeur) return std::unexpected(valeur.error());

@@ -53,10 +53,6 @@ bool cle_valide(std::string_view cle);
 // at the next start). Never fails otherwise.
 bool purger_ancien_stockage(const std::filesystem::path& dossier_coffre, const std::filesystem::path& stockage_local);
 
-// The web view's old session storage inside the station local folder:
-// {dossier_local}/EBWebView/Default/Local Storage.
-std::filesystem::path chemin_ancien_stockage(const std::filesystem::path& dossier_local);
-
 // Command bodies.
 Reponse coffre_lire(Contexte& contexte, const Arguments& arguments);
 Reponse coffre_ecrire(Contexte& contexte, const Arguments& arguments);

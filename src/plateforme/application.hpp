@@ -27,6 +27,10 @@ struct CrochetsStation {
   // Before any window: data folder, base, copies. Answers the local folder the web view keeps its
   // profile in (none: a profile in memory only), or why the station cannot start.
   std::function<Resultat<std::optional<std::filesystem::path>>()> preparer;
+  // Once `preparer` answered a local folder, before the web view opens its profile: the folder where
+  // this shell's web view kept the page storage of older versions. The station removes it once its
+  // session is in the vault.
+  std::function<void(const std::filesystem::path& stockage)> purger_ancien_stockage;
   // Once the shell can build windows: the commands behind the bridge (the station fills
   // `services.repartiteur`), then the first windows.
   std::function<Resultat<void>(Coquille& coquille, pont::Services& services)> ouvrir;

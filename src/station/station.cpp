@@ -27,6 +27,7 @@ ReglagesFenetre reglages_fenetre_poste() {
 CrochetsStation Station::crochets() {
   return CrochetsStation{
       [this] { return preparer(); },
+      [this](const std::filesystem::path& stockage) { purger_stockage_web(stockage); },
       [this](Coquille& coquille, pont::Services& services) { return ouvrir(coquille, services); },
       [this](const std::vector<std::string>& liens) { seconde_instance(liens); },
       [this](const std::string& libelle) { fenetre_detruite(libelle); },
@@ -41,12 +42,13 @@ Resultat<std::optional<std::filesystem::path>> Station::preparer() {
   preparation_ = std::move(*preparation);
   // The first copy is taken at once, beside the rest of the start-up.
   copies_ = std::make_unique<CopiesAutomatiques>(*preparation_.base);
-  // The one-time purge of the web view's old session storage, before any page loads.
-  const auto& local = preparation_.dossier_local;
-  if (local && purger_ancien_stockage(preparation_.dossier_coffre, chemin_ancien_stockage(*local))) {
+  return preparation_.dossier_local;
+}
+
+void Station::purger_stockage_web(const std::filesystem::path& stockage) {
+  if (purger_ancien_stockage(preparation_.dossier_coffre, stockage)) {
     journal::info("ancien stockage de session de la WebView purgé");
   }
-  return local;
 }
 
 Resultat<void> Station::ouvrir(Coquille& coquille, pont::Services& services) {

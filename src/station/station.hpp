@@ -25,6 +25,7 @@ class Station {
   CrochetsStation crochets();
 
   Resultat<std::optional<std::filesystem::path>> preparer();
+  void purger_stockage_web(const std::filesystem::path& stockage);
   Resultat<void> ouvrir(Coquille& coquille, pont::Services& services);
   void seconde_instance(const std::vector<std::string>& liens);
   void fenetre_detruite(const std::string& libelle);

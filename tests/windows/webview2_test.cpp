@@ -20,6 +20,7 @@
 #include "commandes/pont.hpp"
 #include "plateforme/webview2/application.hpp"
 #include "plateforme/webview2/coquille_webview2.hpp"
+#include "plateforme/webview2/options.hpp"
 #include "plateforme/webview2/vue.hpp"
 #include "plateforme/windows/win32.hpp"
 #include "station/journal.hpp"
@@ -240,28 +241,6 @@ TEST(VueWebView2, LaMemoireDesMotsDePasseEstActiveeOuSonAbsenceJournalisee) {
       << journal_de(journaux.chemin());
 }
 
-// The profile the shell gives the engine is the local folder, where WebView2 keeps EBWebView: the
-// old page storage the station purges once is the one the engine made there.
-TEST(ProfilWebView2, LAncienStockageEstPurgeUneSeuleFois) {
-  essai::DossierTemporaire d;
-  const auto local = d.chemin() / "local";
-  const auto coffre = d.chemin() / "coffre";
-  const auto stockage = poste::chemin_ancien_stockage(local);
-  EXPECT_EQ(stockage, local / "EBWebView" / "Default" / "Local Storage");
-  std::filesystem::create_directories(stockage / "leveldb");
-  std::ofstream(stockage / "leveldb" / "000003.log") << "ancienne session";
-  std::filesystem::create_directories(coffre);
-  ASSERT_TRUE(poste::ecrire_coffre(coffre, poste::PREFIXE_CLE_COFFRE, "session"));
-
-  EXPECT_TRUE(poste::purger_ancien_stockage(coffre, stockage));
-  EXPECT_FALSE(std::filesystem::exists(stockage));
-  EXPECT_TRUE(std::filesystem::exists(local / "EBWebView" / "Default"));
-  std::filesystem::create_directories(stockage);  // made again by the engine afterwards: left alone
-  EXPECT_FALSE(poste::purger_ancien_stockage(coffre, stockage));
-  EXPECT_TRUE(std::filesystem::exists(stockage));
-  EXPECT_EQ(*poste::lire_coffre(coffre, poste::PREFIXE_CLE_COFFRE), std::optional<std::string>("session"));
-}
-
 // The shell's windows, with an engine that makes their web views when the test says so.
 struct Fenetres {
   Fenetres() {
@@ -363,13 +342,69 @@ TEST(CoquilleWebView2, AfficheurPleinEcranSurLeSecondDeDeuxMoniteurs) {
 // An engine that is there: its environment is made at once.
 class MoteurPresent final : public poste::webview2::Moteur {
  public:
+  explicit MoteurPresent(std::vector<std::string>* evenements = nullptr) : evenements_(evenements) {}
   poste::Resultat<std::wstring> version() override { return std::wstring(L"120.0.2210.91"); }
-  HRESULT creer_environnement(const std::filesystem::path&, ICoreWebView2EnvironmentOptions*,
+  HRESULT creer_environnement(const std::filesystem::path& profil, ICoreWebView2EnvironmentOptions*,
                               ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* fin) override {
+    if (evenements_) evenements_->push_back("profil " + etroit(profil.wstring()));
     auto env = w::nouveau<w::EnvironnementDeFenetres>();
     return fin->Invoke(S_OK, env.Get());
   }
+
+ private:
+  std::vector<std::string>* evenements_;
 };
+
+// The shell's run up to its first windows, then its loop left at once.
+void demarrer_puis_quitter(const std::optional<std::filesystem::path>& local,
+                           std::function<void(const std::filesystem::path&)> purger, std::vector<std::string>* evenements) {
+  std::thread([&] {
+    poste::CrochetsStation c;
+    c.preparer = [&] { return poste::Resultat<std::optional<std::filesystem::path>>(local); };
+    c.purger_ancien_stockage = purger;
+    c.ouvrir = [](poste::Coquille&, pont::Services&) -> poste::Resultat<void> {
+      ::PostQuitMessage(0);
+      return {};
+    };
+    c.fenetre_detruite = [](const std::string&) {};
+    poste::webview2::executer(std::move(c), std::make_unique<MoteurPresent>(evenements));
+  }).join();
+}
+
+// The engine keeps its profile EBWebView in the local folder the shell gives it: the old page
+// storage there is handed to the station's one-time purge before the engine opens the profile.
+TEST(ProfilWebView2, LAncienStockageEstPurgeUneSeuleFoisAvantQueLeMoteurOuvreLeProfil) {
+  essai::DossierTemporaire d;
+  const auto local = d.chemin() / "local";
+  const auto coffre = d.chemin() / "coffre";
+  const auto stockage = local / "EBWebView" / "Default" / "Local Storage";
+  EXPECT_EQ(poste::webview2::ancien_stockage_des_pages(local), stockage);
+  std::filesystem::create_directories(stockage / "leveldb");
+  std::ofstream(stockage / "leveldb" / "000003.log") << "ancienne session";
+  std::filesystem::create_directories(coffre);
+  ASSERT_TRUE(poste::ecrire_coffre(coffre, poste::PREFIXE_CLE_COFFRE, "session"));
+  std::vector<std::string> evenements;
+  const auto purger = [&](const std::filesystem::path& s) {
+    evenements.push_back(poste::purger_ancien_stockage(coffre, s) ? "purgé" : "laissé");
+  };
+
+  demarrer_puis_quitter(local, purger, &evenements);
+  const std::string profil = "profil " + etroit(local.wstring());
+  EXPECT_EQ(evenements, (std::vector<std::string>{"purgé", profil}));
+  EXPECT_FALSE(std::filesystem::exists(stockage));
+  EXPECT_TRUE(std::filesystem::exists(local / "EBWebView" / "Default"));
+
+  std::filesystem::create_directories(stockage);  // made again by the engine afterwards: left alone
+  evenements.clear();
+  demarrer_puis_quitter(local, purger, &evenements);
+  EXPECT_EQ(evenements, (std::vector<std::string>{"laissé", profil}));
+  EXPECT_TRUE(std::filesystem::exists(stockage));
+  EXPECT_EQ(*poste::lire_coffre(coffre, poste::PREFIXE_CLE_COFFRE), std::optional<std::string>("session"));
+
+  evenements.clear();
+  demarrer_puis_quitter(std::nullopt, purger, &evenements);  // no local folder: nothing to purge
+  EXPECT_EQ(evenements, std::vector<std::string>{"profil "});
+}
 
 std::filesystem::path programme_du_poste() {
   wchar_t chemin[MAX_PATH];

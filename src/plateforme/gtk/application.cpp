@@ -48,13 +48,20 @@ std::vector<std::string> liens_quillmark(GApplicationCommandLine* ligne) {
 
 bool automatisation_demandee() { return std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr; }
 
-// The web view profile: data and cache under the local folder's EBWebView, as the vault purge
-// expects; a memory-only profile when the local folder is unknown.
+// The web view profile: data and cache under the local folder's EBWebView, laid out as WebView2's
+// (the same local folder serves both shells); a memory-only profile when the local folder is unknown.
+constexpr const char* DOSSIER_PROFIL = "EBWebView";
+constexpr const char* PROFIL_PAR_DEFAUT = "Default";
+
+std::filesystem::path ancien_stockage_des_pages(const std::filesystem::path& local) {
+  return local / DOSSIER_PROFIL / PROFIL_PAR_DEFAUT / "Local Storage";
+}
+
 gtk::Objet<WebKitWebContext> creer_contexte_web(const std::optional<std::filesystem::path>& local) {
   gtk::Objet<WebKitWebsiteDataManager> donnees;
   if (local) {
-    const auto profil = *local / "EBWebView";
-    const std::string base = (profil / "Default").string();
+    const auto profil = *local / DOSSIER_PROFIL;
+    const std::string base = (profil / PROFIL_PAR_DEFAUT).string();
     const std::string cache = (profil / "Cache").string();
     donnees.reset(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
                                                            base.c_str(), "base-cache-directory", cache.c_str(),
@@ -116,6 +123,7 @@ void creer_coquille(Application& a, const std::optional<std::filesystem::path>& 
 Resultat<void> preparer(Application& a) {
   auto local = a.crochets.preparer();
   if (!local) return std::unexpected(local.error());
+  if (*local) a.crochets.purger_ancien_stockage(ancien_stockage_des_pages(**local));
   creer_coquille(a, *local);
   if (auto r = a.crochets.ouvrir(*a.coquille, a.services); !r) return r;
   journal::alerte("mémoire des mots de passe non activée : {}", "WebKitGTK n'offre pas de mémoire des mots de passe");

@@ -223,6 +223,7 @@ int executer(CrochetsStation crochets, std::unique_ptr<Moteur> moteur) {
     std::cerr << "échec du démarrage du poste Quillmark : " << local.error() << '\n';
     return EXIT_FAILURE;
   }
+  if (*local) a->crochets.purger_ancien_stockage(ancien_stockage_des_pages(**local));
   demarrer_environnement(*a, *local);
   const int statut = boucle(*a);
   retirer_icone(*a);

@@ -138,4 +138,8 @@ Com<ICoreWebView2EnvironmentOptions> options_du_poste() {
   return o;
 }
 
+std::filesystem::path ancien_stockage_des_pages(const std::filesystem::path& dossier_local) {
+  return dossier_local / L"EBWebView" / L"Default" / L"Local Storage";
+}
+
 }  // namespace poste::webview2
