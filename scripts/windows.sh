@@ -20,7 +20,7 @@ paquets=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine cmake ninja-buil
          autoconf automake libtool make googletest nlohmann-json3-dev libfmt-dev libspdlog-dev
          libasio-dev cups cups-client cups-bsd tcl  # tcl: SQLite's amalgamation is made by tclsh
          brotli nodejs                              # the interface's pages, built and compressed
-         nsis                                       # the per-user installer
+         nsis minisign                              # the per-user installer, the update test's signatures
          xvfb xauth xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils openbox
          dbus dbus-x11)                             # the shell's windows on a two-monitor desktop
 

@@ -1,7 +1,8 @@
 ; The till's per-user installer: no administrator rights, everything under the user's own
 ; LocalAppData\Programs and HKCU. The data folder (RoamingAppData\quillmark.poste) and the logs
 ; (LocalAppData\quillmark.poste) are the station's: neither the installer nor its uninstaller
-; touches them, so a newer version installed over an older one keeps them.
+; touches them, so a newer version installed over an older one keeps them. The station's updater
+; runs it as `setup.exe /S /D=<the running program's folder>`, while the till still runs.
 ;   makensis -DVERSION=X.Y.Z -DDOSSIER=<build-windows> -DSORTIE=<setup.exe> installateur.nsi
 Unicode true
 Target amd64-unicode
@@ -42,11 +43,34 @@ Function VerifierRuntime
   present:
 FunctionEnd
 
+; Windows lets the file of a running program (or a loaded library) be renamed, never replaced: the
+; new file is written under another name, the one in place moved aside, and the new one renamed in.
+; What was moved aside goes once nothing runs it: at once, or at the next installation. When a file
+; cannot be put in place, the one that was there goes back and the installation stops (code 2).
+!macro Poser FICHIER ID
+  Delete "$INSTDIR\${FICHIER}.ancien"
+  ClearErrors
+  File "/oname=${FICHIER}.nouveau" "${DOSSIER}/${FICHIER}"
+  IfErrors echec_${ID}
+  IfFileExists "$INSTDIR\${FICHIER}" 0 +3
+  Rename "$INSTDIR\${FICHIER}" "$INSTDIR\${FICHIER}.ancien"
+  IfErrors echec_${ID}
+  Rename "$INSTDIR\${FICHIER}.nouveau" "$INSTDIR\${FICHIER}"
+  IfErrors 0 pose_${ID}
+  Rename "$INSTDIR\${FICHIER}.ancien" "$INSTDIR\${FICHIER}"
+  echec_${ID}:
+  Delete "$INSTDIR\${FICHIER}.nouveau"
+  DetailPrint "${FICHIER} n'a pas pu être remplacé"
+  Abort
+  pose_${ID}:
+  Delete "$INSTDIR\${FICHIER}.ancien"
+!macroend
+
 Section "Poste"
   SetOutPath "$INSTDIR"
-  File "${DOSSIER}/quillmark-poste.exe"
-  File "${DOSSIER}/poste-commande.exe"
-  File "${DOSSIER}/WebView2Loader.dll"
+  !insertmacro Poser quillmark-poste.exe poste
+  !insertmacro Poser poste-commande.exe commande
+  !insertmacro Poser WebView2Loader.dll chargeur
   WriteUninstaller "$INSTDIR\desinstaller.exe"
 
   CreateShortcut "$SMPROGRAMS\${PRODUIT}.lnk" "$INSTDIR\quillmark-poste.exe"
@@ -74,6 +98,7 @@ Section "Uninstall"
   Delete "$INSTDIR\poste-commande.exe"
   Delete "$INSTDIR\WebView2Loader.dll"
   Delete "$INSTDIR\desinstaller.exe"
+  Delete "$INSTDIR\*.ancien"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUIT}.lnk"
   DeleteRegKey HKCU "${CLE_LIEN}"

@@ -115,7 +115,8 @@ Resultat<void> telecharger_et_installer(Contexte& contexte, const maj::Manifeste
   }
   const std::uint64_t taille = manifeste.taille.value_or(limites.taille_max);
   if (auto r = place_pour(dossier, taille, limites.reserve); !r) return r;
-  const auto fichier = dossier / fmt::format("quillmark-poste-{}.tar.gz", manifeste.version);
+  const bool installateur = plateforme::programme::forme_des_paquets() == plateforme::programme::FormePaquet::Installateur;
+  const auto fichier = dossier / fmt::format("quillmark-poste-{}{}", manifeste.version, installateur ? "-setup.exe" : ".tar.gz");
   struct Menage {
     std::filesystem::path f;
     ~Menage() {
@@ -140,11 +141,13 @@ Resultat<void> telecharger_et_installer(Contexte& contexte, const maj::Manifeste
     return echec(fmt::format("Téléchargement impossible : {}.", r.error()));
   }
   maj::Paquet paquet{fichier, manifeste.signature, manifeste.version};
-  if (auto r = maj::installer_paquet(*racine, paquet, cle, POSTE_VERSION); !r) {
+  auto r = installateur ? maj::installer_par_installateur(paquet, cle) : maj::installer_paquet(*racine, paquet, cle, POSTE_VERSION);
+  if (!r) {
     journal::alerte("paquet de la version {} refusé : {}", manifeste.version, r.error());
     return r;
   }
-  journal::info("version {} installée dans {}", manifeste.version, racine->string());
+  if (installateur) journal::info("version {} installée par son installateur", manifeste.version);
+  else journal::info("version {} installée dans {}", manifeste.version, racine->string());
   emettre(contexte, Json{{"evenement", "Finished"}});
   return {};
 }

@@ -6,7 +6,8 @@
 //   maj_installer {version}    reads the manifest again, downloads that version's package with
 //                              the events "maj://progression" {evenement: "Started", contentLength}
 //                              then {evenement: "Progress", chunkLength}… to the till window,
-//                              checks its signature, installs it and switches to it, then sends
+//                              checks its signature, installs it and switches to it (Windows:
+//                              runs the signed installer over the program), then sends
 //                              {evenement: "Finished"}; the page restarts the station afterwards
 //
 // The update host is the build setting POSTE_MAJ_URL, or QUILLMARK_POSTE_MAJ_URL when set; the
@@ -36,7 +37,7 @@ Reponse maj_installer(Contexte& contexte, const Arguments& arguments);
 namespace maj {
 // The update host in force (run-time override first).
 std::string hote_maj();
-// "linux-x86_64": this station's key in the manifest's platforms.
+// "linux-x86_64", "windows-x86_64": this station's key in the manifest's platforms.
 std::string plateforme_du_poste();
 
 struct LimitesPaquet {

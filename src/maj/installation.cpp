@@ -88,6 +88,33 @@ Resultat<void> installer_paquet(const fs::path& racine, const Paquet& paquet,
   return {};
 }
 
+Resultat<void> installer_par_installateur(const Paquet& paquet, const plateforme::minisign::ClePublique& cle) {
+  if (auto v = lire_version(paquet.version); !v) return echec("Version annoncée illisible.");
+  auto dossier = programme::dossier_du_programme_lance();
+  if (!dossier) return echec(fmt::format("Dossier du programme introuvable ({}).", dossier.error()));
+  std::optional<std::string> refus;  // the signature's sentence, answered as it is
+  auto r = programme::executer_installateur(paquet.fichier, *dossier, [&]() -> Resultat<void> {
+    auto signature = plateforme::minisign::lire_signature(paquet.signature);
+    Resultat<void> v = signature ? plateforme::minisign::verifier_fichier(cle, *signature, paquet.fichier)
+                                 : Resultat<void>(std::unexpected(signature.error()));
+    if (!v) refus = v.error();
+    return v;
+  });
+  if (refus) return echec(*refus);
+  if (!r) return echec(fmt::format("Installation impossible : {}.", r.error()));
+  const std::string attendue = fmt::format("{} {}", NOM_EXECUTABLE, paquet.version);
+  auto reponse = programme::version_de(*dossier / NOM_EXECUTABLE);
+  if (!reponse) {
+    return echec(fmt::format("L'installateur de la version {} a laissé un programme qui ne répond pas ({}).", paquet.version,
+                             reponse.error()));
+  }
+  if (*reponse != attendue) {
+    return echec(fmt::format("L'installateur de la version {} n'a pas remplacé le programme du poste (il répond « {} »).",
+                             paquet.version, *reponse));
+  }
+  return {};
+}
+
 std::optional<fs::path> executable_plus_recent(const fs::path& racine, std::string_view version_en_cours) {
   const auto cible = programme::cible_du_lien(racine / LIEN_COURANT);
   if (!cible || cible->is_absolute() || cible->parent_path() != DOSSIER_VERSIONS) return std::nullopt;

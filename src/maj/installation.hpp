@@ -5,6 +5,10 @@
 //
 // A package is a gzip-compressed tar holding the executable `quillmark-poste` and a file
 // `VERSION` with its version; both are covered by the signature.
+//
+// Where the system's packages are installers (plateforme::programme::FormePaquet), the package is
+// the maker's signed installer: checked, then run silently over the running program's folder,
+// whose `quillmark-poste` must then answer the announced version.
 #pragma once
 
 #include <filesystem>
@@ -31,6 +35,10 @@ struct Paquet {
 // running one) is kept; other older versions are removed once the switch is done.
 Resultat<void> installer_paquet(const std::filesystem::path& racine, const Paquet& paquet,
                                 const plateforme::minisign::ClePublique& cle, std::string_view version_en_cours);
+
+// Checks the signed installer `paquet` and runs it over the folder of the running program; the
+// signature is checked with the file held unchangeable until the installer has ended.
+Resultat<void> installer_par_installateur(const Paquet& paquet, const plateforme::minisign::ClePublique& cle);
 
 // What the launcher runs: the executable of the current version under `racine` when that version
 // is newer than `version_en_cours`, else nullopt.

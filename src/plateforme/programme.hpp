@@ -8,15 +8,26 @@
 //
 // It is a different folder from the data folder (quillmark.poste), which updates never touch.
 //
+// On Windows an update is the maker's signed installer instead, run over the program's own folder.
+//
 // Threads: any. Errors are the system's or the tool's text.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "commun.hpp"
 
 namespace poste::plateforme::programme {
+
+// What this system's update packages are.
+enum class FormePaquet {
+  Archive,       // a gzip-compressed tar unpacked under dossier_programme() (Linux)
+  Installateur,  // a signed installer run silently over the running program's folder (Windows)
+};
+FormePaquet forme_des_paquets();
 
 Resultat<std::filesystem::path> dossier_programme();
 
@@ -35,5 +46,18 @@ bool executable(const std::filesystem::path& chemin);
 
 // Replaces the process with `executable`, same arguments; returns only on failure.
 Resultat<void> remplacer_processus(const std::filesystem::path& executable, char** argv);
+
+// The folder of the running program's file.
+Resultat<std::filesystem::path> dossier_du_programme_lance();
+
+// FormePaquet::Installateur: runs `installateur` silently over `dossier` and waits for it to end.
+// `verifier` runs first, with the file held so that nothing can write, replace or remove it until
+// the installer has ended: the installer runs only when `verifier` answers success, and its error
+// is answered as it is. Elsewhere an error.
+Resultat<void> executer_installateur(const std::filesystem::path& installateur, const std::filesystem::path& dossier,
+                                     const std::function<Resultat<void>()>& verifier);
+
+// The first line `executable --version` prints, within a short deadline.
+Resultat<std::string> version_de(const std::filesystem::path& executable);
 
 }  // namespace poste::plateforme::programme

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: the unit tests (the WebView2 shell's with doubles among them), the
-# command suite of poste-commande.exe, the till without a runtime, its installer and the printing
-# test. Called by scripts/windows.sh --tests.
+# command suite of poste-commande.exe, the till without a runtime, its installer, its signed
+# updates and the printing test. Called by scripts/windows.sh --tests.
 set -uo pipefail
 sortie=$1
 racine=$(cd "$(dirname "$0")/../.." && pwd)
@@ -48,6 +48,7 @@ fi
 bash "$racine/tests/windows/commandes.sh" "$sortie" || echecs=$((echecs + 1))
 bash "$racine/tests/windows/coquille.sh" "$sortie" || echecs=$((echecs + 1))
 bash "$racine/tests/windows/installateur.sh" "$sortie" || echecs=$((echecs + 1))
+bash "$racine/tests/windows/maj.sh" "$sortie" || echecs=$((echecs + 1))
 
 # The Linux poste-commande the printed bytes are compared with: the one named, the Linux build's,
 # or, on a clone where neither is there, the core alone built in a folder of its own.

@@ -15,6 +15,8 @@
 
 namespace poste::plateforme::programme {
 
+FormePaquet forme_des_paquets() { return FormePaquet::Archive; }
+
 Resultat<std::filesystem::path> dossier_programme() {
   constexpr const char* NOM = "quillmark-poste";
   if (const char* v = std::getenv("XDG_DATA_HOME"); v && *v && std::filesystem::path(v).is_absolute()) {
@@ -84,6 +86,23 @@ bool executable(const std::filesystem::path& chemin) {
 Resultat<void> remplacer_processus(const std::filesystem::path& executable, char** argv) {
   ::execv(executable.c_str(), argv);
   return echec(std::strerror(errno));
+}
+
+Resultat<std::filesystem::path> dossier_du_programme_lance() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return echec(ec.message());
+  return exe.parent_path();
+}
+
+// This system's packages are archives (FormePaquet::Archive).
+Resultat<void> executer_installateur(const std::filesystem::path&, const std::filesystem::path&,
+                                     const std::function<Resultat<void>()>&) {
+  return echec("les mises à jour de ce système sont des archives, pas des installateurs");
+}
+
+Resultat<std::string> version_de(const std::filesystem::path&) {
+  return echec("les mises à jour de ce système sont des archives, pas des installateurs");
 }
 
 }  // namespace poste::plateforme::programme
