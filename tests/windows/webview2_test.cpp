@@ -451,4 +451,57 @@ TEST(InstanceWebView2, UnSecondLancementTransmetSonLienAuPosteLanceEtSArrete) {
   station.join();
 }
 
+// The restart after an update: the installer has moved the running program's file aside and put
+// the new one in its place; the shell starts the file now at the program's path. The test runs
+// itself as that program from a copy: the first run moves its file aside, puts a copy in its place
+// and restarts; the run restarted says which file it is.
+TEST(RelanceWebView2, ApresUneMiseAJourLeProgrammeMisEnPlaceEstRelance) {
+  constexpr const wchar_t* VARIABLE = L"QUILLMARK_ESSAI_RELANCE";
+  constexpr const wchar_t* SIGNAL = L"Local\\quillmark-essai-relance";
+  wchar_t brut[MAX_PATH];
+  const std::filesystem::path moi(std::wstring(brut, ::GetModuleFileNameW(nullptr, brut, MAX_PATH)));
+  const auto mis_de_cote = std::filesystem::path(moi.native() + L".ancien");
+  if (wchar_t dossier[MAX_PATH]; ::GetEnvironmentVariableW(VARIABLE, dossier, MAX_PATH) > 0) {
+    if (std::filesystem::exists(mis_de_cote)) {  // the restarted run
+      std::ofstream(std::filesystem::path(dossier) / L"relance.txt") << ::GetCurrentProcessId() << ' ' << etroit(moi.wstring());
+      HANDLE signal = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, SIGNAL);
+      ASSERT_TRUE(signal);
+      ::SetEvent(signal);
+      ::CloseHandle(signal);
+      return;
+    }
+    ASSERT_TRUE(::MoveFileW(moi.c_str(), mis_de_cote.c_str())) << ::GetLastError();  // as the installer does
+    std::filesystem::copy_file(mis_de_cote, moi);
+    poste::CrochetsStation c;
+    c.preparer = [] { return poste::Resultat<std::optional<std::filesystem::path>>(std::nullopt); };
+    c.ouvrir = [](poste::Coquille&, pont::Services& services) -> poste::Resultat<void> {
+      services.redemarrer();  // what the page asks once the update is installed
+      return {};
+    };
+    c.fenetre_detruite = [](const std::string&) {};
+    EXPECT_EQ(poste::webview2::executer(std::move(c), std::make_unique<MoteurPresent>()), 0);
+    return;
+  }
+  essai::DossierTemporaire d;
+  const auto programme = d.chemin() / L"poste.exe";
+  std::filesystem::copy_file(moi, programme);
+  HANDLE signal = ::CreateEventW(nullptr, TRUE, FALSE, SIGNAL);
+  ASSERT_TRUE(signal);
+  ::SetEnvironmentVariableW(VARIABLE, d.chemin().c_str());
+  EXPECT_EQ(executer(programme, L"--gtest_filter=RelanceWebView2.*"), 0u);
+  ::SetEnvironmentVariableW(VARIABLE, nullptr);
+  EXPECT_EQ(::WaitForSingleObject(signal, 60000), WAIT_OBJECT_0) << "aucun poste relancé";
+  ::CloseHandle(signal);
+  std::ifstream f(d.chemin() / L"relance.txt");
+  DWORD pid = 0;
+  f >> pid;
+  f.get();
+  std::string relance((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(relance, etroit(programme.wstring()));
+  if (HANDLE p = ::OpenProcess(SYNCHRONIZE, FALSE, pid)) {  // its folder goes once it has ended
+    ::WaitForSingleObject(p, 60000);
+    ::CloseHandle(p);
+  }
+}
+
 }  // namespace
