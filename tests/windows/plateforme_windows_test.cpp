@@ -8,6 +8,7 @@
 #include <sddl.h>
 #include <sodium.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -353,10 +354,12 @@ TEST_F(FichiersWindows, VerrousExclusifEtPartage) {
 }
 
 // A loopback server that misbehaves: a body sent one byte at a time for ever, or one without
-// end. Stopping it lets every client go.
+// end; or that behaves, a body of TAILLE_ENTIERE bytes with its length. Stopping it lets every
+// client go.
 class ServeurDeregle {
  public:
-  enum class Genre { AuCompteGoutte, SansFin };
+  enum class Genre { AuCompteGoutte, SansFin, Entier };
+  static constexpr std::size_t TAILLE_ENTIERE = 300000;
   explicit ServeurDeregle(Genre genre) : genre_(genre) {
     WSADATA wsa;
     ::WSAStartup(MAKEWORD(2, 2), &wsa);
@@ -403,6 +406,11 @@ class ServeurDeregle {
       if (n <= 0) return;
       requete.append(tampon, static_cast<std::size_t>(n));
     }
+    if (genre_ == Genre::Entier) {
+      envoyer(client, fmt::format("HTTP/1.1 200 OK\r\nContent-Length: {}\r\nConnection: close\r\n\r\n", TAILLE_ENTIERE) +
+                          std::string(TAILLE_ENTIERE, 'p'));
+      return;
+    }
     if (!envoyer(client, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) return;
     const std::string morceau(genre_ == Genre::SansFin ? 1 << 16 : 1, 'p');
     while (!arret_ && envoyer(client, morceau)) {
@@ -438,6 +446,43 @@ TEST_F(FichiersWindows, LectureHttpDansSonEcheanceEtSaTaille) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "paquet de plus de 1048576 octets");
   }
+}
+
+// The updater's progress: the length first, then each piece written, adding up to the file; a
+// check that refuses (the disk's room for the sales) stops the download with its reason.
+TEST_F(FichiersWindows, TelechargementAnnonceSaLongueurPuisChaqueMorceau) {
+  namespace http = pf::http;
+  ServeurDeregle s(ServeurDeregle::Genre::Entier);
+  const auto limites = [] {
+    return http::Limites{std::chrono::milliseconds(5000), std::chrono::steady_clock::now() + std::chrono::seconds(60),
+                         1 << 20};
+  };
+  std::uint64_t total = 0, somme = 0, controle = 0;
+  int morceaux = 0;
+  const http::Progression progression{[&](std::uint64_t t) { total = t; },
+                                      [&](std::uint64_t m) {
+                                        somme += m;
+                                        ++morceaux;
+                                      },
+                                      [&](std::uint64_t recu) -> poste::Resultat<void> {
+                                        controle = recu;
+                                        return {};
+                                      }};
+  auto r = http::telecharger(s.adresse() + "/paquet", dossier / "paquet", limites(), progression);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(total, ServeurDeregle::TAILLE_ENTIERE);
+  EXPECT_EQ(somme, total);
+  EXPECT_GT(morceaux, 1);
+  EXPECT_EQ(controle, total);
+  EXPECT_EQ(std::filesystem::file_size(dossier / "paquet"), total);
+
+  const http::Progression refus{nullptr, nullptr, [](std::uint64_t recu) -> poste::Resultat<void> {
+                                  if (recu < 100000) return {};
+                                  return poste::echec("arrêté, le disque n'aurait plus gardé la place des ventes");
+                                }};
+  r = http::telecharger(s.adresse() + "/paquet", dossier / "paquet", limites(), refus);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "arrêté, le disque n'aurait plus gardé la place des ventes");
 }
 
 }  // namespace
