@@ -22,10 +22,11 @@ filtre='-PosteCommande.*:CaissiersEnLigneDeCommande.*:FilePosteCommande.*:Export
 filtre+=':OuvrirBase.JournalDUneBaseAbimeeMisDeCoteSousLeMemeNumero'
 # The shell's windows need a display: they run below, on a desktop of two monitors.
 filtre+=':CoquilleWebView2.*'
+# The count is the last summary: a test that runs the test program again prints the children's first.
 for test in "$sortie"/tests/*_test.exe; do
   nom=$(basename "$test" .exe)
   if wine "$test" --gtest_filter="$filtre" --gtest_brief=1 > "$sortie/tests/$nom.log" 2>&1; then
-    echo "ok     $nom ($(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$sortie/tests/$nom.log" | head -1))"
+    echo "ok     $nom ($(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$sortie/tests/$nom.log" | tail -1))"
   else
     echo "ÉCHEC  $nom"; tail -40 "$sortie/tests/$nom.log"; echecs=$((echecs + 1))
   fi
@@ -40,7 +41,7 @@ if (unset DISPLAY; bash "$racine/tests/coquille/sous-x.sh" --deux-ecrans -- sh -
       'wine "$1" --gtest_filter="CoquilleWebView2.*"; s=$?; wineserver -k; exit $s' _ "$sortie/tests/webview2_test.exe") \
       >"$journal_fenetres" 2>&1 &&
    ! grep -q '^\[  SKIPPED' "$journal_fenetres"; then
-  echo "ok     webview2_test, fenêtres sur deux moniteurs ($(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$journal_fenetres" | head -1))"
+  echo "ok     webview2_test, fenêtres sur deux moniteurs ($(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$journal_fenetres" | tail -1))"
 else
   echo "ÉCHEC  webview2_test, fenêtres sur deux moniteurs"; tail -40 "$journal_fenetres"; echecs=$((echecs + 1))
 fi
