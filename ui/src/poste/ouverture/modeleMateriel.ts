@@ -8,7 +8,7 @@ import { capacites } from '../../pont/pont';
 import { colonnesRouleau, imprimerSurThermique, ouvrirTiroir } from '../impression/impression';
 import { classerImprimantes, choisirRoute, type ImprimanteInstallee } from '../../regles/impression/impression';
 import { premierTicket } from '../../regles/impression/tickets';
-import { CLE_MATERIEL, lireMateriel, zonesACreer, type Materiel } from '../../regles/ouverture/materiel';
+import { CLE_MATERIEL, lireMateriel, noterSortie, zonesACreer, type Materiel } from '../../regles/ouverture/materiel';
 import type { ZonePreparation } from '../../regles/salle/zones';
 import type { Ecran as Moniteur } from '../../regles/afficheur/ecrans';
 import { listerImprimantes } from '../impression/imprimantes';
@@ -110,7 +110,9 @@ export function confirmerTicket(sorti: boolean): Promise<void> {
   return une('imprimante', async () => {
     try {
       if (sorti) await enregistrerReglagesImpression({ ...reglagesImpression.value, impressionAuto: true });
-      noter({ imprimante: sorti ? 'sorti' : 'pas-sorti' });
+      const nom = reglagesImpression.value.imprimante;
+      const sorties = nom === null ? materiel.value.sorties : noterSortie(materiel.value.sorties, nom, sorti);
+      noter({ imprimante: sorti ? 'sorti' : 'pas-sorti', sorties });
     } catch (e) {
       erreur('imprimante', messageDe(e));
     }

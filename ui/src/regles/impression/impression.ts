@@ -86,6 +86,14 @@ export function descriptionImprimante(imprimante: ImprimanteInstallee): string {
     .join(' · ');
 }
 
+/**
+ * A printer of unknown kind whose ticket the user saw come out is a receipt printer: a raw queue,
+ * the usual way to drive an ESC/POS printer, has no driver name to recognise.
+ */
+export function selonConfirmations(imprimantes: readonly ImprimanteInstallee[], sorties: readonly string[]): ImprimanteInstallee[] {
+  return imprimantes.map((i) => (i.nature === 'inconnue' && sorties.includes(i.nom) ? { ...i, nature: 'tickets' } : i));
+}
+
 export const MOTIF_VIRTUELLE = 'imprimante virtuelle (PDF, fax, OneNote…) : aucun papier n\'en sort';
 
 const FRANCAIS = new Intl.Collator('fr');

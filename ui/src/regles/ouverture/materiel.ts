@@ -11,11 +11,13 @@ export interface Materiel {
   ecran: EtatEcran;
   /** Zone id → printer name. */
   bons: Record<string, string>;
+  /** Printers whose first ticket the user saw come out: receipt printers, whatever their driver says. */
+  sorties: string[];
 }
 
 export const CLE_MATERIEL = 'quillmark-poste:materiel-ouverture';
 
-export const materielNeuf = (): Materiel => ({ imprimante: 'a-faire', tiroir: 'a-faire', ecran: 'a-faire', bons: {} });
+export const materielNeuf = (): Materiel => ({ imprimante: 'a-faire', tiroir: 'a-faire', ecran: 'a-faire', bons: {}, sorties: [] });
 
 function parmi<T extends string>(v: unknown, valeurs: readonly T[], defaut: T): T {
   return valeurs.includes(v as T) ? (v as T) : defaut;
@@ -38,7 +40,14 @@ export function lireMateriel(texte: string | null): Materiel {
     tiroir: parmi(o.tiroir, ['a-faire', 'envoye', 'ouvert', 'aucun', 'pas-ouvert'], 'a-faire'),
     ecran: parmi(o.ecran, ['a-faire', 'affiche', 'client', 'pas-client'], 'a-faire'),
     bons,
+    sorties: Array.isArray(o.sorties) ? o.sorties.filter((x): x is string => typeof x === 'string' && x !== '') : [],
   };
+}
+
+/** The confirmations after an answer about the first ticket on `imprimante`. */
+export function noterSortie(sorties: readonly string[], imprimante: string, sorti: boolean): string[] {
+  const autres = sorties.filter((s) => s !== imprimante);
+  return sorti ? [...autres, imprimante] : autres;
 }
 
 export interface ZoneACreer {

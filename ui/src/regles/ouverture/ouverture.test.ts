@@ -119,7 +119,13 @@ describe('hardware', () => {
     const m = { ...materielNeuf(), imprimante: 'sorti' as const, tiroir: 'aucun' as const };
     expect(resteAFaire(m, { secondEcran: false, restauration: false, zonesToutesRoutees: false })).toBe(0);
     expect(resteAFaire(materielNeuf(), { secondEcran: true, restauration: true, zonesToutesRoutees: false })).toBe(4);
-    expect(lireMateriel('{"imprimante":"x","tiroir":"ouvert","bons":{"z":"P","y":3}}')).toEqual({ imprimante: 'a-faire', tiroir: 'ouvert', ecran: 'a-faire', bons: { z: 'P' } });
+    expect(lireMateriel('{"imprimante":"x","tiroir":"ouvert","bons":{"z":"P","y":3},"sorties":["Caisse",3,""]}')).toEqual({
+      imprimante: 'a-faire',
+      tiroir: 'ouvert',
+      ecran: 'a-faire',
+      bons: { z: 'P' },
+      sorties: ['Caisse'],
+    });
   });
 });
 

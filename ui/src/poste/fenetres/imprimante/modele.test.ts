@@ -5,7 +5,9 @@ import type { Document } from '../../../regles/impression/document';
 import type { ZonePreparation } from '../../../regles/salle/zones';
 import { avisAffiches } from '../../composants/avis';
 import { oublierReglagesImpression, assurerReglagesImpression, reglagesImpression } from '../../impression/reglages';
-import { changerReglages, choisirRouteDeZone, imprimerBonEssai, imprimerTicketEssai, lireImprimantes } from './modele';
+import { alerteImprimanteChoisie } from '../../../regles/impression/impression';
+import { confirmerTicket, imprimanteChoisie, imprimerPremierTicket } from '../../ouverture/modeleMateriel';
+import { changerReglages, choisirRouteDeZone, imprimantes, imprimerBonEssai, imprimerTicketEssai, lireImprimantes } from './modele';
 
 const TICKETS = { nom: 'EPSON TM-T20III', parDefaut: false, empechement: null, pilote: 'EPSON TM-T20III Receipt', nature: 'tickets' };
 const PDF = { nom: 'Microsoft Print to PDF', parDefaut: true, empechement: null, pilote: 'Microsoft Print To PDF', nature: 'virtuelle' };
@@ -86,5 +88,32 @@ describe('the printer window', () => {
   it('outside the shell refuses to write a setting', async () => {
     await changerReglages({ largeur: 58 });
     expect(avisAffiches.value).toMatchObject([{ titre: 'Réglage non enregistré', detail: "Réglage impossible hors de l'application du poste." }]);
+  });
+});
+
+describe('a raw queue whose first ticket came out', () => {
+  const BRUTE = { nom: 'Caisse', parDefaut: true, empechement: null, pilote: 'Local Raw Printer', nature: 'inconnue' };
+  const AUTRE = { ...BRUTE, nom: 'Bureau' };
+
+  it.each([
+    { reponse: true, confirmee: 'Caisse', alerte: false },
+    { reponse: false, confirmee: 'Caisse', alerte: true },
+    { reponse: true, confirmee: 'Bureau', alerte: true },
+  ])('answered $reponse on $confirmee: the window warns about Caisse: $alerte', async ({ reponse, confirmee, alerte }) => {
+    installerCoquilleDouble({ imprimantes: [BRUTE, AUTRE], impression: { ...DEFAUT, imprimante: confirmee } });
+    imprimanteChoisie.value = confirmee;
+    await imprimerPremierTicket('Chez Ada', 'Libreville', 'Africa/Libreville');
+    await confirmerTicket(reponse);
+    await changerReglages({ imprimante: 'Caisse' });
+    avisAffiches.value = [];
+
+    await lireImprimantes();
+    expect(alerteImprimanteChoisie('Caisse', imprimantes.value, null) !== null).toBe(alerte);
+    await imprimerTicketEssai();
+    expect(avisAffiches.value).toMatchObject([
+      alerte
+        ? { ton: 'alerte', titre: "Ticket reçu par l'imprimante, sans doute pas imprimé" }
+        : { ton: 'succes', titre: "Ticket d'essai reçu par l'imprimante" },
+    ]);
   });
 });
