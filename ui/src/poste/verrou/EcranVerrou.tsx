@@ -5,7 +5,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { CaissierConnu } from '../../pont/pont';
 import { lireCaissiers, utilisateur, idMinuscule } from '../connexion/session';
 import { FormulaireConnexion } from '../connexion/FormulaireConnexion';
-import { caissiersAvecPin, sauverCopie } from './verrou';
+import { caissiersAvecPin, emailConnu, sauverCopie } from './verrou';
 import { deverrouiller } from './actions';
 import { PavePin } from '../composants/PavePin';
 
@@ -15,8 +15,13 @@ type Vue =
   | { type: 'bloque'; caissier: CaissierConnu }
   | { type: 'mot-de-passe'; email?: string };
 
-/** The roster keeps a name; when that name is the e-mail, the password form starts with it. */
-const emailDe = (c: CaissierConnu): string | undefined => (/^[^\s@]+@[^\s@]+$/.test(c.nom.trim()) ? c.nom.trim() : undefined);
+/**
+ * The password form starts with the cashier's e-mail: the one of the session the station keeps for
+ * them, else their roster name when that name is an e-mail.
+ */
+async function emailDe(c: CaissierConnu): Promise<string | undefined> {
+  return (await emailConnu(c.userId)) ?? (/^[^\s@]+@[^\s@]+$/.test(c.nom.trim()) ? c.nom.trim() : undefined);
+}
 
 export function EcranVerrou() {
   const [vue, setVue] = useState<Vue>({ type: 'liste' });
@@ -68,7 +73,7 @@ export function EcranVerrou() {
       <div class="carte verrou">
         <h2>{vue.caissier.nom}</h2>
         <p>Code PIN bloqué après cinq essais. Le mot de passe du compte le débloque.</p>
-        <button type="button" class="principal" onClick={() => void parMotDePasse(emailDe(vue.caissier))}>Se connecter avec le mot de passe</button>
+        <button type="button" class="principal" onClick={() => void emailDe(vue.caissier).then(parMotDePasse)}>Se connecter avec le mot de passe</button>
         <button type="button" onClick={revenir}>Revenir aux caissiers</button>
       </div>
     );

@@ -3,7 +3,7 @@ import { installerNavigateurFactice } from '../../essai/navigateurFactice';
 import { installerCoquilleDouble } from '../../pont/double';
 import { adaptateurCoffre, CLE_SESSION } from '../hote/coffre';
 import { ajouterChiffre, effacerChiffre, pinComplet, toucheClavier } from '../composants/pave';
-import { changerDeCaissier, CLE_PASSAGE, issueVerdict, SANS_COPIE, SANS_PIN } from './verrou';
+import { changerDeCaissier, CLE_PASSAGE, emailConnu, issueVerdict, SANS_COPIE, SANS_PIN } from './verrou';
 
 describe('pavé PIN', () => {
   it('tient de 4 à 6 chiffres', () => {
@@ -68,5 +68,21 @@ describe('changement de caissier', () => {
     ).rejects.toThrow(SANS_COPIE);
     expect(recharge).toBe(false);
     expect(window.__DOUBLE__!.etat().coffre).toEqual({ [CLE_SESSION]: 'session-a' });
+  });
+});
+
+describe("l'e-mail d'un caissier bloqué", () => {
+  beforeEach(installerNavigateurFactice);
+  const session = (id: string, email: string) => JSON.stringify({ access_token: 'x', user: { id, email } });
+
+  it.each([
+    ['sa copie', { [`${CLE_SESSION}-c-b`]: session('B', 'junior@maquis.cm') }, 'junior@maquis.cm'],
+    ['la session en cours quand elle est la sienne', { [CLE_SESSION]: session('b', 'junior@maquis.cm') }, 'junior@maquis.cm'],
+    ["pas celle d'un autre", { [CLE_SESSION]: session('a', 'awa@maquis.cm') }, undefined],
+    ['pas une copie illisible', { [`${CLE_SESSION}-c-b`]: '{', [CLE_SESSION]: session('b', 'junior@maquis.cm') }, 'junior@maquis.cm'],
+    ['rien sans session gardée', {}, undefined],
+  ])('vient de %s', async (_, coffre, attendu) => {
+    installerCoquilleDouble({ coffre });
+    expect(await emailConnu('b', adaptateurCoffre)).toBe(attendu);
   });
 });

@@ -52,6 +52,22 @@ export interface DependancesChangement {
   recharger(): void;
 }
 
+/** The e-mail of the session kept for `userId` (its own copy, or the current one when it is theirs). */
+export async function emailConnu(userId: string, stockage: StockageSession = stockageSession()): Promise<string | undefined> {
+  for (const cle of [cleCopie(userId), CLE_SESSION]) {
+    try {
+      const texte = await stockage.getItem(cle);
+      const user = texte === null ? null : (JSON.parse(texte) as { user?: { id?: unknown; email?: unknown } }).user;
+      if (typeof user?.id === 'string' && user.id.toLowerCase() === userId.toLowerCase() && typeof user.email === 'string' && user.email !== '') {
+        return user.email;
+      }
+    } catch {
+      // an unreadable copy names no one
+    }
+  }
+  return undefined;
+}
+
 /** Saves the current stored session as this cashier's own copy. */
 export async function sauverCopie(courant: string, stockage: StockageSession = stockageSession()): Promise<void> {
   const s = await stockage.getItem(CLE_SESSION);
