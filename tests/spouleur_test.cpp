@@ -99,8 +99,7 @@ TEST_F(Spouleur, ImprimanteIntrouvableAussitot) {
   const auto debut = std::chrono::steady_clock::now();
   auto r = poste.appeler("imprimer", Json{{"document", document(Json::array({ligne("a")}))}});
   ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().starts_with("Imprimante introuvable (")) << r.error();
-  EXPECT_TRUE(r.error().ends_with(" (cups error 1030)).")) << r.error();
+  EXPECT_EQ(r.error(), "Imprimante introuvable (CUPS ne connaît pas cette imprimante, erreur CUPS 1030).");
   EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(3));
 }
 
@@ -109,11 +108,12 @@ TEST_F(Spouleur, OrdonnanceurInjoignable) {
   std::thread([] {
     cupsSetServer("/nonexistent/cups.sock");
     auto liste = poste::lister_imprimantes();
+    // What the cashier reads is French, never libcups's "Bad file descriptor".
     ASSERT_FALSE(liste);
-    EXPECT_TRUE(liste.error().starts_with("Liste des imprimantes illisible (")) << liste.error();
+    EXPECT_EQ(liste.error(), "Liste des imprimantes illisible (le service d'impression ne répond pas, erreur CUPS 1282).");
     auto envoi = poste::envoyer_au_spouleur("Caisse", "Quillmark - ticket", "x");
     ASSERT_FALSE(envoi);
-    EXPECT_TRUE(envoi.error().starts_with("Imprimante introuvable (")) << envoi.error();
+    EXPECT_EQ(envoi.error(), "Imprimante introuvable (le service d'impression ne répond pas, erreur CUPS 1282).");
   }).join();
 }
 

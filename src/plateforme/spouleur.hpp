@@ -13,7 +13,8 @@
 //            Pause for a paused printer, else Erreur; pending → nothing (waiting).
 //   port     the device URI's scheme with its colon ("file:", "usb:"): the CUPS backend plays the
 //            part of a port.
-// System error texts are CUPS's own text followed by " (cups error N)", N its IPP status.
+// System error texts say in French what the IPP status means, followed by ", erreur CUPS N", N the
+// status.
 //
 // Windows implementation: winspool (windows/spouleur_winspool.*), its mapping in that header.
 //

@@ -5,9 +5,6 @@
 
 #include <cups/cups.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include <fmt/format.h>
 
 namespace poste::plateforme {
@@ -31,10 +28,48 @@ constexpr const char* ATTRIBUTS_IMPRIMANTE[] = {"printer-name",           "print
                                                 "printer-state-reasons",  "printer-is-accepting-jobs",
                                                 "printer-make-and-model", "device-uri"};
 
-std::string texte_erreur(const char* texte, int statut) { return fmt::format("{} (cups error {})", texte, statut); }
+// CUPS's own texts are English (and "Bad file descriptor" when no scheduler answers): the cashier
+// reads what the status means, with the number for whoever helps.
+std::string texte_erreur(ipp_status_t statut) {
+  const char* texte = "CUPS signale une erreur";
+  switch (statut) {
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+      texte = "le service d'impression ne répond pas";
+      break;
+    case IPP_STATUS_ERROR_NOT_FOUND:
+    case IPP_STATUS_ERROR_GONE:
+      texte = "CUPS ne connaît pas cette imprimante";
+      break;
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+      texte = "CUPS refuse l'accès";
+      break;
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+      texte = "l'imprimante refuse les travaux";
+      break;
+    case IPP_STATUS_ERROR_BUSY:
+      texte = "l'imprimante est occupée";
+      break;
+    case IPP_STATUS_ERROR_TIMEOUT:
+    case IPP_STATUS_ERROR_TEMPORARY:
+      texte = "CUPS n'a pas répondu à temps";
+      break;
+    case IPP_STATUS_ERROR_DEVICE:
+      texte = "l'imprimante est en erreur";
+      break;
+    case IPP_STATUS_ERROR_JOB_CANCELED:
+      texte = "travail annulé";
+      break;
+    default:
+      break;
+  }
+  return fmt::format("{}, erreur CUPS {}", texte, static_cast<int>(statut));
+}
 
 // The last libcups error of the calling thread.
-std::string texte_erreur_systeme() { return texte_erreur(cupsLastErrorString(), static_cast<int>(cupsLastError())); }
+std::string texte_erreur_systeme() { return texte_erreur(cupsLastError()); }
 
 // A scheduler that stops answering must not hold a print command much past the job watch's delay.
 constexpr int DELAI_CONNEXION_MS = 5000;
@@ -43,7 +78,7 @@ constexpr double DELAI_REPONSE_S = 5.0;
 Resultat<PtrHttp> connecter() {
   PtrHttp http(
       httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, DELAI_CONNEXION_MS, nullptr));
-  if (!http) return echec(texte_erreur(std::strerror(errno), IPP_STATUS_ERROR_SERVICE_UNAVAILABLE));
+  if (!http) return echec(texte_erreur(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE));
   httpSetTimeout(http.get(), DELAI_REPONSE_S, nullptr, nullptr);
   return http;
 }
@@ -117,7 +152,7 @@ Imprimante::~Imprimante() = default;
 
 Resultat<Imprimante> Imprimante::ouvrir(const std::string& nom) {
   // An empty name would name the default destination.
-  if (nom.empty()) return echec(texte_erreur("The printer or class does not exist.", IPP_STATUS_ERROR_NOT_FOUND));
+  if (nom.empty()) return echec(texte_erreur(IPP_STATUS_ERROR_NOT_FOUND));
   auto http = connecter();
   if (!http) return std::unexpected(http.error());
   PtrDestination destination(cupsGetNamedDest(http->get(), nom.c_str(), nullptr));
