@@ -5,6 +5,8 @@
 // and still queued after a restart; a 58 mm test receipt with its 32-character ruler.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "impression/rendu.hpp"
 #include "support/cups_essai.hpp"
 #include "support/service_essai.hpp"
@@ -500,6 +502,46 @@ TEST_F(Comptoir, LesEcransDuPosteNommentSonSystemeJamaisWindows) {
   EXPECT_NE(s.texte().find("Essayer une notification du système"), std::string::npos) << s.texte();
   sans_windows("réglages");
   capturer("systeme-reglages.png");
+}
+
+// What a cashier meets when something is missing reads in French: the sign-in form sent empty, the
+// counter opened with the hosted service gone and nothing saved to fall back on, and the printer
+// window with no print scheduler answering (libcups says "Bad file descriptor").
+TEST_F(Comptoir, CeQueLeCaissierLitQuandQuelqueChoseManqueEstEnFrancais) {
+  auto s = lancer_station();
+  const auto capturer = [&](const char* nom) {
+    if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / nom);
+  };
+  const std::regex anglais(
+      R"(\b(failed|fail|error|errors|please|fill|field|load|bad|descriptor|cannot|unable|network|fetch|not found|undefined|null|NaN|object)\b)",
+      std::regex::icase);
+  const auto sans_anglais = [&](const char* ecran) {
+    const auto texte = s.texte();
+    std::smatch m;
+    EXPECT_FALSE(std::regex_search(texte, m, anglais)) << ecran << " : « " << m.str() << " » dans\n" << texte;
+  };
+
+  ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
+  s.cliquer(bouton("Se connecter"));
+  ASSERT_TRUE(s.attendre_texte("Indiquez votre adresse e-mail.")) << s.texte();
+  EXPECT_EQ(s.executer("return document.querySelector('form').noValidate"), true);
+  sans_anglais("connexion vide");
+  capturer("francais-connexion-vide.png");
+
+  ouvrir_accueil(s);
+  service_.reset();
+  s.cliquer(bouton_contenant("Comptoir"));
+  ASSERT_TRUE(s.attendre_texte("Le comptoir n'a pas pu être chargé", 60s)) << s.texte();
+  sans_anglais("comptoir non chargé");
+  capturer("francais-comptoir.png");
+
+  cups_.reset();
+  s.cliquer(bouton("Accueil"));
+  s.cliquer(bouton_contenant("Imprimante"));
+  ASSERT_TRUE(s.attendre_texte("Liste des imprimantes illisible", 30s)) << s.texte();
+  EXPECT_NE(s.texte().find("le service d'impression ne répond pas"), std::string::npos) << s.texte();
+  sans_anglais("imprimante sans ordonnanceur");
+  capturer("francais-imprimante.png");
 }
 
 }  // namespace

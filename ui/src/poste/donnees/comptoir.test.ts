@@ -165,7 +165,7 @@ describe('enregistrement d’une vente', () => {
     ['un succès rejoué', async () => ({ data: { sale_id: 's1', receipt_number: 'C1-0001', total: '21000', change_due: 0, rejoue: true }, error: null, status: 200 }),
       { ok: true, saleId: 's1', receiptNumber: 'C1-0001', total: 21000, changeDue: 0, rejoue: true }],
     ['un délai dépassé', abandon, { ok: false, issue: 'reseau', message: 'Délai dépassé : le serveur n\'a pas répondu.' }],
-    ['une passerelle muette', async () => ({ data: null, error: { message: 'Bad gateway' }, status: 502 }), { ok: false, issue: 'reseau', message: 'Bad gateway' }],
+    ['une passerelle muette', async () => ({ data: null, error: { message: 'Bad gateway' }, status: 502 }), { ok: false, issue: 'reseau', message: 'Service injoignable' }],
     ['aucune réponse, dite en français', async () => { throw new TypeError('Failed to fetch'); }, { ok: false, issue: 'reseau', message: 'Service injoignable' }],
     ['un refus codé', async () => ({ data: null, error: { message: 'Stock insuffisant pour « Régab ».', code: 'P0001' }, status: 400 }),
       { ok: false, issue: 'refus', message: 'Stock insuffisant pour « Régab ».' }],

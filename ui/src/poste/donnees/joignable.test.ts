@@ -36,16 +36,19 @@ describe('reachability of the hosted service', () => {
   });
 
   it.each([
-    [{ status: 0, message: 'Failed to fetch' }, false],
-    [{ status: 503, message: 'Service Unavailable' }, false],
-    [{ status: 403, message: 'permission denied' }, true],
+    [{ status: 0, message: 'TypeError: Load failed' }, false, 'Service injoignable'],
+    [{ status: 0, message: 'AbortError: signal is aborted without reason' }, false, "Délai dépassé : le serveur n'a pas répondu."],
+    [{ status: 503, message: 'Service Unavailable' }, false, 'Service injoignable'],
+    [{ status: 504, message: 'Gateway Timeout' }, false, "Délai dépassé : le serveur n'a pas répondu."],
+    [{ status: 403, message: 'permission denied' }, true, 'permission denied'],
     // As the queue classifies a sale's failure: a text naming the network, unless a code says refusal.
-    [{ status: 400, message: 'fetch failed' }, false],
-    [{ status: 400, code: 'P0001', message: 'timeout du stock' }, true],
-  ])('an error answer %j leaves the service reachable: %s', async (erreur: { status: number; message: string; code?: string }, joignable) => {
+    [{ status: 400, message: 'fetch failed' }, false, 'Service injoignable'],
+    [{ status: 400, code: 'P0001', message: 'timeout du stock' }, true, 'timeout du stock'],
+  ])('an error answer %j leaves the service reachable: %s, and reads %j', async (erreur: { status: number; message: string; code?: string }, joignable, message) => {
     noter(true);
-    await appeler(requete(async () => ({ data: null, error: { message: erreur.message, code: erreur.code }, status: erreur.status })).q);
+    const r = await appeler(requete(async () => ({ data: null, error: { message: erreur.message, code: erreur.code }, status: erreur.status })).q);
     expect(serviceJoignable.value).toBe(joignable);
+    expect(r.error?.message).toBe(message);
   });
 
   it('while away, calls fail at once without the client, and a probe at most every 5 s finds it back', async () => {

@@ -132,6 +132,12 @@ export async function appeler<T>(requete: Requete<T>): Promise<ReponseHote<T>> {
   }
   const status = reponse.status ?? reponse.error?.status ?? null;
   const absent = !!reponse.error && injoignable({ erreur: { ...reponse.error, status } });
+  if (absent && reponse.error) {
+    // No answer from the service itself: the client's own wrap ("TypeError: Load failed") or a
+    // gateway's page ("Service Unavailable") says nothing a cashier can use.
+    const delai = status === 504 || /^(AbortError|TimeoutError)\b/.test(reponse.error.message);
+    reponse = { ...reponse, error: { ...reponse.error, message: delai ? MESSAGE_DELAI : MESSAGE_INJOIGNABLE } };
+  }
   if (absent) constaterAbsence(reponse.error?.message);
   else enregistrer(true, '');
   return reponse;

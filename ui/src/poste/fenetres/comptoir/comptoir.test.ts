@@ -286,7 +286,7 @@ describe('chargement', () => {
     installerCoquilleDouble({});
     lecturesEnEchec = true;
     await chargerComptoir();
-    expect(chargement.value).toEqual({ phase: 'erreur', message: "Le comptoir n'a pas pu être chargé : Failed to fetch" });
+    expect(chargement.value).toEqual({ phase: 'erreur', message: "Le comptoir n'a pas pu être chargé : Service injoignable" });
   });
 });
 
