@@ -544,4 +544,25 @@ TEST_F(Comptoir, CeQueLeCaissierLitQuandQuelqueChoseManqueEstEnFrancais) {
   capturer("francais-imprimante.png");
 }
 
+// A scanner types into whatever has the focus: after a suggestion is touched on the free delivery
+// note, the crate's barcode read straight away still adds its line.
+TEST_F(Comptoir, ReceptionLibreLeScanApresUneSuggestionAjouteSaLigne) {
+  auto s = lancer_station();
+  ouvrir_accueil(s);
+  s.cliquer(bouton_contenant("Réception"));
+  s.cliquer(bouton("Bordereau libre"));
+  s.saisir("//input[@aria-label='Scanner ou chercher un article à ajouter']", "Castel");
+  s.cliquer("//*[@role='listbox'][@aria-label='Suggestions']//button[contains(normalize-space(),'Castel 65 cl')]");
+  const auto lignes = [&] {
+    return s.executer("return [...document.querySelectorAll('.lignes-note > li')].map((l) => l.textContent)");
+  };
+  ASSERT_TRUE(attendre([&] { return lignes().size() == 1; })) << s.texte();
+  s.taper(std::string("3000000000001") + "\ue007");
+  ASSERT_TRUE(attendre([&] { return lignes().size() == 2; })) << s.texte();
+  const auto l = lignes();
+  EXPECT_NE(l[0].get<std::string>().find("Castel 65 cl"), std::string::npos) << l;
+  EXPECT_NE(l[1].get<std::string>().find("Régab 65 cl"), std::string::npos) << l;
+  if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / "reception-libre.png");
+}
+
 }  // namespace

@@ -244,4 +244,36 @@ TEST_F(Ouverture, RedemarreApresLeCommerceLAssistantReprendSansSecondeOrganisati
   EXPECT_EQ(organisations_de(id).size(), 1u);
 }
 
+// A scanner types into whatever has the focus: on "Scanner mes articles" a name typed after a scan
+// goes into the article's dialog, never into the code field behind it; "Annuler" gives that field
+// back, so the next scan is read.
+TEST_F(Ouverture, LeScanDeLAssistantNeTapeJamaisDerriereSonDialogue) {
+  inscrire("lea@commerce-essai.cm", "Léa Obame");
+  auto s = lancer_station();
+  se_connecter(s, "lea@commerce-essai.cm");
+  metier_et_commerce(s, "Maquis de Léa");
+  s.cliquer("//button[@role='tab'][normalize-space()='Scanner mes articles']");
+  const auto actif = [&] { return s.executer("return document.activeElement?.getAttribute('aria-label') ?? ''"); };
+  const auto dialogue = [&] { return s.executer("return !!document.querySelector('[role=dialog]')") == true; };
+  ASSERT_TRUE(attendre([&] { return actif() == "Code-barres"; })) << actif();
+
+  s.taper(std::string("70012345") + ENTREE);
+  ASSERT_TRUE(attendre(dialogue)) << s.texte();
+  s.taper(std::string("SavonAzur") + ENTREE);
+  ASSERT_TRUE(s.attendre_texte("Il manque le prix.")) << s.texte();
+  EXPECT_EQ(s.executer("const d = document.querySelector('[role=dialog]');"
+                       " return [...d.querySelectorAll('input')].find((i) => i.value === 'SavonAzur') === document.activeElement"),
+            true);
+  EXPECT_EQ(s.texte().find("Code SavonAzur"), std::string::npos) << s.texte();
+  capturer(s, "ouverture-scan-dialogue");
+
+  s.cliquer("//*[@role='dialog']//button[normalize-space()='Annuler']");
+  ASSERT_TRUE(attendre([&] { return !dialogue(); })) << s.texte();
+  EXPECT_EQ(actif(), "Code-barres");
+  s.taper(std::string("70012346") + ENTREE);
+  ASSERT_TRUE(s.attendre_texte("Code 70012346 ajouté")) << s.texte();
+  ASSERT_TRUE(attendre(dialogue)) << s.texte();
+  capturer(s, "ouverture-scan");
+}
+
 }  // namespace
