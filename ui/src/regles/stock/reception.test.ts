@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { assembler } from './catalogue';
 import {
   argumentsFournisseur,
+  erreurAffichee,
   fournisseurNouveau,
   argumentsLigne,
   avisCommande,
@@ -53,6 +54,16 @@ describe('free delivery note', () => {
   ])('line %j → %s', (x, erreur) => {
     const l = L(x);
     expect(erreurLigne(produits.find((p) => p.id === l.productId) ?? null, l)).toBe(erreur);
+  });
+
+  it.each<[Partial<LigneBordereau>, string | null]>([
+    [{ quantite: '', prix: '' }, null],
+    [{ quantite: '  ' }, null],
+    [{ quantite: '0' }, 'La quantité reçue doit être strictement positive.'],
+    [{ quantite: '2', prix: '' }, "Le prix d'achat est obligatoire."],
+  ])('a line just added, %j, shows %s', (x, affichee) => {
+    const l = L(x);
+    expect(erreurAffichee(l, erreurLigne(regab!, l))).toBe(affichee);
   });
 
   it('scanned crates come prefilled with their purchase price, and totals round packagings to the cent', () => {

@@ -64,6 +64,11 @@ export function erreurLigne(produit: ProduitStock | null, l: LigneBordereau): st
   return null;
 }
 
+/** The error a line shows: none while its quantity is still untyped (a line just added is not wrong yet). */
+export function erreurAffichee(l: Pick<LigneBordereau, 'quantite'>, erreur: string | null): string | null {
+  return l.quantite.trim() === '' ? null : erreur;
+}
+
 const decimales = (x: number) => (/\.(\d+)$/.exec(String(x))?.[1]?.length ?? 0);
 
 /** a × b without binary drift (3 × 1,005 is 3,015, not 3,0149…), for typed decimals. */

@@ -2,7 +2,7 @@
 
 import { useEffect, useRef } from 'preact/hooks';
 import { pluriel, sousTitre, texteConditionnement } from '../../../regles/stock/catalogue';
-import { pied, REPETEE, reste, STATUTS, texteFormat, totalLigne, verifierPointage, type LigneBordereau } from '../../../regles/stock/reception';
+import { erreurAffichee, pied, REPETEE, reste, STATUTS, texteFormat, totalLigne, verifierPointage, type LigneBordereau } from '../../../regles/stock/reception';
 import { stockLu } from '../../donnees/stockContexte';
 import { ChoixEntrepot, EtatLecture, quantite, useStock } from '../stock/communs';
 import {
@@ -65,7 +65,7 @@ function LigneNote({ l, i }: { l: LigneBordereau; i: number }) {
         <span class="ligne-total nombre">{montant(totalLigne(l))}</span>
       </div>
       {l.refus && <p class="erreur-champ" role="alert">Refusée : {l.refus}</p>}
-      {v?.erreur && <p class={l.quantite.trim() === '' ? 'discret' : 'erreur-champ'}>{v.erreur}</p>}
+      {erreurAffichee(l, v?.erreur ?? null) && <p class="erreur-champ">{v!.erreur}</p>}
       {v?.repetee && <p class="avertissement">{REPETEE}</p>}
     </li>
   );
