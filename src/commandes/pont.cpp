@@ -200,8 +200,8 @@ void redemarrer(Services& s, const Json&, Repondre& repondre) {
 void permission_notifications(Services&, const Json&, Repondre& repondre) { repondre(ok("granted")); }
 
 void notifier(Services& s, const Json& message, Repondre& repondre) {
-  s.notifier(texte(message, "titre"), texte(message, "corps"));
-  repondre(ok(nullptr));
+  auto r = s.notifier(texte(message, "titre"), texte(message, "corps"));
+  repondre(r ? ok(nullptr) : erreur(r.error()));
 }
 
 void liens_de_lancement(Services& s, const Json&, Repondre& repondre) { repondre(ok(s.liens_de_lancement())); }

@@ -39,7 +39,8 @@ struct Services {
   Coquille* coquille = nullptr;
   std::function<std::vector<std::string>()> liens_de_lancement;
   std::function<void()> redemarrer;
-  std::function<void(const std::string& titre, const std::string& corps)> notifier;
+  // Fails with the French reason when the system has nothing to show it with.
+  std::function<Resultat<void>(const std::string& titre, const std::string& corps)> notifier;
   // Hands an address to the system's program for it; a failure is the shell's to log.
   std::function<void(const std::string& url)> ouvrir_externe;
   // Runs a task on the main thread.

@@ -506,7 +506,8 @@ TEST_F(Comptoir, LesEcransDuPosteNommentSonSystemeJamaisWindows) {
 
 // What a cashier meets when something is missing reads in French: the sign-in form sent empty, the
 // counter opened with the hosted service gone and nothing saved to fall back on, and the printer
-// window with no print scheduler answering (libcups says "Bad file descriptor").
+// window with no print scheduler answering (libcups says "Bad file descriptor"), and a notification
+// tried where no notification service runs.
 TEST_F(Comptoir, CeQueLeCaissierLitQuandQuelqueChoseManqueEstEnFrancais) {
   auto s = lancer_station();
   const auto capturer = [&](const char* nom) {
@@ -542,6 +543,16 @@ TEST_F(Comptoir, CeQueLeCaissierLitQuandQuelqueChoseManqueEstEnFrancais) {
   EXPECT_NE(s.texte().find("le service d'impression ne répond pas"), std::string::npos) << s.texte();
   sans_anglais("imprimante sans ordonnanceur");
   capturer("francais-imprimante.png");
+
+  // This desktop's session bus runs no notification service: the try says so, not "envoyée".
+  s.cliquer(bouton("Accueil"));
+  s.cliquer(bouton_contenant("Réglages du poste"));
+  s.cliquer(bouton("Essayer une notification du système"));
+  ASSERT_TRUE(s.attendre_texte("Notification non envoyée")) << s.texte();
+  EXPECT_NE(s.texte().find("Aucun service de notifications ne répond sur ce poste"), std::string::npos) << s.texte();
+  EXPECT_EQ(s.texte().find("Notification envoyée"), std::string::npos) << s.texte();
+  sans_anglais("notification sans service");
+  capturer("francais-notification.png");
 }
 
 // A scanner types into whatever has the focus: after a suggestion is touched on the free delivery

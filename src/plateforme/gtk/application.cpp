@@ -93,6 +93,42 @@ void permettre_automatisation(Application& a) {
                    &a);
 }
 
+// Whether the session bus has a notification service running, or one it starts on demand: the
+// names GLib's notification backends talk to.
+bool service_de_notifications(GDBusConnection* bus) {
+  if (!bus) return false;
+  constexpr int DELAI_MS = 1000;
+  const auto appeler = [&](const char* methode, GVariant* parametres) {
+    gtk::Erreur erreur;
+    GError* e = nullptr;
+    GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                              methode, parametres, nullptr, G_DBUS_CALL_FLAGS_NONE, DELAI_MS, nullptr, &e);
+    erreur.reset(e);
+    return r;
+  };
+  constexpr const char* NOMS[] = {"org.freedesktop.Notifications", "org.gtk.Notifications", "org.freedesktop.portal.Desktop"};
+  for (const char* nom : NOMS) {
+    if (GVariant* r = appeler("NameHasOwner", g_variant_new("(s)", nom))) {
+      gboolean a_un_proprietaire = FALSE;
+      g_variant_get(r, "(b)", &a_un_proprietaire);
+      g_variant_unref(r);
+      if (a_un_proprietaire) return true;
+    }
+  }
+  bool activable = false;
+  if (GVariant* r = appeler("ListActivatableNames", nullptr)) {
+    GVariantIter* noms = nullptr;
+    const gchar* nom = nullptr;
+    g_variant_get(r, "(as)", &noms);
+    while (g_variant_iter_next(noms, "&s", &nom)) {
+      for (const char* attendu : NOMS) activable = activable || std::string_view(nom) == attendu;
+    }
+    g_variant_iter_free(noms);
+    g_variant_unref(r);
+  }
+  return activable;
+}
+
 // The bridge's system services: the launch links, restart, notifications, the opener, the loop.
 void installer_services(Application& a) {
   a.services.liens_de_lancement = [&a] { return a.liens_de_lancement; };
@@ -100,10 +136,15 @@ void installer_services(Application& a) {
     a.redemarrage = true;
     g_application_quit(G_APPLICATION(a.application));
   };
-  a.services.notifier = [&a](const std::string& titre, const std::string& corps) {
+  a.services.notifier = [&a](const std::string& titre, const std::string& corps) -> Resultat<void> {
+    // GLib drops a notification without a word when no service takes it.
+    if (!service_de_notifications(g_application_get_dbus_connection(G_APPLICATION(a.application)))) {
+      return echec("Aucun service de notifications ne répond sur ce poste : seule la cloche garde les avis.");
+    }
     gtk::Objet<GNotification> n(g_notification_new(titre.c_str()));
     g_notification_set_body(n.get(), corps.c_str());
     g_application_send_notification(G_APPLICATION(a.application), nullptr, n.get());
+    return {};
   };
   a.services.ouvrir_externe = gtk::ouvrir_externe;
   a.services.sur_principal = gtk::sur_principal;

@@ -65,7 +65,7 @@ void copier_tronque(wchar_t (&cible)[N], const std::wstring& texte) {
   cible[n] = L'\0';
 }
 
-void notifier(Application& a, const std::string& titre, const std::string& corps) {
+Resultat<void> notifier(Application& a, const std::string& titre, const std::string& corps) {
   NOTIFYICONDATAW n{};
   n.cbSize = sizeof n;
   n.hWnd = a.messages;
@@ -78,7 +78,11 @@ void notifier(Application& a, const std::string& titre, const std::string& corps
   n.dwInfoFlags = NIIF_INFO;
   const bool ok = ::Shell_NotifyIconW(a.icone ? NIM_MODIFY : NIM_ADD, &n);
   a.icone = a.icone || ok;
-  if (!ok) journal::alerte("notification non montrée : {}", titre);
+  if (!ok) {
+    journal::alerte("notification non montrée : {}", titre);
+    return echec("La zone de notification de Windows n'a pas pris la notification.");
+  }
+  return {};
 }
 
 void installer_services(Application& a) {
@@ -87,7 +91,7 @@ void installer_services(Application& a) {
     a.redemarrage = true;
     quitter(a, EXIT_SUCCESS);
   };
-  a.services.notifier = [&a](const std::string& titre, const std::string& corps) { notifier(a, titre, corps); };
+  a.services.notifier = [&a](const std::string& titre, const std::string& corps) { return notifier(a, titre, corps); };
   a.services.ouvrir_externe = webview2::ouvrir_externe;
   HWND cible = a.messages;
   a.services.sur_principal = [cible](std::function<void()> tache) { webview2::poster(cible, std::move(tache)); };

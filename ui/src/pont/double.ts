@@ -357,6 +357,7 @@ export function installerCoquilleDouble(options: OptionsDouble, outils: OutilsDo
       return 'granted' as const;
     },
     async notifier(titre: string, corps: string) {
+      if (options.echecs?.notifier) throw new Error(options.echecs.notifier);
       e.notifications.push({ titre, corps });
       sauver();
     },

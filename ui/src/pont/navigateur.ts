@@ -124,9 +124,11 @@ export function stationNavigateur(): Station {
     },
     async notifier(titre, corps) {
       try {
-        if (typeof Notification !== 'undefined' && Notification.permission === 'granted') new Notification(titre, { body: corps });
-      } catch {
-        // The notice centre keeps its own copy.
+        if (typeof Notification === 'undefined' || Notification.permission !== 'granted') return 'Les notifications ne sont pas permises.';
+        new Notification(titre, { body: corps });
+        return null;
+      } catch (e) {
+        return e instanceof Error ? e.message : String(e);
       }
     },
     liensDeLancement: async () => [],

@@ -73,8 +73,9 @@ export function stationCoquille(c: CoquilleQuillmark): Station {
     async notifier(titre, corps) {
       try {
         await c.notifier(titre, corps);
-      } catch {
-        // Nothing to do: the notice centre keeps its own copy.
+        return null;
+      } catch (e) {
+        return e instanceof Error ? e.message : String(e);
       }
     },
     async liensDeLancement() {
@@ -158,7 +159,8 @@ export function permissionNotifications(): Promise<'granted' | 'denied'> {
   return station().permissionNotifications();
 }
 
-export function notifier(titre: string, corps: string): Promise<void> {
+/** Shows a system notification; answers why it was not shown, or null. The notice centre keeps its own copy either way. */
+export function notifier(titre: string, corps: string): Promise<string | null> {
   return station().notifier(titre, corps);
 }
 

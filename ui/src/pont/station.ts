@@ -48,8 +48,8 @@ export interface Station {
   ouvrir(url: string): Promise<void>;
   redemarrer(): Promise<void>;
   permissionNotifications(): Promise<'granted' | 'denied'>;
-  /** Shows a system notification; failures are silent. */
-  notifier(titre: string, corps: string): Promise<void>;
+  /** Shows a system notification; answers why it was not shown, or null (a failure never throws). */
+  notifier(titre: string, corps: string): Promise<string | null>;
   /** The quillmark: URLs the station was launched with. */
   liensDeLancement(): Promise<string[]>;
 }

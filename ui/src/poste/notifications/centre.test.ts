@@ -6,7 +6,7 @@ import type { Notification } from '../../regles/accueil/notifications';
 import { utilisateur } from '../connexion/session';
 import { espaceCourant } from '../racine/etat';
 import { avisAffiches } from '../composants/avis';
-import { centre, changerPreferences, clesConnues, effacerCentre, lirePreferences, nombreNonLues, ouvrirCentre, publier, suivreCentre } from './centre';
+import { centre, changerPreferences, clesConnues, effacerCentre, essayerNotification, lirePreferences, nombreNonLues, ouvrirCentre, publier, suivreCentre } from './centre';
 
 const n = (cle: string, famille: Notification['famille'] = 'stock', ton: Notification['ton'] = 'alerte'): Notification => ({
   cle,
@@ -85,5 +85,24 @@ describe('notification centre', () => {
     expect([...clesConnues('stock-essai')]).toEqual(['faible:a']);
     publier('stock-essai', [n('faible:a'), n('faible:b')], ['faible:a', 'faible:b']);
     expect(centre.value.map((e) => e.notification.cle)).toEqual(['faible:b']);
+  });
+});
+
+describe('"Essayer une notification"', () => {
+  beforeEach(() => {
+    installerNavigateurFactice();
+    avisAffiches.value = [];
+  });
+
+  it.each([
+    [{}, { ton: 'succes', titre: 'Notification envoyée', detail: "Elle apparaît en bas à droite de l'écran." }],
+    [
+      { echecs: { notifier: 'Aucun service de notifications ne répond sur ce poste : seule la cloche garde les avis.' } },
+      { ton: 'erreur', titre: 'Notification non envoyée', detail: 'Aucun service de notifications ne répond sur ce poste : seule la cloche garde les avis.' },
+    ],
+  ])('with %j says %j', async (options, avis) => {
+    installerCoquilleDouble(options);
+    await essayerNotification();
+    expect(avisAffiches.value).toMatchObject([avis]);
   });
 });

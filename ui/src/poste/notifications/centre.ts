@@ -166,8 +166,9 @@ export async function essayerNotification(): Promise<void> {
       annoncer({ ton: 'erreur', titre: 'Notification non envoyée', detail: mot('notificationsRefusees') });
       return;
     }
-    await notifier('Quillmark Poste', mot('notificationEssai'));
-    annoncer({ ton: 'succes', titre: 'Notification envoyée', detail: 'Elle apparaît en bas à droite de l\'écran.' });
+    const refus = await notifier('Quillmark Poste', mot('notificationEssai'));
+    if (refus) annoncer({ ton: 'erreur', titre: 'Notification non envoyée', detail: refus });
+    else annoncer({ ton: 'succes', titre: 'Notification envoyée', detail: 'Elle apparaît en bas à droite de l\'écran.' });
   } catch (e) {
     annoncer({ ton: 'erreur', titre: 'Notification non envoyée', detail: e instanceof Error ? e.message : String(e) });
   }
