@@ -32,14 +32,14 @@ export function enregistrerMiseEnService(m: MiseEnService): void {
 
 export function masquerMiseEnService(): void {
   const m = miseEnService.value;
-  if (m) enregistrerMiseEnService({ ...m, masquee: true });
+  if (m) enregistrerMiseEnService({ ...m, masquee: true, rouverte: false });
 }
 
 /** Shows the banner again for this workspace (a workspace the wizard did not open gets one too). */
 export function rouvrirMiseEnService(espace: Espace): void {
   const m = miseEnService.value;
   const cle = cleEspaceMiseEnService(espace);
-  enregistrerMiseEnService(m && m.espace === cle ? { ...m, masquee: false } : { espace: cle, debut: 0, fin: 0, masquee: false });
+  enregistrerMiseEnService(m && m.espace === cle ? { ...m, masquee: false, rouverte: true } : { espace: cle, debut: 0, fin: 0, masquee: false, rouverte: true });
 }
 
 const gereEquipe = (e: Espace) => e.kind === 'org' && (e.role === 'owner' || e.role === 'admin');

@@ -8,6 +8,8 @@ export interface MiseEnService {
   debut: number;
   fin: number;
   masquee: boolean;
+  /** Reopened from the settings: it shows even with everything done, until hidden. */
+  rouverte?: boolean;
 }
 
 export const CLE_MISE_EN_SERVICE = 'quillmark-poste:mise-en-service';
@@ -20,7 +22,7 @@ export function lireMiseEnService(texte: string | null): MiseEnService | null {
   try {
     const o = texte === null ? null : (JSON.parse(texte) as Record<string, unknown>);
     if (!o || typeof o.espace !== 'string' || typeof o.debut !== 'number' || typeof o.fin !== 'number') return null;
-    return { espace: o.espace, debut: o.debut, fin: o.fin, masquee: o.masquee === true };
+    return { espace: o.espace, debut: o.debut, fin: o.fin, masquee: o.masquee === true, ...(o.rouverte === true ? { rouverte: true } : {}) };
   } catch {
     return null;
   }
@@ -71,7 +73,7 @@ export function textePret(liste: readonly Element[]): string {
 
 export const texteOuvertEn = (m: Pick<MiseEnService, 'debut' | 'fin'>) => `Ouvert en ${dureeOuverture(m.fin - m.debut)}`;
 
-/** The banner shows for its workspace, while not hidden and while an item is open. */
+/** The banner shows for its workspace, while not hidden and while an item is open, or once reopened. */
 export function banniereVisible(m: MiseEnService | null, cleEspace: string | null, liste: readonly Element[]): boolean {
-  return !!m && m.espace === cleEspace && !m.masquee && liste.some((x) => !x.fait);
+  return !!m && m.espace === cleEspace && !m.masquee && (m.rouverte === true || liste.some((x) => !x.fait));
 }

@@ -4,7 +4,7 @@ import { METIERS, metier, reponsesParDefaut } from './metiers';
 import { chrono, dureeOuverture, lireProgression, titreEntete } from './progression';
 import { aCreer, argumentsProduit, erreurArticle, lecture, texteMettre, textePrets, type ArticleAssistant } from './articles';
 import { resteAFaire, zonesACreer, lireMateriel, materielNeuf } from './materiel';
-import { banniereVisible, elements, textePret, texteOuvertEn, type EtatPoste } from './miseEnService';
+import { banniereVisible, elements, lireMiseEnService, textePret, texteOuvertEn, type EtatPoste } from './miseEnService';
 import { texteArticles, messageWhatsApp, adresseWhatsApp } from './pret';
 import { appuyer } from './fond';
 
@@ -152,6 +152,11 @@ describe('set-up checklist', () => {
     expect(banniereVisible(m, 'org:2', l)).toBe(false);
     expect(banniereVisible({ ...m, masquee: true }, 'org:1', l)).toBe(false);
     expect(banniereVisible(m, 'org:1', l.map((x) => ({ ...x, fait: true })))).toBe(false);
+    // Reopened from the settings, it shows with everything done, until hidden again.
+    expect(banniereVisible({ ...m, rouverte: true }, 'org:1', l.map((x) => ({ ...x, fait: true })))).toBe(true);
+    expect(banniereVisible({ ...m, rouverte: true, masquee: true }, 'org:1', l)).toBe(false);
+    expect(lireMiseEnService(JSON.stringify({ ...m, rouverte: true }))).toEqual({ ...m, rouverte: true });
+    expect(lireMiseEnService(JSON.stringify({ ...m, rouverte: 'oui' }))).toEqual(m);
     expect(texteOuvertEn(m)).toBe('Ouvert en 8 min 50 s');
   });
 });

@@ -9,8 +9,8 @@ import { SectionMisesAJour } from './MisesAJour';
 import { ecranReglages, peutGerer } from './sauvegarde/modele';
 import { EcranSauvegarde, SectionSauvegarde } from './sauvegarde/Sauvegarde';
 import { espaceCourant } from '../../racine/etat';
-import { miseEnService, rouvrirMiseEnService } from '../../ouverture/modeleMiseEnService';
-import { cleEspaceMiseEnService } from '../../../regles/ouverture/miseEnService';
+import { etatPoste, miseEnService, rouvrirMiseEnService } from '../../ouverture/modeleMiseEnService';
+import { banniereVisible, cleEspaceMiseEnService, elements } from '../../../regles/ouverture/miseEnService';
 import { montrerAccueil } from '../../accueil/fenetres';
 import { mot } from '../../donnees/systeme';
 
@@ -18,7 +18,9 @@ function SectionMiseEnService() {
   const espace = espaceCourant.value;
   if (!espace) return null;
   const m = miseEnService.value;
-  const affichee = !!m && m.espace === cleEspaceMiseEnService(espace) && !m.masquee;
+  // Shown means on the home screen now: a checklist all done is not, and reopening shows it again.
+  const e = etatPoste.value;
+  const affichee = banniereVisible(m, cleEspaceMiseEnService(espace), e ? elements(e) : []);
   return (
     <section class="section-reglages" aria-labelledby="reglages-mise-en-service">
       <h2 id="reglages-mise-en-service">Mise en service</h2>
