@@ -133,7 +133,7 @@ describe('salle et passe, deux postes', () => {
     await pageB.getByRole('region', { name: 'Prêt' }).locator('.bon-carte', { hasText: 'Table T2' }).waitFor();
 
     const cloche = pageA.getByRole('button', { name: /^Notifications/ });
-    await expect.poll(() => cloche.getAttribute('aria-label'), { timeout: 15_000 }).toMatch(/non lues/);
+    await expect.poll(() => cloche.getAttribute('aria-label'), { timeout: 15_000 }).toMatch(/non lues?$/);
     await cloche.click();
     await pageA.getByRole('dialog', { name: 'Notifications' }).getByText('Prêt à servir · Table T2').waitFor();
     await pageA.getByRole('dialog', { name: 'Notifications' }).getByRole('button', { name: 'Fermer' }).click();

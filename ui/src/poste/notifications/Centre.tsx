@@ -12,7 +12,7 @@ export function Cloche() {
     <button
       type="button"
       class="cloche"
-      aria-label={n > 0 ? `Notifications, ${n} non lues` : 'Notifications'}
+      aria-label={n > 0 ? `Notifications, ${n} ${n > 1 ? 'non lues' : 'non lue'}` : 'Notifications'}
       title="Notifications"
       onClick={() => ouvrirCentre(!centreOuvert.value)}
     >

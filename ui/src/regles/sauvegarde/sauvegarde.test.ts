@@ -73,6 +73,12 @@ describe('aperçu d’un fichier', () => {
     expect(ancien.portee).toBeNull();
   });
 
+  it('accorde chaque compte à son nombre, et nomme la table des lots du service', () => {
+    const a = apercuFichier('f.json', doc({ data: { stock_lots: [1], lots: [1, 2], pos_settings: [1], products: [1, 2], options: [1] } }), 'UTC');
+    expect(a.contenu).toBe('2 lots · 2 produits · 1 lot · 1 options · 1 réglage caisse');
+    expect(bilanRestauration({ tables: { lots: { inserted: 3, skipped: 0 } } }).lignes).toMatchObject([{ table: 'lots', libelle: 'Lots', ajoutees: 3 }]);
+  });
+
   it.each([
     ['org', 'personal', 'Cette sauvegarde provient d’une organisation et vous la restaurez dans un espace personnel : entrepôts, transferts et consignations seront ignorés.'],
     ['personal', 'org', 'Cette sauvegarde provient d’un espace personnel et vous la restaurez dans une organisation : le profil d’activité personnel sera ignoré.'],

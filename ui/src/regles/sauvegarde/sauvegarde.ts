@@ -150,7 +150,71 @@ export const LIBELLES_TABLES: Readonly<Record<string, string>> = {
   performance_snapshots: 'Relevés de performance',
 };
 
-export const libelleTable = (t: string): string => (Object.hasOwn(LIBELLES_TABLES, t) ? LIBELLES_TABLES[t]! : t);
+// The service's own name for the lots table, as it reports it.
+const AUTRES_NOMS: Readonly<Record<string, string>> = { lots: 'stock_lots' };
+
+/** The labels for a count of one, where the plural would read "1 lots". */
+const SINGULIERS: Readonly<Record<string, string>> = {
+  workspace_settings: 'Réglage général',
+  pos_settings: 'Réglage caisse',
+  inventory_settings: 'Réglage stock',
+  delivery_settings: 'Réglage livraisons',
+  notification_settings: 'Réglage notifications',
+  categories: 'Catégorie',
+  warehouses: 'Entrepôt',
+  clients: 'Client',
+  suppliers: 'Fournisseur',
+  products: 'Produit',
+  product_packagings: 'Conditionnement',
+  recipes: 'Fiche technique',
+  recipe_lines: 'Composant des fiches techniques',
+  menu_option_groups: "Groupe d'options",
+  menu_options: 'Option de la carte',
+  menu_product_option_groups: 'Option rattachée aux plats',
+  menu_price_lists: 'Tarif',
+  resto_prep_zones: 'Zone de préparation',
+  stocks: 'Stock',
+  purchase_orders: 'Commande fournisseur',
+  purchase_order_lines: 'Ligne de commande fournisseur',
+  supplies: 'Approvisionnement',
+  stock_lots: 'Lot',
+  delivery_zones: 'Zone de livraison',
+  stock_transfers: 'Transfert',
+  stock_transfer_lines: 'Ligne de transfert',
+  stock_assignments: 'Consignation',
+  stock_assignment_lines: 'Ligne de consignation',
+  deliveries: 'Livraison',
+  delivery_locations: 'Point de livraison',
+  map_points: 'Point de carte',
+  cash_register_sessions: 'Session de caisse',
+  pos_sales: 'Vente',
+  pos_sale_items: 'Ligne de vente',
+  pos_sale_item_options: 'Option vendue',
+  pos_sale_lot_allocations: 'Lot vendu',
+  pos_sale_client_refs: 'Référence de vente hors ligne',
+  client_payments: 'Règlement client',
+  resto_rooms: 'Salle',
+  resto_tables: 'Table',
+  resto_orders: 'Addition',
+  resto_order_lines: "Ligne d'addition",
+  resto_order_line_options: 'Option commandée',
+  stock_counts: 'Inventaire',
+  stock_count_lines: "Ligne d'inventaire",
+  stock_movements: 'Mouvement de stock',
+  performance_snapshots: 'Relevé de performance',
+};
+
+export const libelleTable = (t: string): string => {
+  const nom = AUTRES_NOMS[t] ?? t;
+  return Object.hasOwn(LIBELLES_TABLES, nom) ? LIBELLES_TABLES[nom]! : t;
+};
+
+/** A table's count with its label in the number it takes: "1 lot", "3 lots". */
+export function compteTable(t: string, n: number): string {
+  const nom = AUTRES_NOMS[t] ?? t;
+  const libelle = n === 1 && Object.hasOwn(SINGULIERS, nom) ? SINGULIERS[nom]! : libelleTable(t);
+  return `${n.toLocaleString('fr-FR')} ${libelle.toLocaleLowerCase('fr-FR')}`;
+}
 
 const nombreSur = (v: unknown): number => {
   const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : NaN;
@@ -258,12 +322,12 @@ export function apercuFichier(nom: string, d: DocumentSauvegarde, fuseau?: strin
   const email = typeof compte?.email === 'string' && compte.email.trim() !== '' ? ` (${compte.email.trim()})` : '';
   const comptes = Object.entries(d.data)
     .filter((e): e is [string, unknown[]] => Array.isArray(e[1]) && e[1].length > 0)
-    .map(([t, lignes]) => ({ n: lignes.length, libelle: libelleTable(t).toLocaleLowerCase('fr-FR') }))
+    .map(([t, lignes]) => ({ t, n: lignes.length, libelle: libelleTable(t).toLocaleLowerCase('fr-FR') }))
     .sort((a, b) => b.n - a.n || a.libelle.localeCompare(b.libelle, 'fr'));
   const scope = d.scope as { kind?: unknown } | undefined;
   return {
     titre: `${nom} — sauvegarde du ${quand ? dateHeureLongue(quand, fuseau) : 'date inconnue'}${email}`,
-    contenu: comptes.length === 0 ? 'Aucune donnée exploitable.' : comptes.map((c) => `${c.n.toLocaleString('fr-FR')} ${c.libelle}`).join(' · '),
+    contenu: comptes.length === 0 ? 'Aucune donnée exploitable.' : comptes.map((c) => compteTable(c.t, c.n)).join(' · '),
     portee: scope?.kind === 'org' || scope?.kind === 'personal' ? scope.kind : null,
   };
 }

@@ -2,6 +2,7 @@
 // station backup block.
 
 import { useEffect, useRef } from 'preact/hooks';
+import { deNom } from '../../../../regles/commun/texte';
 import { Dialogue } from '../../../composants/Dialogue';
 import { espaceCourant } from '../../../racine/etat';
 import { cleEspace } from '../../../racine/espace';
@@ -68,7 +69,7 @@ export function SectionSauvegarde() {
     <section class="section-reglages" aria-labelledby="reglages-sauvegarde">
       <h2 id="reglages-sauvegarde">Sauvegarde</h2>
       <p class="discret">
-        Les données de {nomEspace.value} (produits, stocks, ventes, clients…) : points pris dans Quillmark, copie écrite sur ce PC, et retour à un
+        Les données {deNom(nomEspace.value)} (produits, stocks, ventes, clients…) : points pris dans Quillmark, copie écrite sur ce PC, et retour à un
         point ou à un fichier. Propriétaire et administrateur seulement.
       </p>
       <button type="button" class="principal" onClick={() => void ouvrirEcranSauvegarde()}>Sauvegarder ou restaurer l'espace</button>

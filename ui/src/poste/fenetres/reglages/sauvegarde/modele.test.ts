@@ -154,7 +154,7 @@ describe('restauration depuis un fichier', () => {
 
   it('ajoute à l’espace tout de suite et montre le bilan, avec l’avertissement de portée', async () => {
     await choisirFichier(fichierDe('quillmark-sauvegarde-2026-03-01.json', document()), 'UTC');
-    expect(fichier.value?.apercu.contenu).toBe('2 produits · 1 catégories');
+    expect(fichier.value?.apercu.contenu).toBe('2 produits · 1 catégorie');
     expect(fichier.value?.avertissement).toContain('le profil d’activité personnel sera ignoré');
     await restaurerFichier();
     expect(d.restaurer).toHaveBeenCalledWith(org('owner'), expect.objectContaining({ app: 'Quillmark' }), 'merge');
