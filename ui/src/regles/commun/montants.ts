@@ -47,11 +47,12 @@ const FORMATS = new Map<Devise, Intl.NumberFormat>([
 export function formaterMontant(montant: number, devise: Devise | string = 'XAF'): string {
   const x = Number.isFinite(montant) ? montant : 0;
   const format = estDevise(devise) ? FORMATS.get(devise) : undefined;
+  // The minus sign, as the stock's differences write it: one sign for every figure on screen.
   if (format === undefined) {
     const entier = Math.round(x) + 0;
-    return `${GROUPE_ENTIER.format(entier)} FCFA`;
+    return `${GROUPE_ENTIER.format(entier)} FCFA`.replace('-', '\u2212');
   }
-  return format.format(x === 0 ? 0 : x);
+  return format.format(x === 0 ? 0 : x).replace('-', '\u2212');
 }
 
 const QUANTITE = new Intl.NumberFormat('fr-FR', { maximumFractionDigits: 2 });
