@@ -34,7 +34,8 @@ export function AffichageEtape({ etape, version }: { etape: Etape; version?: str
         aria-valuemax={100}
         aria-valuenow={valeur}
       >
-        <div class="ouverture-barre-remplie" style={{ width: `${valeur}%` }} />
+        {/* Ready is full at once: the window may close before a transition from an early step ends. */}
+        <div class={etape === 'pret' ? 'ouverture-barre-remplie pleine' : 'ouverture-barre-remplie'} style={{ width: `${valeur}%` }} />
       </div>
       <p class="ouverture-rappel" aria-live="polite">{ligne ?? ''}</p>
     </section>
