@@ -1,5 +1,7 @@
 // The home screen: tiles grouped by family in family order, and the layout editor.
 
+import { Fragment } from 'preact';
+
 import { FAMILLES, noteTuilesFermees, synchroEnAlerte, tailleDe, tuile, tuilesParFamille } from '../../regles/accueil/accueil';
 import { nombreRefusees } from '../racine/synchro';
 import { FENETRES } from '../fenetres/registre';
@@ -62,7 +64,6 @@ function Editeur() {
           <button type="button" class="principal" onClick={() => personnaliser(false)}>Terminer</button>
         </div>
       </div>
-      {tuileChoisie.value && <ChoixTuile id={tuileChoisie.value} />}
       <div class="tuiles-masquees">
         <h3>Tuiles masquées</h3>
         {masquees.length === 0 ? (
@@ -100,8 +101,12 @@ export function Accueil() {
         <section class="famille" key={f.famille} aria-label={f.libelle}>
           <h2>{FAMILLES.find((x) => x.id === f.famille)?.libelle}</h2>
           <div class="grille">
+            {/* The chosen tile's controls take the row under it: the tile stays where it is, in sight. */}
             {f.tuiles.map((t) => (
-              <TuileAccueil key={t.id} id={t.id} alerte={t.id === 'synchro' && alerteSynchro} />
+              <Fragment key={t.id}>
+                <TuileAccueil id={t.id} alerte={t.id === 'synchro' && alerteSynchro} />
+                {enPersonnalisation.value && tuileChoisie.value === t.id && <ChoixTuile id={t.id} />}
+              </Fragment>
             ))}
           </div>
         </section>

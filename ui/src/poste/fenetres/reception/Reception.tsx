@@ -1,6 +1,8 @@
 // The goods receipt window: the free delivery note, or the purchase orders waiting for goods.
 
+import { signal } from '@preact/signals';
 import { useEffect, useRef } from 'preact/hooks';
+import { PaveQuantite } from '../../composants/PaveQuantite';
 import { pluriel, sousTitre, texteConditionnement } from '../../../regles/stock/catalogue';
 import { erreurAffichee, pied, REPETEE, reste, STATUTS, texteFormat, totalLigne, verifierPointage, type LigneBordereau } from '../../../regles/stock/reception';
 import { stockLu } from '../../donnees/stockContexte';
@@ -15,6 +17,20 @@ import {
 import { ChampRecherche } from '../../composants/ChampRecherche';
 import './reception.css';
 import { montant } from '../../racine/contexte';
+
+/** The line field the keypad types into: the quantity or price last focused. */
+const champActif = signal<{ cle: number; champ: 'quantite' | 'prix' } | null>(null);
+const suivre = (cle: number, champ: 'quantite' | 'prix') => ({
+  onFocus: () => (champActif.value = { cle, champ }),
+  onBlur: () => (champActif.value = null),
+});
+
+function PaveLigne() {
+  const a = champActif.value;
+  const l = a ? lignes.value.find((x) => x.cle === a.cle) : undefined;
+  if (!a || !l) return null;
+  return <PaveQuantite saisie={l[a.champ]} surSaisie={(s) => modifier(a.cle, { [a.champ]: s })} />;
+}
 
 function LigneNote({ l, i }: { l: LigneBordereau; i: number }) {
   const p = produitDe(l.productId);
@@ -44,11 +60,11 @@ function LigneNote({ l, i }: { l: LigneBordereau; i: number }) {
         )}
         <label>
           <span>{nomColis ? `Nombre de « ${nomColis} »` : 'Quantité'}</span>
-          <input class="nombre" inputMode="decimal" value={l.quantite} onInput={(e) => modifier(l.cle, { quantite: e.currentTarget.value })} />
+          <input class="nombre" inputMode="decimal" value={l.quantite} {...suivre(l.cle, 'quantite')} onInput={(e) => modifier(l.cle, { quantite: e.currentTarget.value })} />
         </label>
         <label>
           <span>{nomColis ? `Prix d'un « ${nomColis} »` : "Prix d'achat unitaire"}</span>
-          <input class="nombre" inputMode="decimal" value={l.prix} onInput={(e) => modifier(l.cle, { prix: e.currentTarget.value })} />
+          <input class="nombre" inputMode="decimal" value={l.prix} {...suivre(l.cle, 'prix')} onInput={(e) => modifier(l.cle, { prix: e.currentTarget.value })} />
         </label>
         {p?.tracksLots && (
           <>
@@ -129,11 +145,14 @@ function Bordereau() {
       {lignes.value.length === 0 ? (
         <p class="note">Le bordereau est vide. Scannez les articles reçus, ou cherchez-les par leur nom.</p>
       ) : (
-        <ol class="lignes-note">
-          {lignes.value.map((l, i) => (
-            <LigneNote key={l.cle} l={l} i={i} />
-          ))}
-        </ol>
+        <div class="note-et-pave">
+          <ol class="lignes-note">
+            {lignes.value.map((l, i) => (
+              <LigneNote key={l.cle} l={l} i={i} />
+            ))}
+          </ol>
+          <PaveLigne />
+        </div>
       )}
       <footer class="pied-fenetre">
         {lignes.value.length > 0 && erreurNote.value && <span class="erreur-champ">{erreurNote.value}</span>}
