@@ -1,6 +1,5 @@
 // The goods receipt window: the free delivery note, or the purchase orders waiting for goods.
 
-import { signal } from '@preact/signals';
 import { useEffect, useRef } from 'preact/hooks';
 import { PaveQuantite } from '../../composants/PaveQuantite';
 import { pluriel, sousTitre, texteConditionnement } from '../../../regles/stock/catalogue';
@@ -8,6 +7,9 @@ import { erreurAffichee, pied, REPETEE, reste, STATUTS, texteFormat, totalLigne,
 import { stockLu } from '../../donnees/stockContexte';
 import { ChoixEntrepot, EtatLecture, quantite, useStock } from '../stock/communs';
 import {
+  champActif,
+  quitterChamp,
+  suivreChamp,
   aEntrer, ajouter, changerFormat, chargerCommandes, chargerFournisseurs, chercher, choisirCreerFournisseur, choisirMode,
   commandes, commandesLues, creerFournisseur, enregistrerBordereau, entree, erreurCommandes, erreurFournisseur, erreurNote,
   fermerCommande, fournisseur, fournisseurs, lignes, messageScan, mode, modifier, nouveauFournisseur, occupe, ouverte,
@@ -18,12 +20,7 @@ import { ChampRecherche } from '../../composants/ChampRecherche';
 import './reception.css';
 import { montant } from '../../racine/contexte';
 
-/** The line field the keypad types into: the quantity or price last focused. */
-const champActif = signal<{ cle: number; champ: 'quantite' | 'prix' } | null>(null);
-const suivre = (cle: number, champ: 'quantite' | 'prix') => ({
-  onFocus: () => (champActif.value = { cle, champ }),
-  onBlur: () => (champActif.value = null),
-});
+const suivre = (cle: number, champ: 'quantite' | 'prix') => ({ onFocus: () => suivreChamp(cle, champ), onBlur: quitterChamp });
 
 function PaveLigne() {
   const a = champActif.value;

@@ -32,6 +32,10 @@ import { aLeDroit } from '../../racine/espace';
 
 export type Mode = 'libre' | 'commande';
 export const mode = signal<Mode>('libre');
+/** The line field the keypad types into: the quantity or price last focused. */
+export const champActif = signal<{ cle: number; champ: 'quantite' | 'prix' } | null>(null);
+export const suivreChamp = (cle: number, champ: 'quantite' | 'prix') => void (champActif.value = { cle, champ });
+export const quitterChamp = () => void (champActif.value = null);
 export const peutCommandes = computed(() => {
   const e = espaceCourant.value;
   return !!e && aLeDroit(e, 'suppliers.write');
