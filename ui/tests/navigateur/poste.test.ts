@@ -512,6 +512,12 @@ describe('poste de caisse contre le service d’essai', () => {
     await page.keyboard.type('3000000000001');
     await page.keyboard.press('Enter');
     await expect.poll(() => page.locator('.lignes-note > li').allTextContents()).toEqual([expect.stringContaining('Castel 65 cl'), expect.stringContaining('Régab 65 cl')]);
+    // A line's quantity takes the keypad beside the lines; nothing is said wrong before it is typed.
+    const castel = page.locator('.ligne-note', { hasText: 'Castel 65 cl' });
+    expect(await castel.locator('.erreur-champ').count()).toBe(0);
+    await castel.getByLabel('Quantité').click();
+    for (const t of ['2', '4']) await page.getByRole('group', { name: 'Pavé numérique' }).getByRole('button', { name: t, exact: true }).click();
+    await expect.poll(() => castel.getByLabel('Quantité').inputValue()).toBe('24');
     await contexte.close();
   });
 
