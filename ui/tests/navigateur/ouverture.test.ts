@@ -218,6 +218,12 @@ describe("ouverture d'un commerce neuf", () => {
     // Everything done: the banner goes away.
     await banniere.waitFor({ state: 'detached' });
     expect(banc.service.base.lignes('organization_invitations').filter((i) => i.organization_id === org && i.role === 'cashier')).toHaveLength(1);
+    // Reopened with everything done, it shows again, until hidden.
+    await page.getByRole('button', { name: /Réglages du poste/ }).first().click();
+    await page.getByRole('button', { name: 'Rouvrir la mise en service' }).click();
+    await banniere.getByText('Votre poste est prêt à 6 sur 6').waitFor();
+    await banniere.getByRole('button', { name: 'Masquer' }).click();
+    await banniere.waitFor({ state: 'detached' });
     await contexte.close();
   });
 

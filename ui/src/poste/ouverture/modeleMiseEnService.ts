@@ -6,7 +6,7 @@ import { signal } from '@preact/signals';
 import { ecrireLocal, lireLocal } from '../../commun/stockage';
 import { capacites } from '../../pont/pont';
 import { CLE_MATERIEL, imprimanteConfirmee, lireMateriel, tiroirRegle } from '../../regles/ouverture/materiel';
-import { CLE_MISE_EN_SERVICE, cleEspaceMiseEnService, lireMiseEnService, type EtatPoste, type MiseEnService } from '../../regles/ouverture/miseEnService';
+import { CLE_MISE_EN_SERVICE, cleEspaceMiseEnService, elements, lireMiseEnService, type EtatPoste, type MiseEnService } from '../../regles/ouverture/miseEnService';
 import { compterInvitations, compterProduitsActifs } from '../donnees/ouverture';
 import { lireZonesPreparation } from '../donnees/zones';
 import { lireReglagesCaisse } from '../donnees/reglagesCaisse';
@@ -35,11 +35,18 @@ export function masquerMiseEnService(): void {
   if (m) enregistrerMiseEnService({ ...m, masquee: true, rouverte: false });
 }
 
-/** Shows the banner again for this workspace (a workspace the wizard did not open gets one too). */
-export function rouvrirMiseEnService(espace: Espace): void {
+/**
+ * Shows the banner again for this workspace (a workspace the wizard did not open gets one too).
+ * With everything already done it stays until hidden, its sections there to test the hardware
+ * again; with an item open it goes away once the last is done, as it does the first time.
+ */
+export async function rouvrirMiseEnService(espace: Espace, userId: string | null): Promise<void> {
+  if (userId) await relireEtatPoste(espace, userId).catch(() => {});
+  const e = etatPoste.value;
+  const rouverte = !!e && elements(e).every((x) => x.fait);
   const m = miseEnService.value;
   const cle = cleEspaceMiseEnService(espace);
-  enregistrerMiseEnService(m && m.espace === cle ? { ...m, masquee: false, rouverte: true } : { espace: cle, debut: 0, fin: 0, masquee: false, rouverte: true });
+  enregistrerMiseEnService(m && m.espace === cle ? { ...m, masquee: false, rouverte } : { espace: cle, debut: 0, fin: 0, masquee: false, rouverte });
 }
 
 const gereEquipe = (e: Espace) => e.kind === 'org' && (e.role === 'owner' || e.role === 'admin');

@@ -12,6 +12,7 @@ import { espaceCourant } from '../../racine/etat';
 import { etatPoste, miseEnService, rouvrirMiseEnService } from '../../ouverture/modeleMiseEnService';
 import { banniereVisible, cleEspaceMiseEnService, elements } from '../../../regles/ouverture/miseEnService';
 import { montrerAccueil } from '../../accueil/fenetres';
+import { utilisateur } from '../../connexion/session';
 import { mot } from '../../donnees/systeme';
 
 function SectionMiseEnService() {
@@ -29,7 +30,7 @@ function SectionMiseEnService() {
         type="button"
         disabled={affichee}
         onClick={() => {
-          rouvrirMiseEnService(espace);
+          void rouvrirMiseEnService(espace, utilisateur.value?.id ?? null);
           montrerAccueil();
         }}
       >
