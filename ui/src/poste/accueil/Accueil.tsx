@@ -1,6 +1,7 @@
 // The home screen: tiles grouped by family in family order, and the layout editor.
 
 import { Fragment } from 'preact';
+import { useEffect, useRef } from 'preact/hooks';
 
 import { FAMILLES, noteTuilesFermees, synchroEnAlerte, tailleDe, tuile, tuilesParFamille } from '../../regles/accueil/accueil';
 import { nombreRefusees } from '../racine/synchro';
@@ -29,11 +30,14 @@ function disponibleIci(id: string): boolean {
 }
 
 function ChoixTuile({ id }: { id: string }) {
+  const bloc = useRef<HTMLDivElement>(null);
+  // Under a tile low on the screen the controls would open out of sight.
+  useEffect(() => bloc.current?.scrollIntoView({ block: 'nearest' }), [id]);
   const t = tuile(id);
   if (!t) return null;
   const actuelle = tailleDe(disposition.value, id);
   return (
-    <div class="choix-tuile" role="group" aria-label={t.libelle}>
+    <div ref={bloc} class="choix-tuile" role="group" aria-label={t.libelle}>
       <strong>{t.libelle}</strong>
       {t.tailles.length > 1 &&
         t.tailles.map((taille) => (
