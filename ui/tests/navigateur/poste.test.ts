@@ -551,7 +551,7 @@ describe('poste de caisse contre le service d’essai', () => {
     banc.service.base.modifier('stocks', ligneStock(), { current_quantity: 236 });
     await page.getByRole('button', { name: 'Valider le comptage' }).click();
     // What it will change, before it changes anything.
-    const resume = page.getByRole('dialog', { name: 'Valider ce comptage ?' });
+    const resume = page.getByRole('dialog', { name: 'Valider ce comptage\u202f?' });
     await resume.getByText('1 ligne sera appliquée au stock').waitFor();
     expect(ligneStock().current_quantity).toBe(236);
     await resume.getByRole('button', { name: 'Valider le comptage' }).click();

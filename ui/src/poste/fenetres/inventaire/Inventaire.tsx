@@ -220,7 +220,7 @@ function ComptageOuvert() {
       <DialogueDivergence />
       {aValider && (
         <Dialogue
-          titre="Valider ce comptage ?"
+          titre="Valider ce comptage ?"
           confirmer="Valider le comptage"
           annuler="Continuer le comptage"
           occupe={occupe.value}
