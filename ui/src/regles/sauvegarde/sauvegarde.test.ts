@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import {
-  dateHeureLongue,
   apercuFichier,
   avertissementPortee,
   bilanRestauration,
@@ -134,15 +133,11 @@ describe('tailles, points et copie sur le PC', () => {
     expect(resumePoint({ ...p, origin: 'manual', counts: { products: 1500 } })).toBe('Manuelle · 1\u202f500 lignes · 2 Ko');
   });
 
-  it('nomme la copie par le jour du point au commerce, celui de la liste, à défaut par le jour donné, et l’indente de deux espaces', () => {
+  it('nomme la copie par la date UTC du point, à défaut par le jour donné, et l’indente de deux espaces', () => {
     const maintenant = new Date('2026-12-14T23:59:00Z');
     expect(nomCopie('2026-03-01T23:30:00-02:00', maintenant)).toBe('quillmark-sauvegarde-2026-03-02.json');
     expect(nomCopie('2026-03-01T00:10:00+01:00', maintenant)).toBe('quillmark-sauvegarde-2026-02-28.json');
     expect(nomCopie('hier soir', maintenant)).toBe('quillmark-sauvegarde-2026-12-14.json');
-    // 23:30 UTC on 31 December is already 1 January in Libreville, where the list shows it.
-    expect(nomCopie('2026-12-31T23:30:00Z', maintenant, 'Africa/Libreville')).toBe('quillmark-sauvegarde-2027-01-01.json');
-    expect(dateHeureLongue('2026-12-31T23:30:00Z', 'Africa/Libreville')).toBe('1 janvier 2027 à 00:30');
-    expect(nomCopie('2026-12-31T23:30:00Z', maintenant, 'Pas/Un_Fuseau')).toBe('quillmark-sauvegarde-2026-12-31.json');
     expect(contenuCopie({ a: [1] })).toBe('{\n  "a": [\n    1\n  ]\n}');
   });
 });

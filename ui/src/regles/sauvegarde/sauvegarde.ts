@@ -261,16 +261,11 @@ export function resumePoint(p: Point): string {
   return `${libelleOrigine(p.origin)} · ${totalLignes(p.counts).toLocaleString('fr-FR')} lignes · ${taille(p.sizeBytes)}`;
 }
 
-/**
- * The name of a point's copy on the PC: its creation day in the shop's time zone (the day the list
- * shows it under), else the day of `maintenant`.
- */
-export function nomCopie(createdAt: string, maintenant: Date, fuseau?: string): string {
+/** The name of a point's copy on the PC: its UTC creation date, else the day of `maintenant`. */
+export function nomCopie(createdAt: string, maintenant: Date): string {
   const d = new Date(createdAt);
-  const x = Number.isNaN(d.getTime()) ? maintenant : d;
-  const parties = new Intl.DateTimeFormat('en-CA', { year: 'numeric', month: '2-digit', day: '2-digit', timeZone: fuseauSur(fuseau) ?? 'UTC' }).formatToParts(x);
-  const partie = (t: string) => parties.find((p) => p.type === t)?.value ?? '';
-  return `quillmark-sauvegarde-${partie('year')}-${partie('month')}-${partie('day')}.json`;
+  const jour = (Number.isNaN(d.getTime()) ? maintenant : d).toISOString().slice(0, 10);
+  return `quillmark-sauvegarde-${jour}.json`;
 }
 
 /** The copy's text: the document indented by two spaces. */

@@ -153,7 +153,7 @@ function LignePoint({ p }: { p: Point }) {
         <span class="discret">{resumePoint(p)}</span>
       </div>
       <div class="rangee-boutons">
-        <button type="button" disabled={o !== null} onClick={() => void copierSurCePc(p, fuseau())}>{o === `copie:${p.id}` ? 'Copie…' : 'Copier sur ce PC'}</button>
+        <button type="button" disabled={o !== null} onClick={() => void copierSurCePc(p)}>{o === `copie:${p.id}` ? 'Copie…' : 'Copier sur ce PC'}</button>
         {peutRestaurer.value && (
           <button type="button" disabled={o !== null} onClick={() => demanderRetourAuPoint(p)}>Revenir à ce point</button>
         )}

@@ -161,14 +161,13 @@ export async function sauvegarderMaintenant(): Promise<void> {
   if (ok) annoncer({ ton: 'succes', titre: 'Sauvegarde créée', detail: 'Pensez à en copier une sur ce PC.' });
 }
 
-/** The copy is named after the day the list shows the point under, in the shop's time zone. */
-export async function copierSurCePc(p: Point, fuseau?: string): Promise<void> {
+export async function copierSurCePc(p: Point): Promise<void> {
   let chemin = '';
   const ok = await tenter(`copie:${p.id}`, async () => {
     // Refused before the point is read: the file could not be written anyway.
     if (!capacites().machine) throw new Error(FICHIER_HORS_POSTE);
     const document = await lireDocument(p.id);
-    chemin = await invoke('fichier_sauvegarde_ecrire', { nom: nomCopie(p.createdAt, new Date(), fuseau), contenu: contenuCopie(document) });
+    chemin = await invoke('fichier_sauvegarde_ecrire', { nom: nomCopie(p.createdAt, new Date()), contenu: contenuCopie(document) });
   }, 'Copie impossible');
   if (ok) annoncer({ ton: 'succes', titre: 'Copie écrite sur ce PC', detail: chemin });
 }
