@@ -182,10 +182,10 @@ describe('notices and notifications', () => {
       }),
     ).toEqual([
       { ton: 'succes', titre: '2 ventes synchronisées', detail: 'Tickets T-1, T-2.' },
-      { ton: 'alerte', titre: '1 vente refusée : à régulariser', detail: 'Elle reste dans la file avec son motif.' },
+      { ton: 'alerte', titre: '1 vente refusée : à régulariser', detail: 'Elles restent dans la file avec leur motif.' },
     ]);
     const une = { synchronisees: [{ vente: vente('a', '1'), numero: 'C0032-0013' }], refusees: [], reseauIndisponible: false };
-    expect(avisRejeu(une, 'BB-')[0]?.detail).toBe('Ticket BB-C0032-0013.');
+    expect(avisRejeu(une, 'BB-')[0]?.detail).toBe('Tickets BB-C0032-0013.');
     const deux = { synchronisees: [], refusees: [vente('c', '3'), vente('d', '4')], reseauIndisponible: false };
     expect(avisRejeu(deux)[0]?.detail).toBe('Elles restent dans la file avec leur motif.');
   });

@@ -148,7 +148,7 @@ export function avisRejeu(bilan: BilanRejeu, prefixe = ''): Avis[] {
   if (n > 0) {
     const numeros = bilan.synchronisees.map((s) => numeroTicket(s.numero, prefixe)).filter((x) => x);
     const a: Avis = { ton: 'succes', titre: `${n} ${n > 1 ? 'ventes synchronisées' : 'vente synchronisée'}` };
-    if (numeros.length > 0) a.detail = `${numeros.length > 1 ? 'Tickets' : 'Ticket'} ${numeros.join(', ')}.`;
+    if (numeros.length > 0) a.detail = `Tickets ${numeros.join(', ')}.`;
     avis.push(a);
   }
   const r = bilan.refusees.length;
@@ -156,7 +156,7 @@ export function avisRejeu(bilan: BilanRejeu, prefixe = ''): Avis[] {
     avis.push({
       ton: 'alerte',
       titre: `${r} ${r > 1 ? 'ventes refusées' : 'vente refusée'} : à régulariser`,
-      detail: r > 1 ? 'Elles restent dans la file avec leur motif.' : 'Elle reste dans la file avec son motif.',
+      detail: 'Elles restent dans la file avec leur motif.',
     });
   }
   return avis;

@@ -96,7 +96,7 @@ describe('queue replay', () => {
     expect(enAttente.value).toEqual([]);
     expect(avisAffiches.value.map((a) => [a.titre, a.detail])).toEqual([
       ['2 ventes synchronisées', 'Tickets T-1, T-2.'],
-      ['1 vente refusée : à régulariser', 'Elle reste dans la file avec son motif.'],
+      ['1 vente refusée : à régulariser', 'Elles restent dans la file avec leur motif.'],
     ]);
     expect(centre.value[0]?.notification).toMatchObject({ cle: 'refus:b', titre: 'Vente PROVISOIRE-B refusée au rejeu', detail: 'Stock insuffisant pour Bière 65 cl. À régulariser dans la file.' });
 
