@@ -550,11 +550,6 @@ describe('poste de caisse contre le service d’essai', () => {
     // Four bottles sold meanwhile.
     banc.service.base.modifier('stocks', ligneStock(), { current_quantity: 236 });
     await page.getByRole('button', { name: 'Valider le comptage' }).click();
-    // What it will change, before it changes anything.
-    const resume = page.getByRole('dialog', { name: 'Valider ce comptage\u202f?' });
-    await resume.getByText('1 ligne sera appliquée au stock').waitFor();
-    expect(ligneStock().current_quantity).toBe(236);
-    await resume.getByRole('button', { name: 'Valider le comptage' }).click();
     const dialogue = page.getByRole('dialog', { name: 'Le stock a bougé pendant le comptage' });
     await dialogue.waitFor();
     expect(await dialogue.locator('tbody tr').first().locator('td').allTextContents()).toEqual(['Régab 65 cl', '240 bouteille', '236 bouteille', '230 bouteille']);

@@ -107,19 +107,6 @@ export function texteApplique(n: number): string {
   return `${pluriel(n, 'ligne')} appliquée${n > 1 ? 's' : ''} au stock.`;
 }
 
-/**
- * What "Valider le comptage" will change, said before it does: "3 lignes seront appliquées au
- * stock : 2 corrections, 1 produit juste."
- */
-export function texteAvantValidation(lignes: readonly Pick<LigneComptage, 'theorique' | 'compte'>[]): string {
-  const n = lignes.length;
-  const ecarts = lignes.filter((l) => difference(l) !== 0).length;
-  const justes = n - ecarts;
-  const parties = [ecarts === 0 ? 'aucune correction' : pluriel(ecarts, 'correction')];
-  if (justes > 0) parties.push(`${justes} ${justes > 1 ? 'produits justes' : 'produit juste'}`);
-  return `${pluriel(n, 'ligne')} ${n > 1 ? 'seront appliquées' : 'sera appliquée'} au stock\u202f: ${parties.join(', ')}.`;
-}
-
 /** "2 lignes saisies." */
 export function texteSaisies(n: number): string {
   return `${pluriel(n, 'ligne')} saisie${n > 1 ? 's' : ''}.`;

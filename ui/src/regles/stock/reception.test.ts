@@ -20,7 +20,7 @@ import {
   type LigneBordereau,
   type LigneCommande,
 } from './reception';
-import { aCompter, compteurs, lireResultatComptage, texteApplique, texteAvantValidation, texteSaisies, type LigneComptage } from './comptage';
+import { aCompter, compteurs, lireResultatComptage, texteApplique, texteSaisies, type LigneComptage } from './comptage';
 
 const [regab, vin, sansPrix] = assembler(
   [
@@ -194,17 +194,6 @@ describe('stock count', () => {
       statut: 'divergence',
       lignes: [{ productId: 'a', theorique: 10, actuel: 8, compte: 9 }],
     });
-    expect(
-      [
-        [{ theorique: 12, compte: 9 }, { theorique: 4, compte: 4 }, { theorique: 1, compte: 1 }],
-        [{ theorique: 12, compte: 12 }],
-        [{ theorique: 2, compte: 0 }],
-      ].map(texteAvantValidation),
-    ).toEqual([
-      '3 lignes seront appliquées au stock\u202f: 1 correction, 2 produits justes.',
-      '1 ligne sera appliquée au stock\u202f: aucune correction, 1 produit juste.',
-      '1 ligne sera appliquée au stock\u202f: 1 correction.',
-    ]);
     expect([texteApplique(1), texteApplique(2), texteSaisies(1), texteSaisies(3)]).toEqual([
       '1 ligne appliquée au stock.',
       '2 lignes appliquées au stock.',

@@ -1,10 +1,10 @@
 // The stock count window: opening a count, then products to count on the left, the entry and the
 // counted lines on the right, validation and abandon at the bottom.
 
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import { dateHeureCourte } from '../../../regles/commun/dates';
 import { sousTitre } from '../../../regles/stock/catalogue';
-import { difference, texteAvantValidation, texteSaisies } from '../../../regles/stock/comptage';
+import { difference, texteSaisies } from '../../../regles/stock/comptage';
 import { ChampRecherche } from '../../composants/ChampRecherche';
 import { Dialogue } from '../../composants/Dialogue';
 import { ListeVirtuelle } from '../../composants/ListeVirtuelle';
@@ -159,7 +159,6 @@ function ComptageOuvert() {
   useEffect(() => {
     if (retourRecherche.value > 0) champ.current?.focus();
   }, [retourRecherche.value]);
-  const [aValider, setAValider] = useState(false);
   const videRestants = restants.value.length === 0 ? 'Tous les produits ont été comptés.' : 'Aucun produit restant ne correspond.';
   return (
     <>
@@ -215,39 +214,9 @@ function ComptageOuvert() {
         <span class="discret">Les produits non comptés gardent leur stock actuel.</span>
         <span class="espaceur" />
         <button type="button" class="discret-danger" disabled={occupe.value} onClick={() => demanderAbandon(true)}>Abandonner le comptage</button>
-        <button type="button" class="principal" disabled={occupe.value || lignes.value.length === 0} onClick={() => setAValider(true)}>Valider le comptage</button>
+        <button type="button" class="principal" disabled={occupe.value || lignes.value.length === 0} onClick={() => void valider()}>Valider le comptage</button>
       </footer>
       <DialogueDivergence />
-      {aValider && (
-        <Dialogue
-          titre="Valider ce comptage ?"
-          confirmer="Valider le comptage"
-          annuler="Continuer le comptage"
-          occupe={occupe.value}
-          surConfirmer={() => {
-            setAValider(false);
-            void valider();
-          }}
-          surAnnuler={() => setAValider(false)}
-        >
-          <p>{texteAvantValidation(lignes.value)}</p>
-          <ul class="lignes-comptees resume-validation">
-            {lignes.value
-              .filter((l) => difference(l) !== 0)
-              .map((l) => {
-                const nom = l.nom ?? produitsStock.value.find((p) => p.id === l.productId)?.name ?? 'Produit retiré du catalogue';
-                return (
-                  <li key={l.productId}>
-                    <strong>{nom}</strong>
-                    <small class="discret nombre">{quantite(l.theorique, l.unit)} → {quantite(l.compte, l.unit)}</small>
-                    <span class="nombre ecart">{signe(difference(l), l.unit)}</span>
-                  </li>
-                );
-              })}
-          </ul>
-          <p class="discret">Les produits non comptés gardent leur stock actuel.</p>
-        </Dialogue>
-      )}
       {abandonDemande.value && (
         <Dialogue
           titre="Abandonner ce comptage ?"
