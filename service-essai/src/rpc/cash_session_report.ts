@@ -17,7 +17,8 @@ export function rapport(b: Base, session: Ligne) {
   const parMoyen = { cash: 0, mobile_money: 0, card: 0, credit: 0 } as Record<string, number>;
   for (const v of encaissees) parMoyen[v.payment_method as string] = arrondi((parMoyen[v.payment_method as string] ?? 0) + Number(v.total));
   const fond = Number(session.opening_float);
-  const attendu = arrondi(fond + parMoyen.cash);
+  const reglements = b.filtrer('client_payments', (r) => r.session_id === session.id && r.method === 'cash' && r.cancelled_at == null);
+  const attendu = arrondi(fond + parMoyen.cash + reglements.reduce((s, r) => s + Number(r.amount), 0));
   const compte = session.closing_counted == null ? null : Number(session.closing_counted);
   return {
     opening_float: fond,

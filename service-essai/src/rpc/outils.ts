@@ -5,6 +5,8 @@ import { ErreurService, refus } from '../erreurs.ts';
 import type { Appelant } from '../portee.ts';
 import type { Pannes } from '../pannes.ts';
 import { convertir, type TypeColonne } from '../schema.ts';
+import { arrondir2 } from '../../../ui/src/regles/commun/montants.ts';
+import { effetStock } from '../../../ui/src/regles/vente/effet-stock.ts';
 
 export interface Poste { id: string; version: string; nom: string | null; organizationId: string | null; userId: string; vuLe: string }
 
@@ -68,7 +70,23 @@ export const nombre = (v: unknown): number => (v == null ? NaN : convertir('nume
 /** A uuid inside a json argument (null stays null). */
 export const uuid = (v: unknown): string | null => convertir('uuid', v) as string | null;
 
-export const arrondi = (n: number) => Math.round(n * 100) / 100;
+/** Money to the cent, by the till's own rule (exact at the cent: 12.5 × 1.15 → 14.38). */
+export const arrondi = arrondir2;
+
+/** What a sold line takes out of stock, per product, by the till's own rule: `options` are the
+ *  chosen `menu_options` rows; only products that track stock are kept. */
+export function effetOptions(base: Base, produit: Ligne, quantite: number, options: readonly Ligne[]): Map<string, number> {
+  const effet = effetStock(produit.id as string, quantite, options.map((o) => ({
+    stockEffect: String(base.trouver('menu_option_groups', (g) => g.id === o.group_id)?.stock_effect ?? 'add'),
+    quantityFactor: Number(o.quantity_factor ?? 1),
+    linkedProductId: (o.linked_product_id as string | null) ?? null,
+  })));
+  for (const id of [...effet.keys()]) {
+    const p = id === produit.id ? produit : base.trouver('products', (x) => x.id === id);
+    if (!p?.tracks_stock) effet.delete(id);
+  }
+  return effet;
+}
 
 /** The warehouse an organisation sells from by default; none for the personal space. */
 export function entrepotParDefaut(base: Base, e: Espace): string | null {
@@ -97,6 +115,12 @@ export function mouvementStock(base: Base, e: Espace, produit: string, entrepot:
 
 export function introuvable(message: string): never {
   throw refus(message);
+}
+
+/** The `menu_options` rows a bill line was ordered with (its `options` keep their ids). */
+export function optionsDeLigne(base: Base, ligne: Ligne): Ligne[] {
+  const ids = (Array.isArray(ligne.options) ? ligne.options : []).map((o) => (o as Args).option_id);
+  return ids.flatMap((id) => base.filtrer('menu_options', (m) => m.id === id));
 }
 
 /** Full name of a user, or null. */

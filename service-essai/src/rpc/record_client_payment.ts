@@ -15,8 +15,12 @@ export const record_client_payment: Fonction = {
     if (!(montant > 0)) throw refus('Le montant doit être positif.');
     const moyen = String(a.p_method);
     if (!MOYENS.includes(moyen)) throw refus('Moyen de paiement inconnu.');
+    // Cash taken at a till goes into that till's drawer: its session counts it in the expected cash.
+    const session = moyen === 'cash'
+      ? ctx.base.trouver('cash_register_sessions', (s) => dansEspace(e)(s) && s.user_id === e.userId && s.status === 'open')
+      : undefined;
     ctx.base.inserer('client_payments', {
-      ...colonnesEspace(e), client_id: id, amount: montant, method: moyen, note: texteFacultatif(a.p_note), created_by: e.userId,
+      ...colonnesEspace(e), client_id: id, session_id: session?.id ?? null, amount: montant, method: moyen, note: texteFacultatif(a.p_note), created_by: e.userId,
     });
   },
 };

@@ -5,7 +5,7 @@ import { randomUUID } from 'node:crypto';
 import type { Ligne } from '../base.ts';
 import { refus } from '../erreurs.ts';
 import {
-  arrondi, colonnesEspace, dansEspace, espace, mouvementStock, nombre, texte, texteFacultatif, uuid,
+  arrondi, colonnesEspace, dansEspace, effetOptions, espace, mouvementStock, nombre, texte, texteFacultatif, uuid,
   type Args, type ContexteRpc, type Espace, type Fonction,
 } from './outils.ts';
 
@@ -46,35 +46,12 @@ function lireLignes(ctx: ContexteRpc, e: Espace, brutes: unknown): LigneVente[] 
   });
 }
 
-function sortirStock(ctx: ContexteRpc, e: Espace, entrepot: string | null, l: LigneVente, vente: string) {
-  let facteur = 1;
-  for (const o of l.options) {
-    const groupe = ctx.base.trouver('menu_option_groups', (g) => g.id === o.group_id);
-    if (groupe?.stock_effect === 'multiply') facteur *= Number(o.quantity_factor ?? 1);
-    else if (o.linked_product_id) {
-      const lie = ctx.base.trouver('products', (p) => p.id === o.linked_product_id);
-      if (lie?.tracks_stock) mouvementStock(ctx.base, e, lie.id as string, entrepot, -l.quantite * Number(o.quantity_factor ?? 1), 'sale', vente);
-    }
-  }
-  if (!l.produit.tracks_stock) return;
-  const contenu = l.conditionnement ? Number(l.conditionnement.content_quantity) : 1;
-  mouvementStock(ctx.base, e, l.produit.id as string, entrepot, -arrondi(l.quantite * contenu * facteur), 'sale', vente);
-}
+/** What a line takes out of stock, per tracked product (packagings, doses and linked sides included). */
+const effetLigne = (ctx: ContexteRpc, l: LigneVente) =>
+  effetOptions(ctx.base, l.produit, l.quantite * (l.conditionnement ? Number(l.conditionnement.content_quantity) : 1), l.options);
 
-/** What the sale takes out of stock, per tracked product (packagings, doses and linked sides included). */
-function besoins(ctx: ContexteRpc, l: LigneVente, cumul: Map<string, { produit: Ligne; quantite: number }>) {
-  const ajouter = (produit: Ligne | undefined, q: number) => {
-    if (!produit?.tracks_stock || !(q > 0)) return;
-    const c = cumul.get(produit.id as string) ?? { produit, quantite: 0 };
-    cumul.set(produit.id as string, { produit, quantite: arrondi(c.quantite + q) });
-  };
-  let facteur = 1;
-  for (const o of l.options) {
-    const groupe = ctx.base.trouver('menu_option_groups', (g) => g.id === o.group_id);
-    if (groupe?.stock_effect === 'multiply') facteur *= Number(o.quantity_factor ?? 1);
-    else if (o.linked_product_id) ajouter(ctx.base.trouver('products', (p) => p.id === o.linked_product_id), l.quantite * Number(o.quantity_factor ?? 1));
-  }
-  ajouter(l.produit, l.quantite * (l.conditionnement ? Number(l.conditionnement.content_quantity) : 1) * facteur);
+function sortirStock(ctx: ContexteRpc, e: Espace, entrepot: string | null, l: LigneVente, vente: string) {
+  for (const [produit, quantite] of effetLigne(ctx, l)) mouvementStock(ctx.base, e, produit, entrepot, -arrondi(quantite), 'sale', vente);
 }
 
 /** Refuses a sale that takes more than the warehouse holds, unless the workspace allows negative stock. */
@@ -82,10 +59,11 @@ function verifierStock(ctx: ContexteRpc, e: Espace, entrepot: string | null, lig
   const dedans = dansEspace(e);
   const inventaire = ctx.base.trouver('inventory_settings', (r) => dedans(r) && (!e.org || r.user_id == null));
   if (inventaire?.allow_negative_stock === true) return;
-  const cumul = new Map<string, { produit: Ligne; quantite: number }>();
-  for (const l of lignes) besoins(ctx, l, cumul);
-  for (const { produit, quantite } of cumul.values()) {
-    const stock = ctx.base.trouver('stocks', (s) => dedans(s) && s.product_id === produit.id && (s.warehouse_id ?? null) === entrepot);
+  const cumul = new Map<string, number>();
+  for (const l of lignes) for (const [id, q] of effetLigne(ctx, l)) cumul.set(id, arrondi((cumul.get(id) ?? 0) + q));
+  for (const [id, quantite] of cumul) {
+    const produit = ctx.base.trouver('products', (p) => p.id === id)!;
+    const stock = ctx.base.trouver('stocks', (s) => dedans(s) && s.product_id === id && (s.warehouse_id ?? null) === entrepot);
     const dispo = Number(stock?.current_quantity ?? 0);
     if (quantite > dispo) throw refus(`Stock insuffisant pour « ${produit.name} » : ${dispo} ${produit.unit ?? ''} disponible(s).`.replace('  ', ' '));
   }
@@ -128,7 +106,7 @@ export const record_pos_sale_offline: Fonction = {
     if (moyen === 'credit' && !client && reglages?.require_client_for_credit !== false) {
       throw refus('Une vente à crédit demande un client.');
     }
-    const sousTotal = arrondi(lignes.reduce((s, l) => s + arrondi(l.quantite * l.prixUnitaire), 0));
+    const sousTotal = arrondi(lignes.reduce((s, l) => s + l.quantite * l.prixUnitaire, 0));
     const remise = arrondi((a.p_discount as number | null) ?? 0);
     if (remise < 0 || remise > sousTotal) throw refus('Remise invalide.');
     const total = arrondi(sousTotal - remise);

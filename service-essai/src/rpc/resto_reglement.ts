@@ -4,7 +4,7 @@
 import { randomUUID } from 'node:crypto';
 import type { Ligne } from '../base.ts';
 import { refus } from '../erreurs.ts';
-import { arrondi, colonnesEspace, dansEspace, mouvementStock, nombre, texte, uuid, type Args, type ContexteRpc, type Espace, type Fonction } from './outils.ts';
+import { arrondi, colonnesEspace, dansEspace, effetOptions, mouvementStock, nombre, optionsDeLigne, texte, uuid, type Args, type ContexteRpc, type Espace, type Fonction } from './outils.ts';
 import { addition, exigerOuverte, exigerVente, fermerSiReglee, payables, totauxCommande } from './resto_outils.ts';
 
 const MOYENS = ['cash', 'mobile_money', 'card', 'credit'];
@@ -41,18 +41,9 @@ function choix(b: ContexteRpc['base'], commande: Ligne, brutes: unknown): { lign
 /** Takes the settled goods out of the warehouse (linked sides and doses included). */
 function sortirStock(ctx: ContexteRpc, e: Espace, entrepot: string | null, ligne: Ligne, quantite: number, vente: string) {
   const b = ctx.base;
-  let facteur = 1;
-  for (const o of (Array.isArray(ligne.options) ? ligne.options : []) as Args[]) {
-    const option = b.trouver('menu_options', (m) => m.id === o.option_id);
-    const groupe = option && b.trouver('menu_option_groups', (g) => g.id === option.group_id);
-    if (groupe?.stock_effect === 'multiply') facteur *= Number(option!.quantity_factor ?? 1);
-    else if (option?.linked_product_id) {
-      const lie = b.trouver('products', (p) => p.id === option.linked_product_id);
-      if (lie?.tracks_stock) mouvementStock(b, e, lie.id as string, entrepot, -quantite * Number(option.quantity_factor ?? 1), 'sale', vente);
-    }
-  }
   const produit = b.trouver('products', (p) => p.id === ligne.product_id);
-  if (produit?.tracks_stock) mouvementStock(b, e, produit.id as string, entrepot, -arrondi(quantite * facteur), 'sale', vente);
+  if (!produit) return;
+  for (const [id, q] of effetOptions(b, produit, quantite, optionsDeLigne(b, ligne))) mouvementStock(b, e, id, entrepot, -arrondi(q), 'sale', vente);
 }
 
 export const settle_resto_order: Fonction = {

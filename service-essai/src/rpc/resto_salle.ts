@@ -4,7 +4,7 @@ import { randomUUID } from 'node:crypto';
 import type { Ligne } from '../base.ts';
 import { refus } from '../erreurs.ts';
 import {
-  arrondi, colonnesEspace, dansEspace, espace, exigerRole, mouvementStock, nombre, texteFacultatif, uuid,
+  arrondi, colonnesEspace, dansEspace, effetOptions, espace, exigerRole, mouvementStock, nombre, optionsDeLigne, texteFacultatif, uuid,
   type Args, type Fonction,
 } from './outils.ts';
 import {
@@ -247,18 +247,11 @@ function dehors(ctx: Parameters<Fonction['executer']>[0], commande: Ligne, ligne
 function sortirMatiere(ctx: Parameters<Fonction['executer']>[0], e: ReturnType<typeof addition>['e'], commande: Ligne, ligne: Ligne, genre: string) {
   const b = ctx.base;
   const produit = b.trouver('products', (p) => p.id === ligne.product_id);
+  if (!produit) return;
   const entrepot = (commande.warehouse_id as string | null) ?? null;
-  let facteur = 1;
-  for (const o of (Array.isArray(ligne.options) ? ligne.options : []) as Args[]) {
-    const option = b.trouver('menu_options', (m) => m.id === o.option_id);
-    const groupe = option && b.trouver('menu_option_groups', (g) => g.id === option.group_id);
-    if (groupe?.stock_effect === 'multiply') facteur *= Number(option!.quantity_factor ?? 1);
-    else if (option?.linked_product_id) {
-      const lie = b.trouver('products', (p) => p.id === option.linked_product_id);
-      if (lie?.tracks_stock) mouvementStock(b, e, lie.id as string, entrepot, -Number(ligne.quantity) * Number(option.quantity_factor ?? 1), genre, ligne.id as string);
-    }
+  for (const [id, q] of effetOptions(b, produit, Number(ligne.quantity), optionsDeLigne(b, ligne))) {
+    mouvementStock(b, e, id, entrepot, -arrondi(q), genre, ligne.id as string);
   }
-  if (produit?.tracks_stock) mouvementStock(b, e, produit.id as string, entrepot, -arrondi(Number(ligne.quantity) * facteur), genre, ligne.id as string);
 }
 
 function marquer(ctx: Parameters<Fonction['executer']>[0], ligne: Ligne, statut: string, raison: string | null) {

@@ -3,6 +3,7 @@
 
 import type { ProduitCatalogue } from './catalogue';
 import { arrondir2, formaterQuantite } from '../commun/montants';
+import { effetStock, type OptionStock } from './effet-stock';
 import { uniteAccordee, type LignePanier } from './panier';
 
 /** Quantity of a line in base units. */
@@ -12,28 +13,36 @@ export function quantiteDeBase(ligne: Pick<LignePanier, 'quantity' | 'packagingI
     : ligne.quantity;
 }
 
-/** Per product id, what the cart needs: each line's base quantity plus its option-linked products. */
+/** What one line takes of each product (its own base quantity, multiplied by a "multiply" option, and
+ *  its option-linked products), each rounded to two decimals. */
+export function demandeLigne(
+  ligne: Pick<LignePanier, 'productId' | 'quantity' | 'packagingId' | 'packagingContent' | 'optionIds'>,
+  produits: ReadonlyMap<string, ProduitCatalogue>,
+): Map<string, number> {
+  const groupes = produits.get(ligne.productId)?.optionGroups ?? [];
+  const options: OptionStock[] = [];
+  for (const id of ligne.optionIds ?? []) {
+    for (const groupe of groupes) {
+      const option = groupe.options.find((o) => o.id === id);
+      if (!option) continue;
+      options.push({ stockEffect: groupe.stockEffect, quantityFactor: option.quantityFactor, linkedProductId: option.linkedProductId });
+      break;
+    }
+  }
+  const effet = effetStock(ligne.productId, quantiteDeBase(ligne), options);
+  for (const [id, q] of effet) effet.set(id, arrondir2(q));
+  return effet;
+}
+
+/** Per product id, what the cart needs. */
 export function demandeStock(
   lignes: readonly Pick<LignePanier, 'productId' | 'quantity' | 'packagingId' | 'packagingContent' | 'optionIds'>[],
   produits: ReadonlyMap<string, ProduitCatalogue>,
 ): Map<string, number> {
   const demande = new Map<string, number>();
-  const ajouter = (id: string, q: number) => demande.set(id, arrondir2((demande.get(id) ?? 0) + q));
   for (const ligne of lignes) {
-    const base = quantiteDeBase(ligne);
-    ajouter(ligne.productId, base);
-    const groupes = produits.get(ligne.productId)?.optionGroups ?? [];
-    for (const id of ligne.optionIds ?? []) {
-      for (const groupe of groupes) {
-        const option = groupe.options.find((o) => o.id === id);
-        if (!option) continue;
-        if (option.linkedProductId) {
-          const facteur = groupe.stockEffect === 'add' ? option.quantityFactor : 1;
-          const q = arrondir2(base * facteur);
-          if (q > 0) ajouter(option.linkedProductId, q);
-        }
-        break;
-      }
+    for (const [id, q] of demandeLigne(ligne, produits)) {
+      if (q > 0) demande.set(id, arrondir2((demande.get(id) ?? 0) + q));
     }
   }
   return demande;
@@ -78,8 +87,9 @@ export function refusQuantite(
   demande: ReadonlyMap<string, number>,
 ): string | null {
   if (!produit || !produit.tracksStock || !Number.isFinite(produit.available)) return null;
-  const autres = arrondir2((demande.get(produit.id) ?? 0) - quantiteDeBase(ligne));
-  const besoin = arrondir2(autres + quantiteDeBase({ ...ligne, quantity: quantite }));
+  const parId = new Map([[produit.id, produit]]);
+  const autres = arrondir2((demande.get(produit.id) ?? 0) - (demandeLigne(ligne, parId).get(produit.id) ?? 0));
+  const besoin = arrondir2(autres + (demandeLigne({ ...ligne, quantity: quantite }, parId).get(produit.id) ?? 0));
   if (besoin <= produit.available) return null;
   const reste = Math.max(0, arrondir2(produit.available - autres));
   return `Stock insuffisant pour « ${produit.name} » : ${formaterQuantite(reste)} ${uniteAccordee(produit.unit, reste)} disponible(s).`;

@@ -14,6 +14,7 @@ import {
 } from './totaux';
 import type { LignePanier } from './panier';
 import { REGLAGES_CAISSE_DEFAUT } from './catalogue';
+import { produit } from './fixtures.test-helpers';
 
 const ligne = (l: Partial<LignePanier>): LignePanier => ({
   productId: 'p',
@@ -112,6 +113,17 @@ describe('verifierPanier', () => {
     [[ligne({ available: Infinity, quantity: 400 })], null],
   ])('case %#', (lignes, attendu) => {
     expect(verifierPanier(lignes)).toBe(attendu);
+  });
+  it('counts a double dose twice against the stock, as the service does', () => {
+    const whisky = produit({
+      id: 'p', name: 'Jus', available: 3,
+      optionGroups: [{ id: 'g', name: 'Dose', selectionKind: 'one', minSelect: 0, maxSelect: 1, stockEffect: 'multiply',
+        options: [{ id: 'double', name: 'Double', priceDelta: 0, isDefault: false, linkedProductId: null, quantityFactor: 2 }] }],
+    });
+    const panier = [ligne({ available: 3, quantity: 2, optionIds: ['double'] })];
+    const catalogue = new Map([[whisky.id, whisky]]);
+    expect(verifierPanier(panier, catalogue)).toBe('Stock insuffisant pour « Jus » : 3 bouteilles disponible(s).');
+    expect(verifierPanier([ligne({ available: 3, quantity: 1, optionIds: ['double'] })], catalogue)).toBeNull();
   });
 });
 

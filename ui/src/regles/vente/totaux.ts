@@ -1,9 +1,9 @@
 // What the sale costs: subtotal, discount within its ceiling, total, change, and the checks made
 // before a sale is cashed, in the order the counter makes them (cart, discount, payment).
 
-import type { MoyenPaiement, ReglagesCaisse, Role } from './catalogue';
+import type { MoyenPaiement, ProduitCatalogue, ReglagesCaisse, Role } from './catalogue';
 import { arrondir2, formaterMontant, formaterQuantite, lireMontant, type Devise } from '../commun/montants';
-import { quantiteDeBase } from './demande';
+import { demandeLigne, quantiteDeBase } from './demande';
 import { uniteAccordee, type LignePanier } from './panier';
 
 export interface Totaux {
@@ -48,8 +48,9 @@ export function indicationRemise(sousTotalVente: number, maxDiscountPercent: num
     : '0';
 }
 
-/** Cart checks before cashing; null when the cart may be cashed. */
-export function verifierPanier(lignes: readonly LignePanier[]): string | null {
+/** Cart checks before cashing; null when the cart may be cashed. With the catalogue, a line's own
+ *  product counts as its stock effect says (a double dose takes two). */
+export function verifierPanier(lignes: readonly LignePanier[], produits?: ReadonlyMap<string, ProduitCatalogue>): string | null {
   if (lignes.length === 0) return 'Le panier est vide.';
   if (lignes.some((l) => !l.productId)) return 'Sélectionnez un produit pour chaque ligne.';
   if (lignes.some((l) => !(l.quantity > 0))) return 'Les quantités doivent être strictement positives.';
@@ -58,7 +59,7 @@ export function verifierPanier(lignes: readonly LignePanier[]): string | null {
   for (const l of lignes) {
     if (l.tracksStock === false) continue;
     const cumul = parProduit.get(l.productId);
-    parProduit.set(l.productId, { ligne: cumul?.ligne ?? l, quantite: arrondir2((cumul?.quantite ?? 0) + quantiteDeBase(l)) });
+    parProduit.set(l.productId, { ligne: cumul?.ligne ?? l, quantite: arrondir2((cumul?.quantite ?? 0) + (produits ? (demandeLigne(l, produits).get(l.productId) ?? 0) : quantiteDeBase(l))) });
   }
   for (const { ligne, quantite } of parProduit.values()) {
     if (quantite > ligne.available) {

@@ -19,7 +19,7 @@ import { devise, session } from '../../racine/contexte';
 import { espaceCourant } from '../../racine/etat';
 import { enLigne } from '../../racine/reseau';
 import {
-  clientChoisi, clientDeLaVente, commerce, encaissementEnCours, resultatRetenu, erreurPanneau, lignes, moyen, noteVente, nomLibre, publierAfficheur, recuSaisi, reglagesCaisse, remiseSaisie, tarif, totaux, venteFinie, viderVente, type VenteFinie,
+  clientChoisi, clientDeLaVente, commerce, encaissementEnCours, resultatRetenu, erreurPanneau, lignes, moyen, noteVente, nomLibre, produitsParId, publierAfficheur, recuSaisi, reglagesCaisse, remiseSaisie, tarif, totaux, venteFinie, viderVente, type VenteFinie,
 } from './modele';
 
 /** A quick amount: it adds to what the field holds, as the notes handed over add up. */
@@ -32,7 +32,7 @@ export function verifierVente(): string | null {
   const r = reglagesCaisse.value;
   const t = totaux.value;
   return (
-    verifierPanier([...lignes.value]) ??
+    verifierPanier([...lignes.value], produitsParId.value) ??
     verifierRemise(lireMontant(remiseSaisie.value), t.sousTotal, r.maxDiscountPercent) ??
     verifierPaiement(moyen.value, clientChoisi.value, lireMontant(recuSaisi.value), t.total, r)
   );
