@@ -36,6 +36,8 @@ POUR_TESTER=(
   minisign
   # the tests' own clock (a month's first day at 23:30 UTC): libfaketime
   faketime
+  # the hosted service's database and its tests: a private PostgreSQL cluster, pgTAP, pg_prove
+  postgresql-15 postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl
 )
 
 paquets=("${POUR_LANCER[@]}")

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs the database's pgTAP tests (supabase/tests) on a private cluster started for them: the
+# Supabase objects of plain PostgreSQL, the migrations in order and the demo seed go into a model
+# database once; each test file then runs on its own copy of it, so the files that commit from
+# several connections at once (concurrency) leave nothing to the others.
+#
+#   scripts/pgtap.sh [FICHIER.sql …]
+set -euo pipefail
+racine="$(cd "$(dirname "$0")/.." && pwd)"
+
+for outil in psql pg_prove createdb; do
+  command -v "$outil" >/dev/null || { echo "$outil est introuvable : scripts/paquets.sh --tests l'installe." >&2; exit 1; }
+done
+
+travail="$(mktemp -d /tmp/quillmark-pgtap.XXXXXX)"
+# The server runs as another user when this runs as root: it must be able to reach its folder.
+chmod 711 "$travail"
+grappe="$travail/grappe"
+mkfifo "$travail/sortie"
+bash "$racine/scripts/postgres-prive.sh" --donnees "$grappe" --jetable >"$travail/sortie" &
+serveur=$!
+fin() {
+  kill -TERM "$serveur" 2>/dev/null || true
+  wait "$serveur" 2>/dev/null || true
+  rm -rf "$travail"
+}
+trap fin EXIT
+read -r pret <"$travail/sortie" || { echo "Le groupe PostgreSQL privé n'a pas démarré." >&2; exit 1; }
+echo "$pret"
+
+export PGHOST="$grappe" PGUSER=postgres
+sql() { psql -X -q -v ON_ERROR_STOP=1 "$@"; }
+
+createdb modele
+sql -d modele -f "$racine/supabase/postgresql-nu/objets-supabase.sql"
+for migration in "$racine"/supabase/migrations/*.sql; do
+  sql -d modele -f "$migration"
+done
+sql -d modele -f "$racine/supabase/seed.sql"
+# pgTAP, dblink and the cases shared with the till's tests live in a schema of their own.
+sql -d modele -v cas="$(cat "$racine/tests/cas/montants-et-stock.json")" <<'SQL'
+create schema tests;
+create extension pgtap schema tests;
+create extension dblink schema tests;
+grant usage on schema tests to public;
+create table tests.cas (donnees jsonb not null);
+grant select on tests.cas to public;
+insert into tests.cas values (:'cas');
+SQL
+
+if [ $# -gt 0 ]; then fichiers=("$@"); else fichiers=("$racine"/supabase/tests/*.sql); fi
+statut=0
+n=0
+for fichier in "${fichiers[@]}"; do
+  n=$((n + 1))
+  createdb -T modele "essai_$n"
+  pg_prove -d "essai_$n" --set ON_ERROR_STOP=1 "$fichier" || statut=1
+done
+exit $statut

@@ -1,0 +1,146 @@
+-- The till's money and stock as the database decides them: the cases the counter's own tests read
+-- (totals to the cent, what options take out of stock), a sale's and a cancellation's stock
+-- movements, the Z report with cash taken on a client account, the closing.
+set search_path = tests, public;
+begin;
+select plan(17);
+
+create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
+begin
+  perform set_config('request.jwt.claims', json_build_object('sub', p_uid, 'role', 'authenticated')::text, true);
+  execute 'set local role authenticated';
+end $$;
+create function pg_temp.stock(p_produit uuid) returns numeric language sql as $$
+  select current_quantity from public.stocks where product_id = p_produit and warehouse_id = '00000003-0000-4000-8000-000000000001'
+$$;
+create temporary table faits (nom text primary key, valeur jsonb);
+grant all on faits to public;
+
+\set org '''00000002-0000-4000-8000-000000000001'''
+\set regab '''00000005-0000-4000-8000-000000000001'''
+\set casier '''00000007-0000-4000-8000-000000000001'''
+\set poulet '''00000005-0000-4000-8000-00000000001a'''
+\set alloco '''00000005-0000-4000-8000-000000000022'''
+\set option_alloco '''00000009-0000-4000-8000-000000000002'''
+\set hotel '''0000000a-0000-4000-8000-000000000001'''
+
+-- Products the cases sell: one without stock, and per stock case a dish, two sides and its options.
+insert into products (id, organization_id, user_id, name, unit, tracks_stock)
+values ('e0000000-0000-4000-8000-000000000001', :org, '00000001-0000-4000-8000-000000000001', 'Au poids', 'kg', false);
+insert into products (id, organization_id, user_id, name, unit)
+select ('e0000000-0000-4000-8000-' || lpad(to_hex(100 * c.rang + p.n), 12, '0'))::uuid, :org, '00000001-0000-4000-8000-000000000001', p.nom, 'pièce'
+from jsonb_array_elements((select donnees -> 'effetStock' from cas)) with ordinality c(cas, rang),
+     (values (0, 'produit'), (1, 'lie-a'), (2, 'lie-b')) p(n, nom);
+insert into stocks (organization_id, product_id, warehouse_id, current_quantity)
+select :org, id, '00000003-0000-4000-8000-000000000001', 100 from products where name in ('produit', 'lie-a', 'lie-b');
+insert into menu_option_groups (id, organization_id, product_id, name, selection_kind, max_select, stock_effect, position)
+select ('e1000000-0000-4000-8000-' || lpad(to_hex(100 * c.rang + o.i), 12, '0'))::uuid, :org,
+  ('e0000000-0000-4000-8000-' || lpad(to_hex(100 * c.rang), 12, '0'))::uuid, 'Groupe ' || o.i, 'one', 1, o.opt ->> 'effet', o.i
+from jsonb_array_elements((select donnees -> 'effetStock' from cas)) with ordinality c(cas, rang),
+     jsonb_array_elements(c.cas -> 'options') with ordinality o(opt, i);
+insert into menu_options (id, organization_id, group_id, name, quantity_factor, linked_product_id)
+select ('e2000000-0000-4000-8000-' || lpad(to_hex(100 * c.rang + o.i), 12, '0'))::uuid, :org,
+  ('e1000000-0000-4000-8000-' || lpad(to_hex(100 * c.rang + o.i), 12, '0'))::uuid, 'Option ' || o.i, (o.opt ->> 'facteur')::numeric,
+  case o.opt ->> 'lie' when 'lie-a' then ('e0000000-0000-4000-8000-' || lpad(to_hex(100 * c.rang + 1), 12, '0'))::uuid
+                       when 'lie-b' then ('e0000000-0000-4000-8000-' || lpad(to_hex(100 * c.rang + 2), 12, '0'))::uuid end
+from jsonb_array_elements((select donnees -> 'effetStock' from cas)) with ordinality c(cas, rang),
+     jsonb_array_elements(c.cas -> 'options') with ordinality o(opt, i);
+insert into faits
+select 'avant', jsonb_build_object('regab', pg_temp.stock(:regab), 'poulet', pg_temp.stock(:poulet), 'alloco', pg_temp.stock(:alloco));
+
+select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select lives_ok(format($$select public.open_cash_session(20000, %L)$$, :org), 'Clarisse ouvre sa caisse');
+
+-- The totals: the sum of the lines, rounded once to the cent.
+insert into faits
+select 'total-' || c.rang, public.record_pos_sale_offline('total-' || c.rang,
+  (select jsonb_agg(jsonb_build_object('product_id', 'e0000000-0000-4000-8000-000000000001', 'quantity', l -> 0, 'unit_price', l -> 1))
+   from jsonb_array_elements(c.cas -> 'lignes') l),
+  'card', p_org => :org, p_discount => (c.cas ->> 'remise')::numeric)
+from jsonb_array_elements((select donnees -> 'totaux' from cas)) with ordinality c(cas, rang);
+select is(
+  (select jsonb_agg(jsonb_build_array(c.cas ->> 'cas', v.subtotal, v.total, (f.valeur ->> 'total')::numeric) order by c.rang)
+   from jsonb_array_elements((select donnees -> 'totaux' from cas)) with ordinality c(cas, rang)
+   join faits f on f.nom = 'total-' || c.rang
+   join pos_sales v on v.id = (f.valeur ->> 'sale_id')::uuid),
+  (select jsonb_agg(jsonb_build_array(c.cas ->> 'cas', (c.cas ->> 'sousTotal')::numeric, (c.cas ->> 'total')::numeric, (c.cas ->> 'total')::numeric) order by c.rang)
+   from jsonb_array_elements((select donnees -> 'totaux' from cas)) with ordinality c(cas, rang)),
+  'les totaux des cas partagés avec le comptoir');
+
+-- What options take out of stock.
+select public.record_pos_sale_offline('effet-' || c.rang,
+  jsonb_build_array(jsonb_build_object('product_id', ('e0000000-0000-4000-8000-' || lpad(to_hex(100 * c.rang), 12, '0')),
+    'quantity', c.cas -> 'quantite', 'unit_price', 1000,
+    'option_ids', (select coalesce(jsonb_agg(('e2000000-0000-4000-8000-' || lpad(to_hex(100 * c.rang + o.i), 12, '0'))), '[]')
+                   from jsonb_array_elements(c.cas -> 'options') with ordinality o(opt, i)))),
+  'card', p_org => :org)
+from jsonb_array_elements((select donnees -> 'effetStock' from cas)) with ordinality c(cas, rang);
+select is(
+  (select jsonb_agg(jsonb_build_array(c.cas ->> 'cas', (
+      select coalesce(jsonb_object_agg(n.nom, 100 - pg_temp.stock(p.id)) filter (where pg_temp.stock(p.id) <> 100), '{}')
+      from (values (0, 'produit'), (1, 'lie-a'), (2, 'lie-b')) n(k, nom),
+      lateral (select ('e0000000-0000-4000-8000-' || lpad(to_hex(100 * c.rang + n.k), 12, '0'))::uuid as id) p)) order by c.rang)
+   from jsonb_array_elements((select donnees -> 'effetStock' from cas)) with ordinality c(cas, rang)),
+  (select jsonb_agg(jsonb_build_array(c.cas ->> 'cas', c.cas -> 'attendu') order by c.rang)
+   from jsonb_array_elements((select donnees -> 'effetStock' from cas)) with ordinality c(cas, rang)),
+  'l''effet des options sur le stock, comme au comptoir');
+
+-- A sale: two beers, a crate of 12, a braised chicken with its alloco.
+insert into faits select 'vente', public.record_pos_sale_offline('vente-1', jsonb_build_array(
+  jsonb_build_object('product_id', :regab, 'quantity', 2, 'unit_price', 800),
+  jsonb_build_object('product_id', :regab, 'quantity', 1, 'unit_price', 9000, 'packaging_id', :casier),
+  jsonb_build_object('product_id', :poulet, 'quantity', 1, 'unit_price', 6000, 'option_ids', jsonb_build_array(:option_alloco), 'note', ' bien cuit ')),
+  'cash', p_org => :org, p_amount_paid => 20000);
+select is((select valeur - 'sale_id' from faits where nom = 'vente'),
+  '{"receipt_number": "C0001-0013", "total": 16600, "change_due": 3400, "rejoue": false}'::jsonb, 'la vente, son numéro et la monnaie');
+select is(
+  (select jsonb_build_object('regab', pg_temp.stock(:regab), 'poulet', pg_temp.stock(:poulet), 'alloco', pg_temp.stock(:alloco))),
+  (select jsonb_build_object('regab', (valeur ->> 'regab')::numeric - 14, 'poulet', (valeur ->> 'poulet')::numeric - 1, 'alloco', (valeur ->> 'alloco')::numeric - 1)
+   from faits where nom = 'avant'),
+  'le stock sort : le casier par son contenu, l''accompagnement lié');
+select is((select array_agg(line_label order by position) from pos_sale_items where sale_id = (select (valeur ->> 'sale_id')::uuid from faits where nom = 'vente')),
+  array['Régab 65 cl', 'Régab 65 cl · Casier de 12', 'Poulet braisé · Alloco'], 'les libellés des lignes');
+select is(public.record_pos_sale_offline('vente-1', '[]', 'cash', p_org => :org) - 'sale_id',
+  (select (valeur - 'sale_id') || '{"rejoue": true}' from faits where nom = 'vente'), 'la même référence rend la même vente');
+select is((select count(*) from pos_sales where client_reference = 'vente-1'), 1::bigint, 'enregistrée une seule fois');
+
+select throws_ok(format($$select public.record_pos_sale_offline('trop', '[{"product_id": %s, "quantity": 100000, "unit_price": 1}]', 'card', p_org => %L)$$,
+  to_json(:regab::text), :org), 'P0001', null, 'plus que le stock : refusée');
+select throws_ok(format($$select public.record_pos_sale_offline('peu', '[{"product_id": %s, "quantity": 1, "unit_price": 800}]', 'cash', p_org => %L, p_amount_paid => 500)$$,
+  to_json(:regab::text), :org), 'P0001', 'Montant reçu insuffisant.', 'espèces insuffisantes : refusée');
+select throws_ok(format($$select public.record_pos_sale_offline('credit', '[{"product_id": %s, "quantity": 1, "unit_price": 800}]', 'credit', p_org => %L)$$,
+  to_json(:regab::text), :org), 'P0001', 'Une vente à crédit demande un client.', 'crédit sans client : refusée');
+
+-- Cancelling needs the right; the stock comes back.
+select throws_ok(format($$select public.void_pos_sale(%L)$$, (select valeur ->> 'sale_id' from faits where nom = 'vente')),
+  '42501', 'Vous n''avez pas le droit d''annuler un ticket.', 'une caissière n''annule pas sans le réglage');
+select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000002');
+select lives_ok(format($$select public.void_pos_sale(%L, 'Erreur')$$, (select valeur ->> 'sale_id' from faits where nom = 'vente')), 'le gérant annule');
+select is(
+  (select jsonb_build_object('regab', pg_temp.stock(:regab), 'poulet', pg_temp.stock(:poulet), 'alloco', pg_temp.stock(:alloco))),
+  (select valeur from faits where nom = 'avant'), 'le stock revient');
+
+-- Cash on a client account at Clarisse's till is in her drawer; cancelled, it is not.
+select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+insert into faits select 'session', to_jsonb(id) from cash_register_sessions where user_id = auth.uid() and status = 'open';
+select public.record_client_payment(:hotel, 1000, 'cash', p_org => :org);
+select public.record_client_payment(:hotel, 700, 'mobile_money', p_org => :org);
+select public.record_pos_sale_offline('especes', jsonb_build_array(jsonb_build_object('product_id', :regab, 'quantity', 3, 'unit_price', 800)), 'cash',
+  p_org => :org, p_amount_paid => 5000);
+select is(public.cash_session_report((select (valeur #>> '{}')::uuid from faits where nom = 'session')) - 'sales_total' - 'sales_count',
+  jsonb_build_object('opening_float', 20000, 'cash_sales', 2400, 'expected_cash', 23400, 'counted_cash', null, 'variance', null,
+    'voided_count', 1, 'voided_total', 16600,
+    'by_payment_method', jsonb_build_object('cash', 2400, 'mobile_money', 0, 'card', (select sum(total) from pos_sales where payment_method = 'card'), 'credit', 0)),
+  'rapport Z : fond, espèces des ventes et du règlement client, annulations à part');
+select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000002');
+select public.cancel_client_payment((select id from client_payments where amount = 1000 and client_id = :hotel));
+select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select is((public.cash_session_report((select (valeur #>> '{}')::uuid from faits where nom = 'session')) ->> 'expected_cash')::numeric, 22400::numeric,
+  'le règlement annulé n''est plus attendu');
+select public.close_cash_session((select (valeur #>> '{}')::uuid from faits where nom = 'session'), 22000, ' billet déchiré ');
+select is((select jsonb_build_object('status', status, 'expected_cash', expected_cash, 'variance', variance, 'note', note)
+           from cash_register_sessions where id = (select (valeur #>> '{}')::uuid from faits where nom = 'session')),
+  '{"status": "closed", "expected_cash": 22400, "variance": -400, "note": "billet déchiré"}'::jsonb, 'la clôture fige l''attendu et l''écart');
+
+select * from finish();
+rollback;

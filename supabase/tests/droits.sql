@@ -1,0 +1,67 @@
+-- Who reads and writes what: members see their organisation's rows and no other's, the personal
+-- space is its user's alone, anonymous requests read nothing, and the functions that bypass row
+-- security are closed to whom they are not for.
+set search_path = tests, public;
+begin;
+select plan(17);
+
+create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
+begin
+  perform set_config('request.jwt.claims', json_build_object('sub', p_uid, 'role', 'authenticated')::text, true);
+  execute 'set local role authenticated';
+end $$;
+
+-- Clarisse, cashier at the Baobab.
+select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select ok((select count(*) from products) > 0, 'un membre voit les articles de son organisation');
+select is((select count(*) from products where organization_id is distinct from '00000002-0000-4000-8000-000000000001'), 0::bigint,
+  'ni ceux d''une autre organisation ni ceux d''un espace personnel');
+select is((select count(*) from organizations), 1::bigint, 'une seule organisation visible : la sienne');
+select is((select count(*) from profiles where id = '00000001-0000-4000-8000-000000000006'), 0::bigint,
+  'le profil de quelqu''un d''une autre organisation reste caché');
+select is((select count(*) from profiles where id = '00000001-0000-4000-8000-000000000002'), 1::bigint,
+  'celui d''un collègue se lit');
+select throws_ok($$insert into organization_members (organization_id, user_id, role)
+  values ('00000002-0000-4000-8000-000000000001', '00000001-0000-4000-8000-000000000003', 'owner')$$,
+  '42501', null, 'personne ne se donne un rôle en écrivant les membres');
+update organizations set name = 'Repris' where id = '00000002-0000-4000-8000-000000000001';
+select throws_ok($$insert into products (organization_id, name, unit_price) values ('00000002-0000-4000-8000-000000000002', 'Intrus', 1)$$,
+  '42501', null, 'ni n''écrit dans une organisation dont il n''est pas membre');
+select throws_ok($$select public.open_cash_session(0, '00000002-0000-4000-8000-000000000002')$$,
+  '42501', 'Vous n''êtes pas membre de cet espace.', 'ni n''y ouvre de caisse');
+reset role;
+select is((select name from organizations where id = '00000002-0000-4000-8000-000000000001'), 'Maquis Le Baobab',
+  'une caissière ne renomme pas l''organisation');
+
+-- Sandrine, alone in her personal space.
+select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000005');
+select ok((select count(*) from products) > 0 and (select bool_and(organization_id is null and user_id = '00000001-0000-4000-8000-000000000005') from products),
+  'l''espace personnel ne montre que ses propres lignes');
+select is((select count(*) from organizations), 0::bigint, 'et aucune organisation');
+reset role;
+
+-- Nobody signed in.
+set local role anon;
+select throws_ok('select count(*) from public.products', '42501', null, 'un appel anonyme ne lit aucune table');
+select throws_ok($$select public.record_pos_sale_offline('x', '[]', 'cash')$$, '42501', null, 'ni n''appelle les fonctions de caisse');
+reset role;
+
+select is(
+  (select array_agg(p.proname order by p.proname) from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+   where n.nspname = 'public' and p.prosecdef and not coalesce('search_path=""' = any(p.proconfig), false)),
+  null, 'chaque fonction SECURITY DEFINER a un search_path vide');
+select is(
+  (select array_agg(p.proname order by p.proname) from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+   where n.nspname = 'public' and p.prosecdef and has_function_privilege('anon', p.oid, 'execute')),
+  null, 'aucune n''est ouverte aux appels anonymes');
+select is(
+  (select array_agg(c.relname order by c.relname) from pg_class c join pg_namespace n on n.oid = c.relnamespace
+   where n.nspname = 'public' and c.relkind = 'r' and not c.relrowsecurity),
+  null, 'la sécurité par ligne est active sur chaque table');
+select is(
+  (select array_agg(c.relname order by c.relname) from pg_class c join pg_namespace n on n.oid = c.relnamespace
+   where n.nspname = 'public' and c.relkind = 'r' and has_table_privilege('anon', c.oid, 'select')),
+  null, 'aucune table n''est lisible sans connexion');
+
+select * from finish();
+rollback;
