@@ -2,7 +2,7 @@
 -- receipt numbers unique and without gaps in each session, and the stock never sold twice. The
 -- connections wait behind one lock and are let go together once all 8 are waiting.
 set search_path = tests, public;
-select plan(8);
+select plan(11);
 
 \set org '''00000002-0000-4000-8000-000000000001'''
 \set regab '''00000005-0000-4000-8000-000000000001'''
@@ -89,6 +89,28 @@ select is(
      'reste', (select current_quantity from stocks where product_id = :regab and warehouse_id = '00000003-0000-4000-8000-000000000001'))
    from reponses where essai = 'stock'),
   '{"ventes": 5, "refus": 3, "reste": 0}'::jsonb, 'le dernier article n''est vendu qu''une fois');
+
+-- Two bills of four beers each; the first settled by all eight with one reference, the second by
+-- all eight with a reference each.
+insert into resto_orders (id, organization_id, user_id, code, warehouse_id)
+values ('e3000000-0000-4000-8000-000000000001', :org, :clarisse, 'A-9001', '00000003-0000-4000-8000-000000000001'),
+       ('e3000000-0000-4000-8000-000000000002', :org, :clarisse, 'A-9002', '00000003-0000-4000-8000-000000000001');
+insert into resto_order_lines (organization_id, user_id, order_id, product_id, product_name, unit, quantity, unit_price, total_value, status)
+select :org, :clarisse, o.id, :regab, 'Régab 65 cl', 'bouteille', 4, 800, 3200, 'servie' from resto_orders o where o.code in ('A-9001', 'A-9002');
+update stocks set current_quantity = 100 where product_id = :regab and warehouse_id = '00000003-0000-4000-8000-000000000001';
+select pg_temp.ensemble('addition', $$public.settle_resto_order('e3000000-0000-4000-8000-000000000001', 'card', 'reglement-unique')$$);
+select is(
+  (select jsonb_build_object('reponses', count(*) filter (where erreur is null), 'ventes', count(distinct reponse::jsonb ->> 'sale_id'),
+     'enregistrees', (select count(*) from pos_sales where client_reference = 'reglement-unique'),
+     'sorti', 100 - (select current_quantity from stocks where product_id = :regab and warehouse_id = '00000003-0000-4000-8000-000000000001'))
+   from reponses where essai = 'addition'),
+  '{"reponses": 8, "ventes": 1, "enregistrees": 1, "sorti": 4}'::jsonb, 'une addition réglée huit fois à la fois : une vente, un stock sorti');
+select pg_temp.ensemble('rivaux', $$public.settle_resto_order('e3000000-0000-4000-8000-000000000002', 'card', 'rival-$i')$$);
+select is(
+  (select jsonb_build_object('reglee', count(*) filter (where erreur is null), 'close', count(*) filter (where erreur = 'Cette addition est close.'))
+   from reponses where essai = 'rivaux'),
+  '{"reglee": 1, "close": 7}'::jsonb, 'huit caisses sur la même addition : une la règle, les autres la trouvent close');
+select is((select count(*) from pos_sales where client_reference like 'rival-%'), 1::bigint, 'et elle n''est payée qu''une fois');
 
 select dblink_disconnect('c' || i) from generate_series(1, 8) i;
 select * from finish();
