@@ -2,7 +2,7 @@
 -- and against a purchase order, with their movements, suppliers and costs; who may do it.
 set search_path = tests, public;
 begin;
-select plan(12);
+select plan(17);
 
 create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
 begin
@@ -63,6 +63,25 @@ select is((select jsonb_build_array(pg_temp.stock(:castel) - a.castel, o.status,
            from avant a, purchase_orders o join purchase_order_lines l on l.order_id = o.id
            where o.id = 'e5000000-0000-4000-8000-000000000001' and l.product_id = :castel),
   '[10, "partial", 10]'::jsonb, 'le stock entre, la commande est en partie reçue');
+
+-- A count: the Régab counted, then a sale moves it; applying stops on that product until accepted.
+create temporary table comptage (id uuid);
+grant all on comptage to public;
+insert into comptage select public.open_stock_count(:org, :depot, ' Fin de mois ');
+select throws_ok(format($$select public.open_stock_count(%L, %L)$$, :org, :depot), 'P0001', 'Un comptage est déjà en cours dans cet espace.',
+  'un seul comptage ouvert à la fois');
+select is(public.save_stock_count_line((select id from comptage), :regab, 78), pg_temp.stock(:regab), 'la ligne retient le stock du moment');
+select public.save_stock_count_line((select id from comptage), :castel, 0);
+select public.open_cash_session(0, :org);
+select public.record_pos_sale_offline('pendant-comptage', jsonb_build_array(jsonb_build_object('product_id', :regab, 'quantity', 1, 'unit_price', 800)),
+  'card', p_org => :org);
+select is((public.apply_stock_count((select id from comptage)) -> 'lignes' -> 0) - 'product_id',
+  '{"theorique": 80, "actuel": 79, "compte": 78}'::jsonb, 'une vente pendant le comptage : rien n''est appliqué, la divergence est montrée');
+select is(public.apply_stock_count((select id from comptage), jsonb_build_array(:regab)), '{"status": "applied", "lignes": 2}'::jsonb,
+  'acceptée, le comptage s''applique');
+select is(jsonb_build_array(pg_temp.stock(:regab), pg_temp.stock(:castel),
+  (select count(*) from stock_movements where kind = 'inventory' and reference_id = (select id from comptage))),
+  '[78, 0, 2]'::jsonb, 'chaque article est amené à son compte');
 
 select * from finish();
 rollback;
