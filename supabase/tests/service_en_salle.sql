@@ -1,0 +1,91 @@
+-- A table's evening: a bill opened at a table, dishes ordered with their options and routed to
+-- their zone, sent as tickets with a held course, the pass taking them through, a dish offered
+-- and one lost (their stock leaves), a line that may no longer be cancelled, a transfer, a merge.
+set search_path = tests, public;
+begin;
+select plan(16);
+
+create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
+begin
+  perform set_config('request.jwt.claims', json_build_object('sub', p_uid, 'role', 'authenticated')::text, true);
+  execute 'set local role authenticated';
+end $$;
+create function pg_temp.stock(p_produit uuid) returns numeric language sql as $$
+  select current_quantity from public.stocks where product_id = p_produit and warehouse_id = '00000003-0000-4000-8000-000000000001'
+$$;
+create temporary table faits (nom text primary key, valeur jsonb);
+grant all on faits to public;
+
+\set org '''00000002-0000-4000-8000-000000000001'''
+\set regab '''00000005-0000-4000-8000-000000000001'''
+\set poulet '''00000005-0000-4000-8000-00000000001a'''
+\set alloco '''00000005-0000-4000-8000-000000000022'''
+\set option_alloco '''00000009-0000-4000-8000-000000000002'''
+\set t1 '''0000000c-0000-4000-8000-000000000001'''
+\set t2 '''0000000c-0000-4000-8000-000000000002'''
+\set t3 '''0000000c-0000-4000-8000-000000000003'''
+\set cuisine '''0000000d-0000-4000-8000-000000000001'''
+\set bar '''0000000d-0000-4000-8000-000000000002'''
+
+insert into faits select 'avant', jsonb_build_object('poulet', pg_temp.stock(:poulet), 'alloco', pg_temp.stock(:alloco), 'regab', pg_temp.stock(:regab));
+select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+insert into faits select 'bill', to_jsonb(public.open_resto_order(:org, :t1));
+create temporary view bill as select (valeur #>> '{}')::uuid as id from faits where nom = 'bill';
+grant select on bill to public;
+select throws_ok(format($$select public.open_resto_order(%L, %L)$$, :org, :t1), 'P0001', 'Cette table a déjà une addition ouverte.',
+  'une table, une addition ouverte');
+
+select public.add_resto_order_lines((select id from bill), jsonb_build_array(
+  jsonb_build_object('product_id', :poulet, 'quantity', 2, 'option_ids', jsonb_build_array(:option_alloco), 'note', ' bien cuit '),
+  jsonb_build_object('product_id', :regab, 'quantity', 3)));
+select is((select jsonb_agg(jsonb_build_array(line_label, unit_price, total_value, zone_id, course, status) order by created_at)
+           from resto_order_lines where order_id = (select id from bill)),
+  jsonb_build_array(jsonb_build_array('Poulet braisé + Alloco', 6000, 12000, :cuisine, 'plat', 'saisie'),
+                    jsonb_build_array(null, 800, 2400, :bar, 'boisson', 'saisie')),
+  'les lignes : libellé avec l''option, prix, zone et service de leur catégorie');
+select is(public.resto_floor_plan(:org) -> 'orders' -> 0 ->> 'total', '14400', 'le plan de salle montre l''addition et son total');
+
+-- The drinks go now, the dish is held until called.
+select is(jsonb_array_length(public.send_prep_tickets((select id from bill),
+    (select jsonb_agg(jsonb_build_object('line_id', id)) from resto_order_lines where order_id = (select id from bill)), '["plat"]') -> 'tickets'),
+  2, 'un bon par zone et service');
+select is((select jsonb_object_agg(course, status) from resto_prep_tickets where order_id = (select id from bill)),
+  '{"plat": "hold", "boisson": "sent"}'::jsonb, 'le plat attend la réclame, les boissons partent');
+select throws_ok(format($$select public.send_prep_tickets(%L, %L)$$, (select id from bill),
+    (select jsonb_agg(jsonb_build_object('line_id', id)) from resto_order_lines where order_id = (select id from bill))),
+  'P0001', 'Une ligne est déjà partie ou n''est plus sur l''addition.', 'une ligne ne part pas deux fois');
+select is(public.call_next_course((select id from bill), 'plat'), 1, 'le plat est réclamé');
+select is((public.prep_board(:org, :cuisine) -> 'counts'), '{"hold": 0, "sent": 1, "in_progress": 0, "ready": 0, "total": 1}'::jsonb,
+  'la passe de la cuisine le voit');
+
+-- The kitchen takes the dish through; served, its line is served.
+select public.advance_prep_ticket(t.id, s) from resto_prep_tickets t, unnest(array['in_progress', 'ready', 'served']) s
+where t.order_id = (select id from bill) and t.course = 'plat';
+select throws_ok(format($$select public.advance_prep_ticket(%L, 'ready')$$,
+    (select id from resto_prep_tickets where order_id = (select id from bill) and course = 'plat')),
+  'P0001', 'Ce bon a déjà changé d''étape.', 'un bon n''avance pas à rebours');
+select is((select status from resto_order_lines where order_id = (select id from bill) and product_id = :poulet), 'servie', 'le plat est servi');
+select throws_ok(format($$select public.annuler_ligne_commande(%L)$$,
+    (select id from resto_order_lines where order_id = (select id from bill) and product_id = :poulet)),
+  'P0001', 'Cette ligne est déjà partie en cuisine. Choisissez « Offert » ou « Casse ».', 'un plat parti ne s''annule plus');
+
+-- The chicken is offered, the beers lost: both leave the stock, the side with its dish.
+select public.offrir_ligne_commande((select id from resto_order_lines where order_id = (select id from bill) and product_id = :poulet), 'Anniversaire');
+select public.perdre_ligne_commande((select id from resto_order_lines where order_id = (select id from bill) and product_id = :regab), ' Renversées ');
+select is((select jsonb_build_array((valeur ->> 'poulet')::numeric - pg_temp.stock(:poulet), (valeur ->> 'alloco')::numeric - pg_temp.stock(:alloco),
+             (valeur ->> 'regab')::numeric - pg_temp.stock(:regab)) from faits where nom = 'avant'),
+  '[2, 2, 3]'::jsonb, 'offert et perdu sortent du stock, l''accompagnement aussi');
+select is(public.resto_order_detail((select id from bill)) -> 'lines' -> 1 ->> 'cancel_reason', 'Renversées', 'le motif est gardé');
+
+-- Moved to T2, then merged into a bill opened at T3.
+select public.transfer_resto_order((select id from bill), :t2);
+select is(public.resto_order_detail((select id from bill)) -> 'order' ->> 'table_label', 'T2', 'l''addition change de table');
+insert into faits select 'autre', to_jsonb(public.open_resto_order(:org, :t3));
+select public.merge_resto_orders((select id from bill), (select (valeur #>> '{}')::uuid from faits where nom = 'autre'));
+select is((select jsonb_build_array(status, merged_into_id) from resto_orders where id = (select id from bill)),
+  jsonb_build_array('fusionnee', (select valeur from faits where nom = 'autre')), 'fusionnée dans l''autre');
+select is((select count(*) from resto_order_lines where order_id = (select (valeur #>> '{}')::uuid from faits where nom = 'autre')), 2::bigint,
+  'ses lignes la suivent');
+
+select * from finish();
+rollback;
