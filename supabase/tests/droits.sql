@@ -53,7 +53,7 @@ select is(
 select is(
   (select array_agg(p.proname order by p.proname) from pg_proc p join pg_namespace n on n.oid = p.pronamespace
    where n.nspname = 'public' and p.prosecdef and has_function_privilege('anon', p.oid, 'execute')),
-  null, 'aucune n''est ouverte aux appels anonymes');
+  array['platform_public_status']::name[], 'aucune n''est ouverte aux appels anonymes, sauf l''état public de la plateforme');
 select is(
   (select array_agg(c.relname order by c.relname) from pg_class c join pg_namespace n on n.oid = c.relnamespace
    where n.nspname = 'public' and c.relkind = 'r' and not c.relrowsecurity),
