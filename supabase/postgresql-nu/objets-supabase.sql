@@ -73,7 +73,13 @@ create table if not exists storage.objects (
   unique (bucket_id, name)
 );
 
+alter table storage.buckets enable row level security;
+alter table storage.objects enable row level security;
+grant select on storage.buckets to anon, authenticated;
+grant select on storage.objects to anon;
+grant select, insert, update, delete on storage.objects to authenticated;
 grant all on storage.buckets, storage.objects to service_role;
+create policy seaux_lire on storage.buckets for select to anon, authenticated using (true);
 
 do $$
 begin

@@ -2,7 +2,7 @@
 -- till and stops a revoked one or one older than the minimum version.
 set search_path = tests, public;
 begin;
-select plan(6);
+select plan(8);
 
 create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
 begin
@@ -33,6 +33,13 @@ reset role;
 update stations set revoked_at = now(), revoke_reason = 'Poste volé' where id = :poste;
 select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
 select is(public.poste_signaler(:poste, '0.10.0', null, :org), '{"statut": "revoque", "motif": "Poste volé"}'::jsonb, 'un poste révoqué ne vend plus');
+
+
+-- Profile pictures: written under one's own id only.
+select lives_ok($$insert into storage.objects (bucket_id, name) values ('avatars', '00000001-0000-4000-8000-000000000003/photo.png')$$,
+  'une photo sous son propre identifiant');
+select throws_ok($$insert into storage.objects (bucket_id, name) values ('avatars', '00000001-0000-4000-8000-000000000001/photo.png')$$,
+  '42501', null, 'jamais sous celui d''un autre');
 
 select * from finish();
 rollback;
