@@ -31,12 +31,7 @@ echo "$pret"
 export PGHOST="$grappe" PGUSER=postgres
 sql() { psql -X -q -v ON_ERROR_STOP=1 "$@"; }
 
-createdb modele
-sql -d modele -f "$racine/supabase/postgresql-nu/objets-supabase.sql"
-for migration in "$racine"/supabase/migrations/*.sql; do
-  sql -d modele -f "$migration"
-done
-sql -d modele -f "$racine/supabase/seed.sql"
+bash "$racine/scripts/base-modele.sh" modele
 # pgTAP, dblink and the cases shared with the till's tests live in a schema of their own.
 sql -d modele -v cas="$(cat "$racine/tests/cas/montants-et-stock.json")" <<'SQL'
 create schema tests;
