@@ -3,7 +3,7 @@
 -- security are closed to whom they are not for.
 set search_path = tests, public;
 begin;
-select plan(17);
+select plan(18);
 
 create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
 begin
@@ -21,6 +21,20 @@ select is((select count(*) from profiles where id = '00000001-0000-4000-8000-000
   'le profil de quelqu''un d''une autre organisation reste caché');
 select is((select count(*) from profiles where id = '00000001-0000-4000-8000-000000000002'), 1::bigint,
   'celui d''un collègue se lit');
+create function pg_temp.lignes_d_ailleurs() returns text[] language plpgsql as $$
+declare
+  t text;
+  n bigint;
+  v_ailleurs text[] := '{}';
+begin
+  for t in select c.table_name from information_schema.columns c where c.table_schema = 'public' and c.column_name = 'organization_id'
+           and c.table_name in (select relname from pg_class where relkind = 'r') order by 1 loop
+    execute format('select count(*) from public.%I where organization_id is distinct from %L', t, '00000002-0000-4000-8000-000000000001') into n;
+    if n > 0 then v_ailleurs := v_ailleurs || t; end if;
+  end loop;
+  return v_ailleurs;
+end $$;
+select is(pg_temp.lignes_d_ailleurs(), '{}'::text[], 'aucune table ne lui montre une ligne d''un autre espace');
 select throws_ok($$insert into organization_members (organization_id, user_id, role)
   values ('00000002-0000-4000-8000-000000000001', '00000001-0000-4000-8000-000000000003', 'owner')$$,
   '42501', null, 'personne ne se donne un rôle en écrivant les membres');
