@@ -122,7 +122,7 @@ describe('verifierPanier', () => {
     });
     const panier = [ligne({ available: 3, quantity: 2, optionIds: ['double'] })];
     const catalogue = new Map([[whisky.id, whisky]]);
-    expect(verifierPanier(panier, catalogue)).toBe('Stock insuffisant pour « Jus » : 3 bouteilles disponible(s).');
+    expect(verifierPanier(panier, catalogue)).toBe('Stock insuffisant pour « Jus » : 3 bouteilles disponible(s).');
     expect(verifierPanier([ligne({ available: 3, quantity: 1, optionIds: ['double'] })], catalogue)).toBeNull();
   });
 });
