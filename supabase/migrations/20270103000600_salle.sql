@@ -151,6 +151,15 @@ begin
   end;
   update public.cash_register_sessions set receipt_seq = v_rang, sale_count = sale_count + 1 where id = v_session.id;
 
+  -- The stock rows this bill moves, locked in one order (product id), so two bills settled at once never deadlock.
+  perform 1 from public.stocks st
+  where st.warehouse_id is not distinct from v_entrepot and st.product_id in (
+    select e.product_id from jsonb_array_elements(v_choisis) x
+    join public.resto_order_lines l on l.id = (x ->> 'id')::uuid,
+    interne.effet_stock(l.product_id, (x ->> 'quantite')::numeric, array(select (o ->> 'option_id')::uuid from jsonb_array_elements(l.options) o)) e)
+  order by st.product_id
+  for update;
+
   for c in select * from jsonb_array_elements(v_choisis) loop
     select * into v_ligne from public.resto_order_lines where id = (c ->> 'id')::uuid;
     v_quantite := (c ->> 'quantite')::numeric;

@@ -204,6 +204,12 @@ begin
   end if;
   v_entrepot := case when v_org is not null then coalesce(v_commande.warehouse_id, interne.entrepot_par_defaut(v_org)) end;
   v_jour := interne.jour_espace(v_org, v_uid);
+  -- The stock rows the delivery moves, locked in one order (product id): receptions at once never deadlock.
+  perform 1 from public.stocks st
+  where st.warehouse_id is not distinct from v_entrepot and st.product_id in (
+    select l.product_id from public.purchase_order_lines l where l.order_id = v_commande.id)
+  order by st.product_id
+  for update;
   for v_brute in select * from jsonb_array_elements(p_lines) loop
     if jsonb_typeof(v_brute) <> 'object' then raise exception 'Ligne de réception invalide.'; end if;
     select * into v_ligne from public.purchase_order_lines l where l.id = (v_brute ->> 'line_id')::uuid and l.order_id = v_commande.id for update;

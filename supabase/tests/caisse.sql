@@ -3,7 +3,7 @@
 -- movements, the Z report with cash taken on a client account, the closing.
 set search_path = tests, public;
 begin;
-select plan(17);
+select plan(18);
 
 create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
 begin
@@ -141,6 +141,19 @@ select public.close_cash_session((select (valeur #>> '{}')::uuid from faits wher
 select is((select jsonb_build_object('status', status, 'expected_cash', expected_cash, 'variance', variance, 'note', note)
            from cash_register_sessions where id = (select (valeur #>> '{}')::uuid from faits where nom = 'session')),
   '{"status": "closed", "expected_cash": 22400, "variance": -400, "note": "billet déchiré"}'::jsonb, 'la clôture fige l''attendu et l''écart');
+
+
+-- Sandrine's personal space: no warehouse, her own session and numbers.
+select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000005');
+create temporary table perso as
+  select p.id, (select s.current_quantity from stocks s where s.product_id = p.id and s.warehouse_id is null) as avant
+  from products p where p.tracks_stock order by p.name limit 1;
+select public.open_cash_session(5000);
+insert into faits select 'perso', public.record_pos_sale_offline('perso-1',
+  jsonb_build_array(jsonb_build_object('product_id', (select id from perso), 'quantity', 2, 'unit_price', 500)), 'cash', p_amount_paid => 1000);
+select is(jsonb_build_array((select valeur ->> 'receipt_number' from faits where nom = 'perso'),
+    (select avant from perso) - (select current_quantity from stocks where product_id = (select id from perso) and warehouse_id is null)),
+  '["C0001-0001", 2]'::jsonb, 'en espace personnel : sa caisse, son stock sans entrepôt');
 
 select * from finish();
 rollback;

@@ -2,7 +2,7 @@
 -- receipt numbers unique and without gaps in each session, and the stock never sold twice. The
 -- connections wait behind one lock and are let go together once all 8 are waiting.
 set search_path = tests, public;
-select plan(11);
+select plan(12);
 
 \set org '''00000002-0000-4000-8000-000000000001'''
 \set regab '''00000005-0000-4000-8000-000000000001'''
@@ -111,6 +111,20 @@ select is(
    from reponses where essai = 'rivaux'),
   '{"reglee": 1, "close": 7}'::jsonb, 'huit caisses sur la même addition : une la règle, les autres la trouvent close');
 select is((select count(*) from pos_sales where client_reference like 'rival-%'), 1::bigint, 'et elle n''est payée qu''une fois');
+
+-- Eight bills of a beer and a Castel, half ordered one way and half the other, settled at once:
+-- none waits on another for ever.
+insert into resto_orders (id, organization_id, user_id, code, warehouse_id)
+select ('e3000000-0000-4000-8000-0000000001' || lpad(i::text, 2, '0'))::uuid, :org, :clarisse, 'B-' || i, '00000003-0000-4000-8000-000000000001'
+from generate_series(1, 8) i;
+insert into resto_order_lines (organization_id, user_id, order_id, product_id, product_name, unit, quantity, unit_price, total_value, status, created_at)
+select :org, :clarisse, ('e3000000-0000-4000-8000-0000000001' || lpad(i::text, 2, '0'))::uuid, p.id, p.name, 'bouteille', 1, 800, 800, 'servie',
+  now() + make_interval(secs => case when (i % 2 = 0) = (p.id = :regab) then 1 else 2 end)
+from generate_series(1, 8) i, products p where p.id in (:regab, '00000005-0000-4000-8000-000000000002');
+select pg_temp.ensemble('croises', $$public.settle_resto_order(('e3000000-0000-4000-8000-0000000001' || lpad('$i', 2, '0'))::uuid, 'card', 'croise-$i')$$);
+select is((select jsonb_build_object('reglees', count(*) filter (where erreur is null), 'erreurs', array_agg(erreur) filter (where erreur is not null))
+           from reponses where essai = 'croises'),
+  '{"reglees": 8, "erreurs": null}'::jsonb, 'huit additions aux lignes croisées réglées ensemble, sans blocage mutuel');
 
 select dblink_disconnect('c' || i) from generate_series(1, 8) i;
 select * from finish();
