@@ -229,3 +229,208 @@ insert into public.resto_tables (id, organization_id, user_id, room_id, label, s
   ('0000000c-0000-4000-8000-000000000008', '00000002-0000-4000-8000-000000000001', null, '0000000b-0000-4000-8000-000000000002', 'T8', 4, 120, 200, true),
   ('0000000c-0000-4000-8000-000000000009', '00000002-0000-4000-8000-000000000001', null, '0000000b-0000-4000-8000-000000000002', 'T9', 6, 240, 200, true),
   ('0000000c-0000-4000-8000-00000000000a', '00000002-0000-4000-8000-000000000001', null, '0000000b-0000-4000-8000-000000000002', 'T10', 4, 360, 200, true);
+
+-- The demo's history, dated from the moment the seed runs and drawn from fixed seeds (the same
+-- every time): yesterday's session of Clarisse with two credit sales and a payment, a month of
+-- closed sessions held in turn by Clarisse, Junior and Paul, the bills running in the room, the
+-- purchase orders waiting for goods, the Bordeaux's lot, and thirty days of sales movements whose
+-- rhythm makes a few products run short.
+do $$
+declare
+  v_org constant uuid := '00000002-0000-4000-8000-000000000001';
+  v_depot constant uuid := '00000003-0000-4000-8000-000000000001';
+  v_clarisse constant uuid := '00000001-0000-4000-8000-000000000003';
+  v_junior constant uuid := '00000001-0000-4000-8000-000000000004';
+  v_paul constant uuid := '00000001-0000-4000-8000-000000000002';
+  v_awa constant uuid := '00000001-0000-4000-8000-000000000001';
+  v_maintenant constant timestamptz := now();
+  v_graine bigint;
+  v_hier timestamptz := v_maintenant - interval '1 day';
+  -- product index, as in the catalogue's order
+  v_articles constant integer[] := array[0, 1, 5, 6, 10, 22, 25, 27, 28, 32, 33, 37];
+  v_moyens constant text[] := array['cash', 'cash', 'cash', 'mobile_money', 'mobile_money', 'card'];
+  v_motifs constant text[] := array['Erreur de saisie', 'Client parti', 'Doublon'];
+  v_teneurs constant uuid[] := array[v_clarisse, v_junior, v_paul];
+  v_numero integer := 0;
+  v_jour integer;
+  v_rang integer;
+  v_ouverture timestamptz;
+  v_code text;
+  v_session uuid;
+  v_nombre integer;
+  v_par_moyen jsonb;
+  v_total numeric;
+  v_encaissees integer;
+  v_annulees integer;
+  v_montant_annule numeric;
+  v_lignes jsonb;
+  v_longueur integer;
+  v_sous_total numeric;
+  v_remise numeric;
+  v_moyen text;
+  v_annulee boolean;
+  v_vente uuid;
+  v_attendu numeric;
+  v_ecart numeric;
+  v_p record;
+  v_q integer;
+  v_rythme record;
+  k integer;
+  n integer;
+  j integer;
+begin
+
+  -- Yesterday's closed session of Clarisse: a cash sale and two on credit, then a payment on account.
+  insert into public.cash_register_sessions (id, organization_id, user_id, warehouse_id, code, status, opening_float, sale_count, receipt_seq,
+    opened_at, closed_at, expected_cash, closing_counted, variance)
+  values ('0000000e-0000-4000-8000-000000000001', v_org, v_clarisse, v_depot, 'C0001', 'closed', 20000, 3, 3,
+    v_hier - interval '2 hours', v_hier + interval '6 hours', 20000 + 4 * 800 + 6000, 29200, 0);
+  for v_p in
+    select * from (values (1, 'cash', null::uuid, '[[0, 4], [25, 1]]'::jsonb), (2, 'credit', '0000000a-0000-4000-8000-000000000001'::uuid, '[[15, 2], [26, 2]]'::jsonb),
+                          (3, 'credit', '0000000a-0000-4000-8000-000000000003'::uuid, '[[1, 6], [27, 3]]'::jsonb)) x(n, moyen, client, lignes)
+  loop
+    select sum((e ->> 1)::integer * p.unit_price) into v_total
+    from jsonb_array_elements(v_p.lignes) e join public.products p on p.id = ('00000005-0000-4000-8000-' || lpad(to_hex((e ->> 0)::integer + 1), 12, '0'))::uuid;
+    insert into public.pos_sales (id, organization_id, user_id, session_id, warehouse_id, client_id, client_reference, receipt_number, subtotal, total,
+      payment_method, amount_paid, change_due, sold_at, recorded_at)
+    values (('0000000f-0000-4000-8000-' || lpad(to_hex(v_p.n), 12, '0'))::uuid, v_org, v_clarisse, '0000000e-0000-4000-8000-000000000001', v_depot,
+      v_p.client, 'demo-' || v_p.n, 'C0001-' || lpad(v_p.n::text, 4, '0'), v_total, v_total, v_p.moyen,
+      case when v_p.moyen = 'cash' then v_total else 0 end, 0, v_hier + make_interval(hours => v_p.n), v_hier + make_interval(hours => v_p.n));
+    insert into public.pos_sale_items (organization_id, user_id, sale_id, product_id, product_name, line_label, unit, quantity, unit_price, total_value, position)
+    select v_org, v_clarisse, ('0000000f-0000-4000-8000-' || lpad(to_hex(v_p.n), 12, '0'))::uuid, p.id, p.name, p.name, p.unit, (e ->> 1)::integer,
+      p.unit_price, (e ->> 1)::integer * p.unit_price, (i - 1)::integer
+    from jsonb_array_elements(v_p.lignes) with ordinality x(e, i)
+    join public.products p on p.id = ('00000005-0000-4000-8000-' || lpad(to_hex((e ->> 0)::integer + 1), 12, '0'))::uuid;
+  end loop;
+  insert into public.client_payments (organization_id, user_id, client_id, amount, method, note, paid_at, created_by)
+  values (v_org, v_paul, '0000000a-0000-4000-8000-000000000001', 20000, 'mobile_money', 'Acompte', v_hier + interval '5 hours', v_paul);
+
+  -- A month of closed sessions, days 31 to 2 before today, each opened at 09:00 UTC; drawn with
+  -- Park and Miller's generator from a fixed seed.
+  v_graine := 11;
+  for v_jour in reverse 31..2 loop
+    v_rang := 32 - v_jour;
+    v_ouverture := date_trunc('day', (v_maintenant - make_interval(days => v_jour)) at time zone 'UTC') at time zone 'UTC' + interval '9 hours';
+    v_code := 'C' || lpad((v_rang + 1)::text, 4, '0');
+    v_session := ('00000015-0000-4000-8000-' || lpad(to_hex(v_rang), 12, '0'))::uuid;
+    insert into public.cash_register_sessions (id, organization_id, user_id, warehouse_id, code, status, opening_float, opened_at)
+    values (v_session, v_org, v_teneurs[v_rang % 3 + 1], v_depot, v_code, 'open', 20000, v_ouverture);
+    v_graine := (v_graine * 16807) % 2147483647;
+    v_nombre := 6 + floor(v_graine::double precision / 2147483647 * 8)::integer;
+    v_par_moyen := '{"cash": 0, "mobile_money": 0, "card": 0, "credit": 0}';
+    v_total := 0; v_encaissees := 0; v_annulees := 0; v_montant_annule := 0;
+    for n in 1..v_nombre loop
+      v_graine := (v_graine * 16807) % 2147483647;
+      v_longueur := 1 + floor(v_graine::double precision / 2147483647 * 3)::integer;
+      v_lignes := '[]';
+      for k in 1..v_longueur loop
+        v_graine := (v_graine * 16807) % 2147483647;
+        j := v_articles[1 + floor(v_graine::double precision / 2147483647 * 12)::integer];
+        v_graine := (v_graine * 16807) % 2147483647;
+        v_lignes := v_lignes || jsonb_build_array(jsonb_build_array(j, 1 + floor(v_graine::double precision / 2147483647 * 3)::integer));
+      end loop;
+      select sum((e ->> 1)::integer * p.unit_price) into v_sous_total
+      from jsonb_array_elements(v_lignes) e join public.products p on p.id = ('00000005-0000-4000-8000-' || lpad(to_hex((e ->> 0)::integer + 1), 12, '0'))::uuid;
+      v_graine := (v_graine * 16807) % 2147483647;
+      v_remise := case when v_graine::double precision / 2147483647 < 0.12 then floor(v_sous_total * 0.05 / 100 + 0.5) * 100 else 0 end;
+      v_graine := (v_graine * 16807) % 2147483647;
+      v_moyen := v_moyens[1 + floor(v_graine::double precision / 2147483647 * 6)::integer];
+      v_graine := (v_graine * 16807) % 2147483647;
+      v_annulee := v_graine::double precision / 2147483647 < 0.07;
+      v_numero := v_numero + 1;
+      v_vente := ('00000016-0000-4000-8000-' || lpad(to_hex(v_numero), 12, '0'))::uuid;
+      if v_annulee then v_graine := (v_graine * 16807) % 2147483647; end if;
+      insert into public.pos_sales (id, organization_id, user_id, session_id, warehouse_id, client_reference, receipt_number, status, subtotal, discount,
+        total, payment_method, amount_paid, change_due, sold_at, recorded_at, voided_at, voided_by, void_reason)
+      values (v_vente, v_org, v_teneurs[v_rang % 3 + 1], v_session, v_depot, 'demo-mois-' || v_numero, v_code || '-' || lpad(n::text, 4, '0'),
+        case when v_annulee then 'voided' else 'completed' end, v_sous_total, v_remise, v_sous_total - v_remise, v_moyen,
+        case when v_moyen = 'cash' then v_sous_total - v_remise else 0 end, 0,
+        v_ouverture + make_interval(mins => 30 + n * 35), v_ouverture + make_interval(mins => 30 + n * 35),
+        case when v_annulee then v_ouverture + make_interval(mins => 32 + n * 35) end, case when v_annulee then v_paul end,
+        case when v_annulee then v_motifs[1 + floor(v_graine::double precision / 2147483647 * 3)::integer] end);
+      insert into public.pos_sale_items (organization_id, user_id, sale_id, product_id, product_name, line_label, unit, quantity, unit_price, total_value, position)
+      select v_org, v_teneurs[v_rang % 3 + 1], v_vente, p.id, p.name, p.name, p.unit, (e ->> 1)::integer, p.unit_price, (e ->> 1)::integer * p.unit_price, (i - 1)::integer
+      from jsonb_array_elements(v_lignes) with ordinality x(e, i)
+      join public.products p on p.id = ('00000005-0000-4000-8000-' || lpad(to_hex((e ->> 0)::integer + 1), 12, '0'))::uuid;
+      if v_annulee then
+        v_annulees := v_annulees + 1;
+        v_montant_annule := v_montant_annule + v_sous_total - v_remise;
+      else
+        v_encaissees := v_encaissees + 1;
+        v_total := v_total + v_sous_total - v_remise;
+        v_par_moyen := jsonb_set(v_par_moyen, array[v_moyen], to_jsonb((v_par_moyen ->> v_moyen)::numeric + v_sous_total - v_remise));
+      end if;
+    end loop;
+    v_attendu := 20000 + (v_par_moyen ->> 'cash')::numeric;
+    v_graine := (v_graine * 16807) % 2147483647;
+    if v_graine::double precision / 2147483647 < 0.7 then
+      v_ecart := 0;
+    else
+      v_graine := (v_graine * 16807) % 2147483647;
+      v_ecart := (array[-1000, -500, 500, -200])[1 + floor(v_graine::double precision / 2147483647 * 4)::integer];
+    end if;
+    update public.cash_register_sessions set status = 'closed', sale_count = v_nombre, receipt_seq = v_nombre,
+      closed_at = v_ouverture + make_interval(mins => 30 + (v_nombre + 1) * 35), closing_counted = v_attendu + v_ecart,
+      expected_cash = v_attendu, variance = v_ecart,
+      totals = jsonb_build_object('opening_float', 20000, 'cash_sales', v_par_moyen -> 'cash', 'expected_cash', v_attendu,
+        'counted_cash', v_attendu + v_ecart, 'variance', v_ecart, 'sales_total', v_total, 'sales_count', v_encaissees,
+        'voided_count', v_annulees, 'voided_total', v_montant_annule, 'by_payment_method', v_par_moyen)
+    where id = v_session;
+  end loop;
+
+  -- Two bills running in the room: table 3 (Junior, its bill asked for) and table 8 (Clarisse).
+  for v_p in
+    select * from (values (1, 3, v_junior, 35, 4, '[[28, 2, "servie"], [1, 3, "servie"], [9, 1, "servie"]]'::jsonb),
+                          (2, 8, v_clarisse, 70, 2, '[[27, 2, "envoyee"], [10, 1, "servie"]]'::jsonb)) x(k, table_n, serveur, minutes, couverts, lignes)
+  loop
+    insert into public.resto_orders (id, organization_id, user_id, code, table_id, warehouse_id, guest_count, opened_at, bill_requested_at)
+    values (('00000012-0000-4000-8000-' || lpad(to_hex(v_p.k), 12, '0'))::uuid, v_org, v_p.serveur, 'A-' || lpad(v_p.k::text, 4, '0'),
+      ('0000000c-0000-4000-8000-' || lpad(to_hex(v_p.table_n), 12, '0'))::uuid, v_depot, v_p.couverts,
+      v_maintenant - make_interval(mins => v_p.minutes), case when v_p.k = 1 then v_maintenant - interval '2 minutes' end);
+    insert into public.resto_order_lines (organization_id, user_id, order_id, product_id, product_name, unit, quantity, unit_price, total_value,
+      status, course, zone_id, sent_at, created_at)
+    select v_org, v_p.serveur, ('00000012-0000-4000-8000-' || lpad(to_hex(v_p.k), 12, '0'))::uuid, p.id, p.name, p.unit, (e ->> 1)::integer,
+      p.unit_price, (e ->> 1)::integer * p.unit_price, e ->> 2, c.course, c.prep_zone_id,
+      v_maintenant - make_interval(mins => v_p.minutes - 5), v_maintenant - make_interval(mins => v_p.minutes - (i - 1)::integer)
+    from jsonb_array_elements(v_p.lignes) with ordinality x(e, i)
+    join public.products p on p.id = ('00000005-0000-4000-8000-' || lpad(to_hex((e ->> 0)::integer + 1), 12, '0'))::uuid
+    join public.categories c on c.id = p.category_id;
+  end loop;
+
+  -- The Bordeaux's lot, and three purchase orders (sent, partly received, draft).
+  insert into public.lots (organization_id, user_id, product_id, warehouse_id, lot_number, quantity)
+  values (v_org, v_awa, '00000005-0000-4000-8000-000000000010', v_depot, 'BX-2022-07', 24);
+  insert into public.purchase_orders (id, organization_id, user_id, supplier_id, warehouse_id, reference, status, expected_at, created_at) values
+    ('00000013-0000-4000-8000-000000000001', v_org, v_awa, '00000012-0000-4000-8000-000000000001', v_depot, 'BC-0012', 'sent',
+     ((v_maintenant + interval '1 day') at time zone 'UTC')::date, v_maintenant - interval '3 days'),
+    ('00000013-0000-4000-8000-000000000002', v_org, v_awa, '00000012-0000-4000-8000-000000000002', v_depot, 'BC-0010', 'partial',
+     ((v_maintenant - interval '2 days') at time zone 'UTC')::date, v_maintenant - interval '9 days'),
+    ('00000013-0000-4000-8000-000000000003', v_org, v_awa, '00000012-0000-4000-8000-000000000003', v_depot, 'BC-0013', 'draft',
+     null, v_maintenant - interval '1 day');
+  insert into public.purchase_order_lines (id, organization_id, user_id, order_id, product_id, product_name, quantity_ordered, quantity_received, unit_cost, created_at)
+  select ('00000014-0000-4000-8000-' || lpad(to_hex(i::integer), 12, '0'))::uuid, v_org, v_awa,
+    ('00000013-0000-4000-8000-' || lpad(x.commande::text, 12, '0'))::uuid, ('00000005-0000-4000-8000-' || lpad(to_hex(x.p + 1), 12, '0'))::uuid,
+    x.nom, x.commandee, x.recue, nullif(x.cout, 0), v_maintenant - make_interval(secs => (9 - (i - 1) / 100.0) * 86400)
+  from (select v.*, row_number() over () as i from (values (1, 0, 'Régab 65 cl', 96, 0, 550), (1, 1, 'Castel 65 cl', 48, 0, 560), (1, 5, 'Heineken 33 cl', 48, 0, 850),
+               (1, 6, 'Coca-Cola 33 cl', 24, 0, 380), (2, 21, 'Vodka Smirnoff 70 cl', 6, 2, 12000),
+               (2, 19, 'Whisky Johnnie Walker Red 70 cl', 6, 0, 15000), (2, 15, 'Vin rouge Bordeaux 75 cl', 12, 12, 8500),
+               (3, 30, 'Porc-épic sauce arachide', 10, 0, 4000), (3, 25, 'Poulet braisé', 30, 0, 0)) v(commande, p, nom, commandee, recue, cout)) x;
+
+  -- Thirty days of sales movements (history only: the stock levels are today's).
+  v_graine := 7;
+  for v_rythme in
+    select * from (values (0, 18), (1, 12), (2, 6), (3, 4), (4, 8), (5, 30), (6, 9), (7, 6), (8, 4), (9, 3), (10, 10), (11, 7),
+      (15, 0.5), (17, 0.3), (19, 0.4), (21, 0.3), (25, 7), (26, 3), (27, 5), (28, 2), (29, 2), (30, 2), (31, 1),
+      (32, 9), (33, 6), (34, 8), (35, 4), (36, 3)) x(p, rythme)
+  loop
+    for j in 1..30 loop
+      v_graine := (v_graine * 16807) % 2147483647;
+      v_q := floor(v_rythme.rythme * (0.6 + 0.8 * (v_graine::double precision / 2147483647)) + 0.5)::integer;
+      continue when v_q <= 0;
+      insert into public.stock_movements (organization_id, user_id, product_id, warehouse_id, quantity, kind, created_at)
+      values (v_org, v_awa, ('00000005-0000-4000-8000-' || lpad(to_hex(v_rythme.p + 1), 12, '0'))::uuid, v_depot, -v_q, 'sale',
+        v_maintenant - make_interval(secs => (j - 0.2) * 86400));
+    end loop;
+  end loop;
+end
+$$;

@@ -3,7 +3,7 @@
 -- movements, the Z report with cash taken on a client account, the closing.
 set search_path = tests, public;
 begin;
-select plan(18);
+select plan(19);
 
 create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
 begin
@@ -47,6 +47,12 @@ from jsonb_array_elements((select donnees -> 'effetStock' from cas)) with ordina
      jsonb_array_elements(c.cas -> 'options') with ordinality o(opt, i);
 insert into faits
 select 'avant', jsonb_build_object('regab', pg_temp.stock(:regab), 'poulet', pg_temp.stock(:poulet), 'alloco', pg_temp.stock(:alloco));
+
+-- The demo's month: each closed session's frozen figures are what its report computes again.
+select is((select array_agg(s.code order by s.code) from cash_register_sessions s
+           where s.status = 'closed' and s.totals is not null
+             and (interne.rapport_session(s, s.closing_counted) - 'counted_cash' - 'variance') <> (s.totals - 'counted_cash' - 'variance')),
+  null, 'les caisses closes de la démo : leurs chiffres figés sont ceux que le rapport recalcule');
 
 select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
 select lives_ok(format($$select public.open_cash_session(20000, %L)$$, :org), 'Clarisse ouvre sa caisse');
@@ -92,7 +98,7 @@ insert into faits select 'vente', public.record_pos_sale_offline('vente-1', json
   jsonb_build_object('product_id', :poulet, 'quantity', 1, 'unit_price', 6000, 'option_ids', jsonb_build_array(:option_alloco), 'note', ' bien cuit ')),
   'cash', p_org => :org, p_amount_paid => 20000);
 select is((select valeur - 'sale_id' from faits where nom = 'vente'),
-  '{"receipt_number": "C0001-0013", "total": 16600, "change_due": 3400, "rejoue": false}'::jsonb, 'la vente, son numéro et la monnaie');
+  '{"receipt_number": "C0032-0013", "total": 16600, "change_due": 3400, "rejoue": false}'::jsonb, 'la vente, son numéro et la monnaie');
 select is(
   (select jsonb_build_object('regab', pg_temp.stock(:regab), 'poulet', pg_temp.stock(:poulet), 'alloco', pg_temp.stock(:alloco))),
   (select jsonb_build_object('regab', (valeur ->> 'regab')::numeric - 14, 'poulet', (valeur ->> 'poulet')::numeric - 1, 'alloco', (valeur ->> 'alloco')::numeric - 1)
@@ -130,7 +136,7 @@ select public.record_pos_sale_offline('especes', jsonb_build_array(jsonb_build_o
 select is(public.cash_session_report((select (valeur #>> '{}')::uuid from faits where nom = 'session')) - 'sales_total' - 'sales_count',
   jsonb_build_object('opening_float', 20000, 'cash_sales', 2400, 'expected_cash', 23400, 'counted_cash', null, 'variance', null,
     'voided_count', 1, 'voided_total', 16600,
-    'by_payment_method', jsonb_build_object('cash', 2400, 'mobile_money', 0, 'card', (select sum(total) from pos_sales where payment_method = 'card'), 'credit', 0)),
+    'by_payment_method', jsonb_build_object('cash', 2400, 'mobile_money', 0, 'card', (select sum(total) from pos_sales where payment_method = 'card' and status = 'completed' and session_id = (select (valeur #>> '{}')::uuid from faits where nom = 'session')), 'credit', 0)),
   'rapport Z : fond, espèces des ventes et du règlement client, annulations à part');
 select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000002');
 select public.cancel_client_payment((select id from client_payments where amount = 1000 and client_id = :hotel));

@@ -46,7 +46,8 @@ select is((select array_agg(e ->> 'name' order by n) from jsonb_array_elements(p
 select is(jsonb_array_length(public.org_member_names(:org)), 4, 'les noms des quatre membres');
 select throws_ok(format($$select public.save_prep_zone('Bar', 'bar', %L)$$, :org), '42501', 'Les zones de préparation sont gérées par les responsables.',
   'une caissière ne touche pas aux zones');
-select is(public.resto_reserved_quantities(:org), '[]'::jsonb, 'aucune table ouverte : rien de réservé');
+select is((select e -> 'reserved' from jsonb_array_elements(public.resto_reserved_quantities(:org)) e where e ->> 'product_id' = '00000005-0000-4000-8000-000000000002'),
+  '3'::jsonb, 'les trois Castel servies à la table 3 sont réservées');
 
 select * from finish();
 rollback;

@@ -27,14 +27,15 @@ grant select on jour to public;
 select is(public.pos_control_journal((select j from jour), (select j from jour), :org) -> 'totaux',
   '{"annulationsNombre": 1, "annulationsMontant": 4000, "remisesNombre": 1, "remisesMontant": 400, "remisesTauxMoyen": 10,
     "cassesNombre": 0, "cassesCout": 0, "cassesCoutIncomplet": false}'::jsonb, 'le contrôle du jour : une annulation, une remise');
-select is(public.pos_control_journal((select j from jour), (select j from jour), :org) -> 'staff',
-  jsonb_build_array(jsonb_build_object('userId', :gerant, 'nom', 'Paul Mba', 'chiffre', 7600, 'nombreVentes', 2)), 'le chiffre par personne');
+select is((select e from jsonb_array_elements(public.pos_control_journal((select j from jour), (select j from jour), :org) -> 'staff') e where e ->> 'userId' = :gerant),
+  jsonb_build_object('userId', :gerant, 'nom', 'Paul Mba', 'chiffre', 7600, 'nombreVentes', 2), 'le chiffre par personne');
 select is((select e - 'user_id' - 'full_name' from jsonb_array_elements(public.pos_staff_comparison(:org, (now() at time zone 'UTC')::date,
     (now() at time zone 'UTC')::date + 1)) e where e ->> 'user_id' = :gerant),
   '{"revenue": 7600, "sale_count": 2, "average_basket": 3800, "voided_count": 1, "voided_amount": 4000, "closed_session_count": 0,
     "average_variance": null}'::jsonb, 'le comparatif de l''équipe');
-select is((select e -> 'recentes' from jsonb_array_elements(public.stock_activity_summary(:org, p_window_days => 7)) e where e ->> 'productId' = :regab),
-  jsonb_build_array(jsonb_build_object('date', (select j from jour), 'quantite', 10)), 'les ventes du jour, l''annulée rendue');
+select is((select r from jsonb_array_elements(public.stock_activity_summary(:org, p_window_days => 7)) e, jsonb_array_elements(e -> 'recentes') r
+           where e ->> 'productId' = :regab and r ->> 'date' = (select j from jour)::text),
+  jsonb_build_object('date', (select j from jour), 'quantite', 10), 'les ventes du jour, l''annulée rendue');
 
 select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
 select throws_ok(format($$select public.pos_control_journal(current_date, current_date, %L)$$, :org), '42501', null,

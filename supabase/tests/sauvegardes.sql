@@ -40,8 +40,9 @@ insert into faits select 'bilan', public.restore_workspace_backup((select valeur
 select is((select jsonb_build_array(b -> 'products' -> 'inserted', b -> 'menu_options' -> 'inserted', b -> 'pos_settings' -> 'skipped',
              b -> 'pos_sales' -> 'skipped')
            from (select valeur -> 'tables' as b from faits where nom = 'bilan') x),
-  jsonb_build_array((select count(*) from products where organization_id = :org), (select count(*) from menu_options where organization_id = :org), 1, 1),
-  'dans une autre organisation : tout entre, sauf ses propres réglages et une vente dont la référence existe déjà');
+  jsonb_build_array((select count(*) from products where organization_id = :org), (select count(*) from menu_options where organization_id = :org), 1,
+    (select valeur -> 'counts' -> 'pos_sales' from faits where nom = 'document')),
+  'dans une autre organisation : tout entre, sauf ses propres réglages et les ventes, dont les références existent déjà');
 select is((select count(*) from products p join products q on q.id = p.id where p.organization_id = (select id from nouvelle) and q.organization_id = :org),
   0::bigint, 'sous des clés nouvelles');
 select is((select count(*) from menu_options o join menu_option_groups g on g.id = o.group_id join products p on p.id = g.product_id

@@ -23,7 +23,7 @@ grant all on faits to public;
 \set option_alloco '''00000009-0000-4000-8000-000000000002'''
 \set t1 '''0000000c-0000-4000-8000-000000000001'''
 \set t2 '''0000000c-0000-4000-8000-000000000002'''
-\set t3 '''0000000c-0000-4000-8000-000000000003'''
+\set t4 '''0000000c-0000-4000-8000-000000000004'''
 \set cuisine '''0000000d-0000-4000-8000-000000000001'''
 \set bar '''0000000d-0000-4000-8000-000000000002'''
 
@@ -43,7 +43,8 @@ select is((select jsonb_agg(jsonb_build_array(line_label, unit_price, total_valu
   jsonb_build_array(jsonb_build_array('Poulet braisé + Alloco', 6000, 12000, :cuisine, 'plat', 'saisie'),
                     jsonb_build_array(null, 800, 2400, :bar, 'boisson', 'saisie')),
   'les lignes : libellé avec l''option, prix, zone et service de leur catégorie');
-select is(public.resto_floor_plan(:org) -> 'orders' -> 0 ->> 'total', '14400', 'le plan de salle montre l''addition et son total');
+select is((select o ->> 'total' from jsonb_array_elements(public.resto_floor_plan(:org) -> 'orders') o where (o ->> 'id')::uuid = (select id from bill)), '14400',
+  'le plan de salle montre l''addition et son total');
 
 -- The drinks go now, the dish is held until called.
 select is(jsonb_array_length(public.send_prep_tickets((select id from bill),
@@ -77,10 +78,10 @@ select is((select jsonb_build_array((valeur ->> 'poulet')::numeric - pg_temp.sto
   '[2, 2, 3]'::jsonb, 'offert et perdu sortent du stock, l''accompagnement aussi');
 select is(public.resto_order_detail((select id from bill)) -> 'lines' -> 1 ->> 'cancel_reason', 'Renversées', 'le motif est gardé');
 
--- Moved to T2, then merged into a bill opened at T3.
+-- Moved to T2, then merged into a bill opened at T4.
 select public.transfer_resto_order((select id from bill), :t2);
 select is(public.resto_order_detail((select id from bill)) -> 'order' ->> 'table_label', 'T2', 'l''addition change de table');
-insert into faits select 'autre', to_jsonb(public.open_resto_order(:org, :t3));
+insert into faits select 'autre', to_jsonb(public.open_resto_order(:org, :t4));
 select public.merge_resto_orders((select id from bill), (select (valeur #>> '{}')::uuid from faits where nom = 'autre'));
 select is((select jsonb_build_array(status, merged_into_id) from resto_orders where id = (select id from bill)),
   jsonb_build_array('fusionnee', (select valeur from faits where nom = 'autre')), 'fusionnée dans l''autre');
