@@ -22,6 +22,8 @@ fin() {
   rm -rf "$travail"
 }
 trap fin EXIT
+# Stopped from outside, the cluster goes with it.
+trap 'exit 1' TERM INT
 read -r _ <"$travail/sortie"
 export PGHOST="$travail/grappe" PGUSER=postgres
 bash "$racine/scripts/base-modele.sh" banc

@@ -25,6 +25,8 @@ fin() {
   rm -rf "$travail"
 }
 trap fin EXIT
+# Stopped from outside, the cluster goes with it.
+trap 'exit 1' TERM INT
 read -r pret <"$travail/sortie" || { echo "Le groupe PostgreSQL privé n'a pas démarré." >&2; exit 1; }
 echo "$pret"
 
