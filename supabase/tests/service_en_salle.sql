@@ -3,7 +3,7 @@
 -- and one lost (their stock leaves), a line that may no longer be cancelled, a transfer, a merge.
 set search_path = tests, public;
 begin;
-select plan(16);
+select plan(21);
 
 create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
 begin
@@ -87,6 +87,33 @@ select is((select jsonb_build_array(status, merged_into_id) from resto_orders wh
   jsonb_build_array('fusionnee', (select valeur from faits where nom = 'autre')), 'fusionnée dans l''autre');
 select is((select count(*) from resto_order_lines where order_id = (select (valeur #>> '{}')::uuid from faits where nom = 'autre')), 2::bigint,
   'ses lignes la suivent');
+
+-- The merged bill under the happy hour: a beer at the list's own price, a dish at the card price moved by its percentage.
+select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select public.set_resto_order_price_list((select (valeur #>> '{}')::uuid from faits where nom = 'autre'), '00000004-0000-4000-8000-000000000001');
+select public.add_resto_order_lines((select (valeur #>> '{}')::uuid from faits where nom = 'autre'),
+  jsonb_build_array(jsonb_build_object('product_id', :regab, 'quantity', 1), jsonb_build_object('product_id', :poulet, 'quantity', 1)));
+select is((select jsonb_agg(unit_price order by product_id) from resto_order_lines
+           where order_id = (select (valeur #>> '{}')::uuid from faits where nom = 'autre') and status = 'saisie'),
+  '[640, 4800]'::jsonb, 'sous un tarif : son prix propre, sinon le prix carte moins 20 %');
+
+-- Cancelling a bill with served lines is a manager's call, with a reason.
+select public.send_prep_tickets((select (valeur #>> '{}')::uuid from faits where nom = 'autre'),
+  (select jsonb_agg(jsonb_build_object('line_id', id)) from resto_order_lines
+   where order_id = (select (valeur #>> '{}')::uuid from faits where nom = 'autre') and status = 'saisie'));
+select throws_ok(format($$select public.annuler_addition(%L, 'Partis')$$, (select valeur #>> '{}' from faits where nom = 'autre')), '42501',
+  'Des articles restent à régler : seul un responsable peut annuler cette addition.', 'une caissière n''annule pas une addition à régler');
+select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000002');
+select throws_ok(format($$select public.annuler_addition(%L, '  ')$$, (select valeur #>> '{}' from faits where nom = 'autre')), 'P0001',
+  'Indiquez le motif de l''annulation.', 'le gérant donne un motif');
+select public.annuler_addition((select (valeur #>> '{}')::uuid from faits where nom = 'autre'), 'Clients partis sans payer');
+select is((select jsonb_build_array(o.status, o.cancel_reason,
+             (select count(*) from resto_prep_tickets t where t.order_id = o.id and t.status in ('hold', 'sent', 'in_progress')),
+             (select count(*) from resto_order_lines l where l.order_id = o.id and l.status in ('saisie', 'envoyee', 'servie')))
+           from resto_orders o where o.id = (select (valeur #>> '{}')::uuid from faits where nom = 'autre')),
+  '["annulee", "Clients partis sans payer", 0, 0]'::jsonb, 'annulée : ses lignes et ses bons aussi');
+select throws_ok(format($$select public.add_resto_order_lines(%L, '[{"product_id": "00000005-0000-4000-8000-000000000001", "quantity": 1}]')$$,
+  (select valeur #>> '{}' from faits where nom = 'autre')), 'P0001', 'Cette addition est close.', 'une addition close ne prend plus rien');
 
 select * from finish();
 rollback;
