@@ -3,7 +3,7 @@
 -- security are closed to whom they are not for.
 set search_path = tests, public;
 begin;
-select plan(18);
+select plan(24);
 
 create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
 begin
@@ -43,9 +43,29 @@ select throws_ok($$insert into products (organization_id, name, unit_price) valu
   '42501', null, 'ni n''écrit dans une organisation dont il n''est pas membre');
 select throws_ok($$select public.open_cash_session(0, '00000002-0000-4000-8000-000000000002')$$,
   '42501', 'Vous n''êtes pas membre de cet espace.', 'ni n''y ouvre de caisse');
+-- Her role's rights: no catalogue, stock, settings or money by hand; her own home layout.
+select throws_ok($$insert into products (organization_id, name, unit_price) values ('00000002-0000-4000-8000-000000000001', 'Maison', 1)$$,
+  '42501', null, 'une caissière n''ajoute pas d''article à la main');
+update stocks set current_quantity = 0 where organization_id = '00000002-0000-4000-8000-000000000001';
+update pos_settings set cashier_can_void = true where organization_id = '00000002-0000-4000-8000-000000000001';
+select throws_ok($$insert into pos_sales (organization_id, client_reference, receipt_number, subtotal, total, payment_method)
+  values ('00000002-0000-4000-8000-000000000001', 'x', 'x', 0, 0, 'cash')$$, '42501', null, 'ni n''écrit une vente sans passer par la caisse');
+select lives_ok($$insert into poste_accueil_dispositions (organization_id, disposition) values ('00000002-0000-4000-8000-000000000001', '{}')$$,
+  'sa disposition d''accueil est à elle');
+select is((select user_id from poste_accueil_dispositions), '00000001-0000-4000-8000-000000000003'::uuid, 'à son nom, sans qu''elle le donne');
 reset role;
 select is((select name from organizations where id = '00000002-0000-4000-8000-000000000001'), 'Maquis Le Baobab',
   'une caissière ne renomme pas l''organisation');
+select is((select jsonb_build_array(bool_and(current_quantity > 0) filter (where product_id = '00000005-0000-4000-8000-000000000001'),
+             (select cashier_can_void from pos_settings where organization_id = '00000002-0000-4000-8000-000000000001'))
+           from stocks where organization_id = '00000002-0000-4000-8000-000000000001'),
+  '[true, false]'::jsonb, 'ni ne touche au stock ni aux réglages de la caisse');
+
+-- Paul, manager: the catalogue is his to change.
+select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000002');
+update products set unit_price = 850 where id = '00000005-0000-4000-8000-000000000001';
+reset role;
+select is((select unit_price from products where id = '00000005-0000-4000-8000-000000000001'), 850::numeric, 'le gérant change un prix');
 
 -- Sandrine, alone in her personal space.
 select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000005');
