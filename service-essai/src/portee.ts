@@ -35,8 +35,29 @@ export function visible(base: Base, t: Table, ligne: Ligne, qui: Appelant): bool
   }
 }
 
+const RESPONSABLES = ['owner', 'admin', 'manager'];
+const GESTION_STOCK = ['owner', 'admin', 'manager', 'stock_manager'];
+
+/** An organisation's rows written by hand, per role: the catalogue, settings, clients, the room and
+ *  backups for managers, stock for those who manage it. */
+const ECRITURE: Record<string, readonly string[]> = {
+  ...Object.fromEntries(['workspace_settings', 'pos_settings', 'menu_price_lists', 'menu_prices', 'warehouses', 'categories', 'products',
+    'product_packagings', 'menu_option_groups', 'menu_options', 'inventory_settings', 'notification_settings', 'clients', 'suppliers',
+    'resto_rooms', 'resto_tables', 'resto_prep_zones', 'backups', 'backup_settings'].map((t) => [t, RESPONSABLES])),
+  ...Object.fromEntries(['stocks', 'stock_movements', 'lots', 'supplies', 'stock_counts', 'stock_count_lines', 'purchase_orders',
+    'purchase_order_lines'].map((t) => [t, GESTION_STOCK])),
+};
+
+/** Money is written by the functions alone, which check the role themselves. */
+const ARGENT = new Set(['cash_register_sessions', 'pos_sales', 'pos_sale_items', 'client_payments']);
+
 /** Writes through the tables: the row must stay visible, and shared tables are written by functions only. */
 export function modifiable(base: Base, t: Table, ligne: Ligne, qui: Appelant): boolean {
+  if (ARGENT.has(t.nom)) return false;
+  // A home layout is its own user's, in a workspace they belong to.
+  if (t.nom === 'poste_accueil_dispositions') return ligne.user_id === qui.userId && visible(base, t, ligne, qui);
+  const roles = ECRITURE[t.nom];
+  if (roles && ligne.organization_id != null) return roles.includes(qui.roles.get(ligne.organization_id as string) ?? '');
   // Inviting someone into an organisation is its owner's or admin's decision, never a member's.
   if (t.nom === 'organization_invitations') {
     const role = ligne.organization_id != null ? qui.roles.get(ligne.organization_id as string) : undefined;

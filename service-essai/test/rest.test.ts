@@ -157,6 +157,23 @@ describe('écritures', () => {
     assert.equal(doublon.error?.code, '23505');
   });
 
+  test('à la main, chaque rôle n\'écrit que ce qui est de son ressort ; l\'argent passe par les fonctions', async () => {
+    const g = await connecte(service, gerant);
+    const regab = () => caisse.from('stocks').select('current_quantity').eq('product_id', DEMO.produits.regab).eq('warehouse_id', DEMO.entrepot).single();
+    const avant = (await regab()).data!.current_quantity;
+    for (const [cas, appel] of [
+      ['article', () => caisse.from('products').insert({ organization_id: DEMO.organisation, name: 'Maison' })],
+      ['vente', () => caisse.from('pos_sales').insert({ organization_id: DEMO.organisation, client_reference: 'main', receipt_number: 'x', subtotal: 0, total: 0, payment_method: 'cash' })],
+      ['vente par le gérant', () => g.from('pos_sales').insert({ organization_id: DEMO.organisation, client_reference: 'main', receipt_number: 'x', subtotal: 0, total: 0, payment_method: 'cash' })],
+    ] as const) {
+      assert.equal((await appel()).error?.code, '42501', cas);
+    }
+    assert.deepEqual((await caisse.from('stocks').update({ current_quantity: 0 }).eq('product_id', DEMO.produits.regab).select('id')).data, []);
+    assert.equal((await regab()).data!.current_quantity, avant);
+    const prix = await g.from('products').update({ unit_price: 850 }).eq('id', DEMO.produits.regab).select('unit_price');
+    assert.deepEqual(prix.data, [{ unit_price: 850 }]);
+  });
+
   test('un profil ne se modifie que par son titulaire', async () => {
     const moi = await caisse.from('profiles').update({ full_name: 'Clarisse O.' }).eq('id', caissiere.id).select('full_name');
     assert.deepEqual(moi.data, [{ full_name: 'Clarisse O.' }]);

@@ -1,8 +1,8 @@
 -- Each role's rights on direct writes. Every member reads their workspace; writing a table by hand
--- is for the roles whose work it is: the catalogue, settings, clients and the room's layout for
--- managers, stock for those who manage it, backups for the owner and administrators. Money (cash
--- sessions, sales, client payments) is written by the functions alone, which check the role
--- themselves. Bills and kitchen tickets stay writable by every member: the kitchen staff move them.
+-- is for the roles whose work it is: the catalogue, settings, clients, the room's layout and the
+-- backups for managers, stock for those who manage it. Money (cash sessions, sales, client
+-- payments) is written by the functions alone, which check the role themselves. Bills and kitchen
+-- tickets stay writable by every member: the kitchen staff move them.
 
 -- Whether the caller may write a row of this workspace: in an organisation, with one of `p_roles`;
 -- in the personal space, when it is theirs.
@@ -165,15 +165,15 @@ create policy supprimer on public.purchase_order_lines for delete to authenticat
 
 drop policy espace on public.backups;
 create policy lire on public.backups for select to authenticated using (case when organization_id is not null then (select interne.est_membre(organization_id)) else user_id = (select auth.uid()) end);
-create policy ajouter on public.backups for insert to authenticated with check ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin'])));
-create policy modifier on public.backups for update to authenticated using ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin']))) with check ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin'])));
-create policy supprimer on public.backups for delete to authenticated using ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin'])));
+create policy ajouter on public.backups for insert to authenticated with check ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin', 'manager'])));
+create policy modifier on public.backups for update to authenticated using ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin', 'manager']))) with check ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin', 'manager'])));
+create policy supprimer on public.backups for delete to authenticated using ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin', 'manager'])));
 
 drop policy espace on public.backup_settings;
 create policy lire on public.backup_settings for select to authenticated using (case when organization_id is not null then (select interne.est_membre(organization_id)) else user_id = (select auth.uid()) end);
-create policy ajouter on public.backup_settings for insert to authenticated with check ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin'])));
-create policy modifier on public.backup_settings for update to authenticated using ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin']))) with check ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin'])));
-create policy supprimer on public.backup_settings for delete to authenticated using ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin'])));
+create policy ajouter on public.backup_settings for insert to authenticated with check ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin', 'manager'])));
+create policy modifier on public.backup_settings for update to authenticated using ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin', 'manager']))) with check ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin', 'manager'])));
+create policy supprimer on public.backup_settings for delete to authenticated using ((select interne.peut_ecrire(organization_id, user_id, array['owner', 'admin', 'manager'])));
 
 drop policy espace on public.cash_register_sessions;
 create policy lire on public.cash_register_sessions for select to authenticated using (case when organization_id is not null then (select interne.est_membre(organization_id)) else user_id = (select auth.uid()) end);
