@@ -174,6 +174,37 @@ TEST_F(Parcours, ConnexionEspaceVerrouPinEtChangementDeCaissier) {
   for (const char* secret : {"2468", "1357", "Baobab-"}) EXPECT_EQ(journal.find(secret), std::string::npos) << secret;
 }
 
+// Five wrong PINs block the code; the password form that unblocks it starts with her e-mail.
+TEST_F(Parcours, PinBloqueMeneAuMotDePasseAvecSonAdresse) {
+  auto s = lancer_station();
+  ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
+  se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
+  ASSERT_TRUE(s.attendre_texte("En ligne", 30s)) << s.texte();
+  s.cliquer(bouton("Changer d'espace"));
+  ASSERT_TRUE(s.attendre_texte("Quel comptoir tenez-vous ?")) << s.texte();
+  s.cliquer("//*[contains(@class,'espaces')]//button[normalize-space()='Maquis Le Baobab']");
+  ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
+  s.cliquer(bouton_contenant("Changer de caissier"));
+  ASSERT_TRUE(s.attendre_texte("Votre code PIN, Awa Ndong")) << s.texte();
+  ASSERT_NO_FATAL_FAILURE(creer_pin(s, "2468"));
+  ASSERT_TRUE(s.attendre_texte("Poste verrouillé")) << s.texte();
+
+  s.cliquer("//*[contains(@class,'verrou')]//button[contains(@class,'caissier')][contains(normalize-space(),'Awa Ndong')]");
+  for (int reste = 4; reste >= 1; --reste) {
+    pin(s, "0000");
+    ASSERT_TRUE(s.attendre_texte("Code incorrect. " + std::to_string(reste) + (reste > 1 ? " essais" : " essai"))) << s.texte();
+  }
+  pin(s, "0000");
+  ASSERT_TRUE(s.attendre_texte("Code PIN bloqué après cinq essais.")) << s.texte();
+  s.cliquer(bouton("Se connecter avec le mot de passe"));
+  ASSERT_TRUE(attendre([&] {
+    return s.executer("const e = document.querySelector('input[type=email]'); return e ? e.value : null") ==
+           "proprietaire@maquis-essai.cm";
+  })) << s.texte();
+  EXPECT_EQ(s.executer("return document.activeElement && document.activeElement.type"), "password");
+  if (const char* dossier = std::getenv("CAPTURES_POSTE")) s.capturer(std::filesystem::path(dossier) / "pin-bloque-mot-de-passe.png");
+}
+
 TEST_F(Parcours, RedemarreHorsLigneSurLeDernierEspace) {
   {
     auto s = lancer_station();

@@ -1,6 +1,6 @@
 // The sign-in form: e-mail and password, or Google through the system browser.
 
-import { useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ouvrir } from '../../pont/pont';
 import { pageDuSite } from '../hote/config';
 import { champManquant } from '../../regles/connexion/connexion';
@@ -14,6 +14,11 @@ export function FormulaireConnexion({ surRetour, emailInitial }: { surRetour?: (
   const [visible, setVisible] = useState(false);
   const [erreur, setErreur] = useState<string | null>(null);
   const [occupe, setOccupe] = useState(false);
+  const champMotDePasse = useRef<HTMLInputElement>(null);
+  // An address already known (a blocked PIN's cashier): the password is what is left to type.
+  useLayoutEffect(() => {
+    if (emailInitial) champMotDePasse.current?.focus();
+  }, []);
 
   const soumettre = async (e: Event) => {
     e.preventDefault();
@@ -66,7 +71,7 @@ export function FormulaireConnexion({ surRetour, emailInitial }: { surRetour?: (
       </label>
       <label for="connexion-mot-de-passe">Mot de passe</label>
       <span class="rangee">
-        <input id="connexion-mot-de-passe" type={visible ? 'text' : 'password'} name="password" autocomplete="current-password" required value={motDePasse} onInput={(e) => setMotDePasse(e.currentTarget.value)} />
+        <input id="connexion-mot-de-passe" ref={champMotDePasse} type={visible ? 'text' : 'password'} name="password" autocomplete="current-password" required value={motDePasse} onInput={(e) => setMotDePasse(e.currentTarget.value)} />
         <button type="button" onClick={() => setVisible(!visible)}>{visible ? 'Masquer le mot de passe' : 'Afficher le mot de passe'}</button>
       </span>
       <button type="submit" class="principal" disabled={occupe}>Se connecter</button>
