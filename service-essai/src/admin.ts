@@ -31,17 +31,14 @@ export async function routeAdmin(req: IncomingMessage, res: ServerResponse, serv
       return;
     }
     case 'GET /ventes':
-      return envoyer(res, 200, service.ventes(params.get('reference')));
+      return envoyer(res, 200, await service.lireVentes(params.get('reference')));
     case 'GET /postes':
-      return envoyer(res, 200, [...service.postes.values()]);
+      return envoyer(res, 200, await service.lirePostes());
     case 'GET /lignes': {
       // One table's rows, for tests that check what the service holds.
       const table = params.get('table') ?? '';
-      try {
-        return envoyer(res, 200, service.base.lignes(table));
-      } catch {
-        return envoyer(res, 404, { message: `Table inconnue : ${table}.` });
-      }
+      const lignes = await service.lireLignes(table);
+      return lignes ? envoyer(res, 200, lignes) : envoyer(res, 404, { message: `Table inconnue : ${table}.` });
     }
     case 'GET /autorisations':
       return envoyer(res, 200, service.auth.autorisations);
@@ -53,14 +50,14 @@ export async function routeAdmin(req: IncomingMessage, res: ServerResponse, serv
     case 'POST /produits': {
       const n = Number(corps.nombre);
       if (!Number.isInteger(n) || n < 1 || n > 100000) return envoyer(res, 400, { message: 'Nombre de produits attendu, de 1 à 100000.' });
-      service.ajouterProduits(n, typeof corps.organisation === 'string' ? corps.organisation : undefined);
+      await service.ajouterProduits(n, typeof corps.organisation === 'string' ? corps.organisation : undefined);
       return envoyer(res, 200, { ajoutes: n });
     }
     case 'POST /reinitialiser':
       if ('maintenant' in corps && corps.maintenant !== null && (typeof corps.maintenant !== 'string' || Number.isNaN(Date.parse(corps.maintenant)))) {
         return envoyer(res, 400, { message: 'Instant attendu pour « maintenant » (ISO 8601), ou null.' });
       }
-      service.reinitialiser('maintenant' in corps ? { maintenant: corps.maintenant as string | null } : {});
+      await service.reinitialiser('maintenant' in corps ? { maintenant: corps.maintenant as string | null } : {});
       return envoyer(res, 200, { reinitialise: true });
     case 'POST /enregistrer':
       if (!service.reglages.fichierDonnees) return envoyer(res, 409, { message: 'Aucun fichier de données configuré (--donnees).' });

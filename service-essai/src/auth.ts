@@ -35,6 +35,9 @@ export class Authentification {
   /** Authorisation requests received, newest last (what a test checks, e.g. the prompt passed through). */
   readonly autorisations: Autorisation[] = [];
 
+  /** Called once a sign-up's user exists here, before its session opens (the database-backed mode records it there). */
+  surInscription: ((u: Utilisateur, nom: string) => Promise<void>) | null = null;
+
   constructor(private readonly base: Base, private readonly reglages: Reglages, private readonly adresse: () => string) {}
 
   creerUtilisateur(email: string, motDePasse: string, nom: string, id: string = randomUUID()): Utilisateur {
@@ -87,7 +90,7 @@ export class Authentification {
       case 'GET /settings':
         return { external: { email: true, google: true }, disable_signup: false, mailer_autoconfirm: true, phone_autoconfirm: false, sms_provider: '', saml_enabled: false };
       case 'POST /signup':
-        return this.inscrire((await lireJson(req)) as Record<string, unknown> | undefined);
+        return await this.inscrire((await lireJson(req)) as Record<string, unknown> | undefined);
       case 'POST /token':
         return this.jeton(params.get('grant_type'), (await lireJson(req)) as Record<string, unknown> | undefined);
       case 'GET /authorize':
@@ -184,7 +187,7 @@ export class Authentification {
    * auto-confirmed): the session comes back with it, and its profile row is made as the service's
    * trigger makes it, from the `full_name` of the sign-up data.
    */
-  private inscrire(corps: Record<string, unknown> | undefined): unknown {
+  private async inscrire(corps: Record<string, unknown> | undefined): Promise<unknown> {
     const c = corps ?? {};
     const email = typeof c.email === 'string' ? c.email.trim().toLowerCase() : '';
     const mdp = typeof c.password === 'string' ? c.password : '';
@@ -195,6 +198,14 @@ export class Authentification {
     const nom = typeof donnees.full_name === 'string' ? donnees.full_name.trim().slice(0, 120) : '';
     const u = this.creerUtilisateur(email, mdp, nom);
     this.base.inserer('profiles', { id: u.id, full_name: nom || null });
+    if (this.surInscription) {
+      try {
+        await this.surInscription(u, nom);
+      } catch (e) {
+        this.base.utilisateurs.delete(u.id);
+        throw e;
+      }
+    }
     return this.ouvrirSession(u, 'password');
   }
 

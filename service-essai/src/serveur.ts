@@ -17,13 +17,17 @@ import { appelant } from './portee.ts';
 import { routeTable, unSeul, veutObjet } from './postgrest/rest.ts';
 import { Realtime } from './realtime.ts';
 import { REGLAGES_PAR_DEFAUT, type Reglages } from './reglages.ts';
-import { appeler } from './rpc/index.ts';
+import { appeler, introuvable } from './rpc/index.ts';
 import type { Poste } from './rpc/outils.ts';
 import { routeStockage } from './stockage.ts';
+import { AdaptateurPg } from './postgres/adaptateur.ts';
+import { nouvelleBase, supprimerBase } from './postgres/grappe.ts';
 
 export interface OptionsService extends Partial<Reglages> {
   /** "demo" (default): the demo shop; "vide": no data at all. Ignored when fichierDonnees exists. */
   donnees?: 'demo' | 'vide';
+  /** Where REST and RPC are answered: "memoire" (default) or "postgres" (a private cluster; SERVICE_ESSAI_BASE=postgres). */
+  base?: 'memoire' | 'postgres';
 }
 
 export class ServiceEssai {
@@ -39,10 +43,17 @@ export class ServiceEssai {
   private readonly connexions = new Set<Socket>();
   private port = 0;
   private reouverture: NodeJS.Timeout | null = null;
+  /** REST and RPC over PostgreSQL, in the database-backed mode. */
+  pg: AdaptateurPg | null = null;
+  private nomBasePg: string | null = null;
+  readonly surPostgres: boolean;
+  /** Settles once the database is there again after a reset (callers need not wait for the reset itself). */
+  private pret: Promise<void> = Promise.resolve();
 
   constructor(private readonly options: OptionsService = {}) {
     this.reglages = { ...REGLAGES_PAR_DEFAUT, ...Object.fromEntries(Object.entries(options).filter(([, v]) => v !== undefined)) } as Reglages;
     this.horloge = new Horloge(this.reglages.maintenant);
+    this.surPostgres = (options.base ?? (process.env.SERVICE_ESSAI_BASE === 'postgres' ? 'postgres' : 'memoire')) === 'postgres';
     this.remplir();
   }
 
@@ -54,6 +65,14 @@ export class ServiceEssai {
     this.auth = new Authentification(this.base, this.reglages, () => this.url);
     this.realtime?.fermerTout();
     this.realtime = new Realtime(this.base, this.auth, this.reglages.clePublique);
+    if (this.surPostgres) {
+      this.auth.surInscription = async (u, nom) => {
+        const pg = await this.basePg();
+        await pg.proprietaire('insert into auth.users (id, email, email_confirmed_at, raw_user_meta_data) values ($1, $2, now(), $3)',
+          [u.id, u.email, JSON.stringify({ full_name: nom })]);
+        await pg.proprietaire('insert into public.profiles (id, full_name) values ($1, $2) on conflict (id) do nothing', [u.id, nom || null]);
+      };
+    }
     if (!(fichier && existsSync(fichier)) && this.options.donnees !== 'vide') {
       semerDemo(this.base, this.auth);
       if (fichier) this.base.enregistrer(fichier);
@@ -61,6 +80,7 @@ export class ServiceEssai {
   }
 
   async demarrer(): Promise<string> {
+    if (this.surPostgres) await this.ouvrirPg();
     await this.ecouter(this.reglages.port);
     return this.url;
   }
@@ -110,6 +130,28 @@ export class ServiceEssai {
   async arreter() {
     if (this.reouverture) clearTimeout(this.reouverture);
     await this.fermerEcoute();
+    await this.fermerPg();
+  }
+
+  private async ouvrirPg() {
+    const { grappe, base } = await nouvelleBase(this.options.donnees === 'vide');
+    this.nomBasePg = base;
+    this.pg = await AdaptateurPg.ouvrir(grappe, base);
+  }
+
+  /** The database once any reset is over; never the in-memory tables in this mode. */
+  private async basePg(): Promise<AdaptateurPg> {
+    await this.pret;
+    if (!this.pg) throw new Error('la base PostgreSQL est arrêtée');
+    return this.pg;
+  }
+
+  private async fermerPg() {
+    const pg = this.pg, base = this.nomBasePg;
+    this.pg = null;
+    this.nomBasePg = null;
+    if (pg) await pg.fermer();
+    if (base) await supprimerBase(base);
   }
 
   changerPannes(p: Omit<Partial<Pannes>, 'refusProchaineVente' | 'maintenance'> & { refusProchaineVente?: string | boolean | null; maintenance?: Pannes['maintenance'] | { message?: string } | boolean | null }): Pannes {
@@ -137,6 +179,30 @@ export class ServiceEssai {
     return this.pannes;
   }
 
+  /** What the admin routes read: the sales, stations or one table's rows, from wherever the data lives. */
+  async lireVentes(reference?: string | null): Promise<unknown[]> {
+    if (!this.surPostgres) return this.ventes(reference);
+    const [{ v }] = await (await this.basePg()).proprietaire<{ v: unknown[] }>(`select coalesce(json_agg(x order by x.recorded_at), '[]'::json) v from (
+      select s.*, coalesce((select json_agg(i) from public.pos_sale_items i where i.sale_id = s.id), '[]'::json) items
+      from public.pos_sales s where $1::text is null or s.client_reference = $1) x`, [reference ?? null]);
+    return v;
+  }
+
+  async lirePostes(): Promise<Poste[]> {
+    if (!this.surPostgres) return [...this.postes.values()];
+    const [{ v }] = await (await this.basePg()).proprietaire<{ v: Poste[] }>(`select coalesce(json_agg(json_build_object('id', id, 'version', version, 'nom', name,
+      'organizationId', organization_id, 'userId', user_id, 'vuLe', last_seen_at) order by last_seen_at), '[]'::json) v from public.stations`);
+    return v;
+  }
+
+  /** Null when there is no such table. */
+  async lireLignes(table: string): Promise<unknown[] | null> {
+    if (!this.surPostgres) {
+      try { return this.base.lignes(table); } catch { return null; }
+    }
+    return (await this.basePg()).lignes(table);
+  }
+
   /** Recorded sales with their lines, oldest first (every workspace). */
   ventes(reference?: string | null): Ligne[] {
     const ventes = this.base.filtrer('pos_sales', (v) => !reference || v.client_reference === reference)
@@ -146,7 +212,12 @@ export class ServiceEssai {
     return ventes.map((v) => ({ ...v, items: lignes.get(v.id)! }));
   }
 
-  ajouterProduits(nombre: number, organisation = DEMO.organisation) {
+  ajouterProduits(nombre: number, organisation = DEMO.organisation): Promise<void> | void {
+    if (this.surPostgres) {
+      return this.basePg().then((pg) => pg.proprietaire(`insert into public.products (organization_id, name, unit, unit_price)
+        select $1, format('Article d''essai %s', lpad((d.n + i)::text, 5, '0')), 'unité', 100 + ((d.n + i) % 50) * 10
+        from generate_series(1, $2::int) i, (select count(*)::int n from public.products where organization_id = $1) d`, [organisation, nombre])).then(() => undefined);
+    }
     ajouterProduits(this.base, organisation, nombre);
   }
 
@@ -154,7 +225,7 @@ export class ServiceEssai {
    * Back to the demo shop (or the data file), faults off; open sockets are dropped. With `maintenant`,
    * the business clock starts again from that instant (null: the machine's) and the demo's days follow it.
    */
-  reinitialiser(options: { maintenant?: string | null } = {}) {
+  reinitialiser(options: { maintenant?: string | null } = {}): Promise<void> | void {
     if (options.maintenant !== undefined) {
       this.reglages.maintenant = options.maintenant;
       this.horloge.regler(options.maintenant);
@@ -162,6 +233,11 @@ export class ServiceEssai {
     this.pannes = pannesVides();
     this.postes.clear();
     this.remplir();
+    if (this.surPostgres) {
+      const suite = this.pret.then(() => this.fermerPg()).then(() => this.ouvrirPg());
+      this.pret = suite.catch(() => undefined);
+      return suite;
+    }
   }
 
   enregistrer() {
@@ -212,6 +288,10 @@ export class ServiceEssai {
       const rpc = /^\/rest\/v1\/rpc\/([\w]+)$/.exec(chemin);
       if (rpc) return await this.rpc(req, res, rpc[1], params, entetes);
       const table = /^\/rest\/v1\/([\w]+)$/.exec(chemin);
+      if (table && this.surPostgres) {
+        const pg = await this.basePg();
+        return await this.avecErreurs(res, entetes, () => pg.rest(req, res, this.qui(req).userId, table[1], params));
+      }
       if (table) return await this.avecErreurs(res, entetes, () => routeTable(req, res, this.base, this.qui(req), table[1], params));
       envoyer(res, 404, { message: 'no Route matched with those values' }, entetes);
     } catch (e) {
@@ -244,7 +324,9 @@ export class ServiceEssai {
       } else {
         throw new ErreurService('PGRST101', 'Only GET, HEAD or POST are allowed for RPC', 405);
       }
-      const resultat = appeler({ base: this.base, qui: this.qui(req), pannes: this.pannes, postes: this.postes }, nom, args, req.method === 'POST');
+      const resultat = this.surPostgres
+        ? await this.rpcPg(await this.basePg(), this.qui(req).userId, nom, args, req.method === 'POST')
+        : appeler({ base: this.base, qui: this.qui(req), pannes: this.pannes, postes: this.postes }, nom, args, req.method === 'POST');
       // The sale is recorded; the answer is lost, as when the network drops after the commit.
       if (nom === 'record_pos_sale_offline' && (this.pannes.silenceApresVente || this.pannes.silenceProchaineVente)) {
         this.pannes.silenceProchaineVente = false;
@@ -254,6 +336,33 @@ export class ServiceEssai {
       const corps = veutObjet(req) && Array.isArray(resultat) ? unSeul(resultat) : resultat;
       envoyer(res, 200, corps, entetes, req.method === 'HEAD');
     });
+  }
+
+  /** The function called in the database, the fault switches around it. */
+  private async rpcPg(pg: AdaptateurPg, userId: string | null, nom: string, args: Record<string, unknown>, json: boolean): Promise<unknown> {
+    const f = pg.signature(nom, args);
+    if (!f) throw introuvable(nom, args, json, pg.signatures());
+    const p = this.pannes;
+    if (nom === 'platform_public_status' || nom === 'poste_signaler') {
+      await pg.proprietaire(`update public.platform_status set maintenance_message = $1, maintenance_started_at = $2,
+        disabled_modules = $3::jsonb, announcement = $4::jsonb, minimum_station_version = $5`,
+      [p.maintenance?.message ?? null, p.maintenance?.depuis ?? null, JSON.stringify(p.modulesDesactives), p.annonce ? JSON.stringify(p.annonce) : null, p.versionMinimale]);
+    }
+    if (nom === 'record_pos_sale_offline' && p.refusProchaineVente !== null) {
+      // A sale already recorded is answered as such: only a new one is refused.
+      const deja = await pg.proprietaire('select 1 from public.pos_sales where client_reference = $1', [String(args.p_client_reference ?? '')]);
+      if (!deja.length) {
+        const message = p.refusProchaineVente;
+        p.refusProchaineVente = null;
+        throw new ErreurService('P0001', message, 400);
+      }
+    }
+    const resultat = await pg.appeler(userId, nom, f, args);
+    const revoque = p.posteRevoque;
+    if (nom === 'poste_signaler' && revoque && (!revoque.poste || revoque.poste === args.p_poste)) {
+      return { statut: 'revoque', ...(revoque.motif ? { motif: revoque.motif } : {}) };
+    }
+    return resultat;
   }
 }
 

@@ -75,28 +75,29 @@ const liste = (noms: string[]) => `(${[...noms].sort().join(', ')})`;
 
 /** "Perhaps you meant …": the function's own signature when the name exists (loose match), else the
  * closest function name (close match only), else nothing. */
-function suggestion(nom: string, noms: string[]): string | null {
-  const f = Object.hasOwn(FONCTIONS, nom) ? FONCTIONS[nom] : undefined;
+function suggestion(nom: string, noms: string[], signatures: Map<string, string[]>): string | null {
+  const f = signatures.get(nom);
   if (f) {
-    const signature = liste(Object.keys(f.parametres));
+    const signature = liste(f);
     return ressemblance(liste(noms), signature) >= 0.33 ? `Perhaps you meant to call the function public.${nom}${signature}` : null;
   }
   let meilleur: string | null = null, score = 0.75;
-  for (const autre of Object.keys(FONCTIONS)) {
+  for (const autre of signatures.keys()) {
     const r = ressemblance(nom, autre);
     if (r >= score) { meilleur = autre; score = r; }
   }
   return meilleur && `Perhaps you meant to call the function public.${meilleur}`;
 }
 
-function introuvable(nom: string, args: Args, json: boolean) {
+/** PostgREST's answer to a call no function matches; `signatures`: each function's parameter names. */
+export function introuvable(nom: string, args: Args, json: boolean, signatures: Map<string, string[]> = SIGNATURES) {
   const noms = Object.keys(args).sort();
   const sans = ' without parameters';
   return new ErreurService('PGRST202',
     `Could not find the function public.${nom}${noms.length ? `(${noms.join(', ')})` : sans} in the schema cache`, 404,
     `Searched for the function public.${nom}${noms.length ? ` with parameter${noms.length > 1 ? 's' : ''} ${noms.join(', ')}` : sans}`
       + `${json ? ' or with a single unnamed json/jsonb parameter' : ''}, but no matches were found in the schema cache.`,
-    suggestion(nom, noms));
+    suggestion(nom, noms, signatures));
 }
 
 /** Calls `nom` with named arguments (`json`: they came as a JSON body, not in the query string). */
@@ -113,3 +114,5 @@ export function appeler(ctx: ContexteRpc, nom: string, args: Args, json = true):
 // Zones only, unless the pass's full board is registered above.
 import { prep_board_zones } from './prep_board_zones.ts';
 FONCTIONS.prep_board ??= prep_board_zones;
+
+const SIGNATURES = new Map(Object.entries(FONCTIONS).map(([nom, f]) => [nom, Object.keys(f.parametres)]));
