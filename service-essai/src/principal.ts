@@ -1,5 +1,5 @@
 // Command line: starts the stand-in service with the demo shop.
-//   tsx src/principal.ts [--port 54321] [--donnees fichier.json] [--vide] [--maintenant 2027-03-15T09:00:00Z]
+//   tsx src/principal.ts [--port 54321] [--donnees fichier.json] [--vide] [--maintenant 2027-03-15T09:00:00Z] [--base memoire|postgres]
 import { parseArgs } from 'node:util';
 import { reglagesEnvironnement } from './reglages.ts';
 import { ServiceEssai } from './serveur.ts';
@@ -10,6 +10,7 @@ const { values } = parseArgs({
     donnees: { type: 'string' },
     vide: { type: 'boolean', default: false },
     maintenant: { type: 'string' },
+    base: { type: 'string' },
   },
 });
 
@@ -23,7 +24,18 @@ if (values.maintenant !== undefined && Number.isNaN(Date.parse(values.maintenant
   console.error(`Instant invalide : ${values.maintenant} (attendu : ISO 8601, par exemple 2027-03-15T09:00:00Z)`);
   process.exit(2);
 }
+const base = values.base ?? process.env.SERVICE_ESSAI_BASE ?? 'memoire';
+if (base !== 'memoire' && base !== 'postgres') {
+  console.error(`Base inconnue : ${base} (attendu : memoire ou postgres)`);
+  process.exit(2);
+}
+// The database-backed mode keeps its data in the cluster and follows the machine's clock for now.
+if (base === 'postgres' && (values.donnees || env.fichierDonnees || values.maintenant || env.maintenant)) {
+  console.error('Avec --base postgres, --donnees et --maintenant ne sont pas encore pris en charge.');
+  process.exit(2);
+}
 const service = new ServiceEssai({
+  base,
   ...env, ...(port !== undefined ? { port } : {}),
   ...(values.donnees ? { fichierDonnees: values.donnees } : {}),
   ...(values.maintenant ? { maintenant: values.maintenant } : {}),
