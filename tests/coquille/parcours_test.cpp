@@ -53,6 +53,21 @@ class Parcours : public ::testing::Test {
     pin(s, chiffres);
   }
 
+  // The owner signed in, on the demo shop's workspace, locked behind her new PIN 2468.
+  static void verrouiller_la_proprietaire(SessionWebDriver& s) {
+  ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
+  se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
+  ASSERT_TRUE(s.attendre_texte("En ligne", 30s)) << s.texte();
+  s.cliquer(bouton("Changer d'espace"));
+  ASSERT_TRUE(s.attendre_texte("Quel comptoir tenez-vous ?")) << s.texte();
+  s.cliquer("//*[contains(@class,'espaces')]//button[normalize-space()='Maquis Le Baobab']");
+  ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
+  s.cliquer(bouton_contenant("Changer de caissier"));
+  ASSERT_TRUE(s.attendre_texte("Votre code PIN, Awa Ndong")) << s.texte();
+  ASSERT_NO_FATAL_FAILURE(creer_pin(s, "2468"));
+  ASSERT_TRUE(s.attendre_texte("Poste verrouillé")) << s.texte();
+  }
+
   // Makes tests/coquille/navigateur-essai.sh this desktop's browser for http(s) links.
   void installer_navigateur() const {
     const auto& r = dossier_.chemin();
@@ -177,17 +192,7 @@ TEST_F(Parcours, ConnexionEspaceVerrouPinEtChangementDeCaissier) {
 // Five wrong PINs block the code; the password form that unblocks it starts with her e-mail.
 TEST_F(Parcours, PinBloqueMeneAuMotDePasseAvecSonAdresse) {
   auto s = lancer_station();
-  ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
-  se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
-  ASSERT_TRUE(s.attendre_texte("En ligne", 30s)) << s.texte();
-  s.cliquer(bouton("Changer d'espace"));
-  ASSERT_TRUE(s.attendre_texte("Quel comptoir tenez-vous ?")) << s.texte();
-  s.cliquer("//*[contains(@class,'espaces')]//button[normalize-space()='Maquis Le Baobab']");
-  ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
-  s.cliquer(bouton_contenant("Changer de caissier"));
-  ASSERT_TRUE(s.attendre_texte("Votre code PIN, Awa Ndong")) << s.texte();
-  ASSERT_NO_FATAL_FAILURE(creer_pin(s, "2468"));
-  ASSERT_TRUE(s.attendre_texte("Poste verrouillé")) << s.texte();
+  ASSERT_NO_FATAL_FAILURE(verrouiller_la_proprietaire(s));
 
   s.cliquer("//*[contains(@class,'verrou')]//button[contains(@class,'caissier')][contains(normalize-space(),'Awa Ndong')]");
   for (int reste = 4; reste >= 1; --reste) {
@@ -227,17 +232,7 @@ TEST_F(Parcours, RedemarreHorsLigneSurLeDernierEspace) {
 TEST_F(Parcours, RedemarreHorsLigneSurLeVerrouQuandUnPinExiste) {
   {
     auto s = lancer_station();
-    ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
-    se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
-    ASSERT_TRUE(s.attendre_texte("En ligne", 30s)) << s.texte();
-    s.cliquer(bouton("Changer d'espace"));
-    ASSERT_TRUE(s.attendre_texte("Quel comptoir tenez-vous ?")) << s.texte();
-    s.cliquer("//*[contains(@class,'espaces')]//button[normalize-space()='Maquis Le Baobab']");
-    ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
-    s.cliquer(bouton_contenant("Changer de caissier"));
-    ASSERT_TRUE(s.attendre_texte("Votre code PIN, Awa Ndong")) << s.texte();
-    ASSERT_NO_FATAL_FAILURE(creer_pin(s, "2468"));
-    ASSERT_TRUE(s.attendre_texte("Poste verrouillé")) << s.texte();
+    ASSERT_NO_FATAL_FAILURE(verrouiller_la_proprietaire(s));
     s.fermer();
   }
   service_->arreter();
