@@ -547,8 +547,15 @@ TEST_F(Comptoir, CeQueLeCaissierLitQuandQuelqueChoseManqueEstEnFrancais) {
   // This desktop's session bus runs no notification service: the try says so, not "envoyée".
   s.cliquer(bouton("Accueil"));
   s.cliquer(bouton_contenant("Réglages du poste"));
-  s.cliquer(bouton("Essayer une notification du système"));
-  ASSERT_TRUE(s.attendre_texte("Notification non envoyée")) << s.texte();
+  // Touched again until heard: the settings may still be reading the preferences that enable it.
+  ASSERT_TRUE(attendre([&] {
+    if (s.texte().find("Notification non envoyée") != std::string::npos) return true;
+    try {
+      s.cliquer(bouton("Essayer une notification du système"), 1s);
+    } catch (const std::exception&) {
+    }
+    return s.attendre_texte("Notification non envoyée", 2s);
+  })) << s.texte();
   EXPECT_NE(s.texte().find("Aucun service de notifications ne répond sur ce poste"), std::string::npos) << s.texte();
   EXPECT_EQ(s.texte().find("Notification envoyée"), std::string::npos) << s.texte();
   sans_anglais("notification sans service");

@@ -348,10 +348,24 @@ TEST_F(Accueil, DispositionSuiviePartoutTiroirEtProfil) {
     // Hide "Quillmark web", make the clock larger (the drawer's notices closed: they lie over the last tiles).
     s.executer("document.querySelectorAll('.avis-fermer').forEach((b) => b.click())");
     s.cliquer(bouton("Personnaliser"));
-    s.cliquer(bouton_contenant("Quillmark web"));
-    s.cliquer(bouton("Masquer la tuile"));
-    s.cliquer("//*[contains(@class,'tuile-id-horloge')]");
-    s.cliquer(bouton("Taille 2x2"));
+    // Each choice waits for the controls of its own tile: a touch while the editor lays out may go unheard.
+    const auto choisir = [&](const std::string& tuile, const std::string& libelle) {
+      const std::string groupe = "//*[contains(@class,'choix-tuile')][@aria-label=\"" + libelle + "\"]";
+      return attendre([&] {
+        if (s.executer("return !!document.evaluate(arguments[0], document, null, 9, null).singleNodeValue", poste::Json::array({groupe})) == true) return true;
+        try {
+          s.cliquer("//*[contains(@class,'tuile-id-" + tuile + "')]", 1s);
+        } catch (const std::exception&) {
+        }
+        return false;
+      }) ? groupe : std::string{};
+    };
+    const auto web = choisir("web", "Quillmark web");
+    ASSERT_FALSE(web.empty()) << s.texte();
+    s.cliquer(web + "//button[normalize-space()='Masquer la tuile']");
+    const auto horloge = choisir("horloge", "Horloge");
+    ASSERT_FALSE(horloge.empty()) << s.texte();
+    s.cliquer(horloge + "//button[normalize-space()='Taille 2x2']");
     s.cliquer(bouton("Terminer"));
     apres = disposition(s);
     EXPECT_EQ(apres.find("tuile-id-web"), std::string::npos) << apres;
