@@ -43,6 +43,18 @@ grant usage on schema tests to public;
 create table tests.cas (donnees jsonb not null);
 grant select on tests.cas to public;
 insert into tests.cas values (:'cas');
+-- What every test file needs: acting as a member, and a product's stock in the demo's main warehouse.
+create function tests.en_tant_que(p_uid uuid) returns void language plpgsql as $$
+begin
+  perform set_config('request.jwt.claims', json_build_object('sub', p_uid, 'role', 'authenticated')::text, true);
+  execute 'set local role authenticated';
+end $$;
+
+create function tests.stock(p_produit uuid) returns numeric language sql as $$
+  select current_quantity from public.stocks where product_id = p_produit and warehouse_id = '00000003-0000-4000-8000-000000000001'
+$$;
+
+grant execute on all functions in schema tests to public;
 SQL
 
 if [ $# -gt 0 ]; then fichiers=("$@"); else fichiers=("$racine"/supabase/tests/*.sql); fi

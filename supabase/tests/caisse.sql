@@ -5,14 +5,6 @@ set search_path = tests, public;
 begin;
 select plan(19);
 
-create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_uid, 'role', 'authenticated')::text, true);
-  execute 'set local role authenticated';
-end $$;
-create function pg_temp.stock(p_produit uuid) returns numeric language sql as $$
-  select current_quantity from public.stocks where product_id = p_produit and warehouse_id = '00000003-0000-4000-8000-000000000001'
-$$;
 create temporary table faits (nom text primary key, valeur jsonb);
 grant all on faits to public;
 
@@ -46,7 +38,7 @@ select ('e2000000-0000-4000-8000-' || lpad(to_hex(100 * c.rang + o.i), 12, '0'))
 from jsonb_array_elements((select donnees -> 'effetStock' from cas)) with ordinality c(cas, rang),
      jsonb_array_elements(c.cas -> 'options') with ordinality o(opt, i);
 insert into faits
-select 'avant', jsonb_build_object('regab', pg_temp.stock(:regab), 'poulet', pg_temp.stock(:poulet), 'alloco', pg_temp.stock(:alloco));
+select 'avant', jsonb_build_object('regab', tests.stock(:regab), 'poulet', tests.stock(:poulet), 'alloco', tests.stock(:alloco));
 
 -- The demo's month: each closed session's frozen figures are what its report computes again.
 select is((select array_agg(s.code order by s.code) from cash_register_sessions s
@@ -54,7 +46,7 @@ select is((select array_agg(s.code order by s.code) from cash_register_sessions 
              and (interne.rapport_session(s, s.closing_counted) - 'counted_cash' - 'variance') <> (s.totals - 'counted_cash' - 'variance')),
   null, 'les caisses closes de la démo : leurs chiffres figés sont ceux que le rapport recalcule');
 
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000003');
 select lives_ok(format($$select public.open_cash_session(20000, %L)$$, :org), 'Clarisse ouvre sa caisse');
 
 -- The totals: the sum of the lines, rounded once to the cent.
@@ -83,7 +75,7 @@ select public.record_pos_sale_offline('effet-' || c.rang,
 from jsonb_array_elements((select donnees -> 'effetStock' from cas)) with ordinality c(cas, rang);
 select is(
   (select jsonb_agg(jsonb_build_array(c.cas ->> 'cas', (
-      select coalesce(jsonb_object_agg(n.nom, 100 - pg_temp.stock(p.id)) filter (where pg_temp.stock(p.id) <> 100), '{}')
+      select coalesce(jsonb_object_agg(n.nom, 100 - tests.stock(p.id)) filter (where tests.stock(p.id) <> 100), '{}')
       from (values (0, 'produit'), (1, 'lie-a'), (2, 'lie-b')) n(k, nom),
       lateral (select ('e0000000-0000-4000-8000-' || lpad(to_hex(100 * c.rang + n.k), 12, '0'))::uuid as id) p)) order by c.rang)
    from jsonb_array_elements((select donnees -> 'effetStock' from cas)) with ordinality c(cas, rang)),
@@ -100,7 +92,7 @@ insert into faits select 'vente', public.record_pos_sale_offline('vente-1', json
 select is((select valeur - 'sale_id' from faits where nom = 'vente'),
   '{"receipt_number": "C0032-0013", "total": 16600, "change_due": 3400, "rejoue": false}'::jsonb, 'la vente, son numéro et la monnaie');
 select is(
-  (select jsonb_build_object('regab', pg_temp.stock(:regab), 'poulet', pg_temp.stock(:poulet), 'alloco', pg_temp.stock(:alloco))),
+  (select jsonb_build_object('regab', tests.stock(:regab), 'poulet', tests.stock(:poulet), 'alloco', tests.stock(:alloco))),
   (select jsonb_build_object('regab', (valeur ->> 'regab')::numeric - 14, 'poulet', (valeur ->> 'poulet')::numeric - 1, 'alloco', (valeur ->> 'alloco')::numeric - 1)
    from faits where nom = 'avant'),
   'le stock sort : le casier par son contenu, l''accompagnement lié');
@@ -120,14 +112,14 @@ select throws_ok(format($$select public.record_pos_sale_offline('credit', '[{"pr
 -- Cancelling needs the right; the stock comes back.
 select throws_ok(format($$select public.void_pos_sale(%L)$$, (select valeur ->> 'sale_id' from faits where nom = 'vente')),
   '42501', 'Vous n''avez pas le droit d''annuler un ticket.', 'une caissière n''annule pas sans le réglage');
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000002');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000002');
 select lives_ok(format($$select public.void_pos_sale(%L, 'Erreur')$$, (select valeur ->> 'sale_id' from faits where nom = 'vente')), 'le gérant annule');
 select is(
-  (select jsonb_build_object('regab', pg_temp.stock(:regab), 'poulet', pg_temp.stock(:poulet), 'alloco', pg_temp.stock(:alloco))),
+  (select jsonb_build_object('regab', tests.stock(:regab), 'poulet', tests.stock(:poulet), 'alloco', tests.stock(:alloco))),
   (select valeur from faits where nom = 'avant'), 'le stock revient');
 
 -- Cash on a client account at Clarisse's till is in her drawer; cancelled, it is not.
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000003');
 insert into faits select 'session', to_jsonb(id) from cash_register_sessions where user_id = auth.uid() and status = 'open';
 select public.record_client_payment(:hotel, 1000, 'cash', p_org => :org);
 select public.record_client_payment(:hotel, 700, 'mobile_money', p_org => :org);
@@ -138,9 +130,9 @@ select is(public.cash_session_report((select (valeur #>> '{}')::uuid from faits 
     'voided_count', 1, 'voided_total', 16600,
     'by_payment_method', jsonb_build_object('cash', 2400, 'mobile_money', 0, 'card', (select sum(total) from pos_sales where payment_method = 'card' and status = 'completed' and session_id = (select (valeur #>> '{}')::uuid from faits where nom = 'session')), 'credit', 0)),
   'rapport Z : fond, espèces des ventes et du règlement client, annulations à part');
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000002');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000002');
 select public.cancel_client_payment((select id from client_payments where amount = 1000 and client_id = :hotel));
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000003');
 select is((public.cash_session_report((select (valeur #>> '{}')::uuid from faits where nom = 'session')) ->> 'expected_cash')::numeric, 22400::numeric,
   'le règlement annulé n''est plus attendu');
 select public.close_cash_session((select (valeur #>> '{}')::uuid from faits where nom = 'session'), 22000, ' billet déchiré ');
@@ -150,7 +142,7 @@ select is((select jsonb_build_object('status', status, 'expected_cash', expected
 
 
 -- Sandrine's personal space: no warehouse, her own session and numbers.
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000005');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000005');
 create temporary table perso as
   select p.id, (select s.current_quantity from stocks s where s.product_id = p.id and s.warehouse_id is null) as avant
   from products p where p.tracks_stock order by p.name limit 1;

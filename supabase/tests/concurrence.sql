@@ -38,9 +38,15 @@ begin
     perform dblink_send_query('c' || i, format(
       'with porte as materialized (select pg_advisory_xact_lock_shared(4242)) select (%s)::text from porte', replace(p_requete, '$i', i::text)));
   end loop;
+  -- Poll: until the eight connections wait at the gate (a connection that failed ends the test).
   loop
     select count(*) into v_attente from pg_locks where locktype = 'advisory' and objid = 4242 and not granted;
     exit when v_attente = 8;
+    for i in 1..8 loop
+      if dblink_error_message('c' || i) not in ('OK', '') then
+        raise exception 'connexion c% en échec : %', i, dblink_error_message('c' || i);
+      end if;
+    end loop;
     perform pg_sleep(0.005);
   end loop;
   perform pg_advisory_unlock(4242);

@@ -5,14 +5,8 @@ set search_path = tests, public;
 begin;
 select plan(24);
 
-create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_uid, 'role', 'authenticated')::text, true);
-  execute 'set local role authenticated';
-end $$;
-
 -- Clarisse, cashier at the Baobab.
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000003');
 select ok((select count(*) from products) > 0, 'un membre voit les articles de son organisation');
 select is((select count(*) from products where organization_id is distinct from '00000002-0000-4000-8000-000000000001'), 0::bigint,
   'ni ceux d''une autre organisation ni ceux d''un espace personnel');
@@ -62,13 +56,13 @@ select is((select jsonb_build_array(bool_and(current_quantity > 0) filter (where
   '[true, false]'::jsonb, 'ni ne touche au stock ni aux réglages de la caisse');
 
 -- Paul, manager: the catalogue is his to change.
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000002');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000002');
 update products set unit_price = 850 where id = '00000005-0000-4000-8000-000000000001';
 reset role;
 select is((select unit_price from products where id = '00000005-0000-4000-8000-000000000001'), 850::numeric, 'le gérant change un prix');
 
 -- Sandrine, alone in her personal space.
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000005');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000005');
 select ok((select count(*) from products) > 0 and (select bool_and(organization_id is null and user_id = '00000001-0000-4000-8000-000000000005') from products),
   'l''espace personnel ne montre que ses propres lignes');
 select is((select count(*) from organizations), 0::bigint, 'et aucune organisation');

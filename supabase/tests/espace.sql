@@ -5,17 +5,11 @@ set search_path = tests, public;
 begin;
 select plan(11);
 
-create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_uid, 'role', 'authenticated')::text, true);
-  execute 'set local role authenticated';
-end $$;
-
 \set org '''00000002-0000-4000-8000-000000000001'''
 \set poulet '''00000005-0000-4000-8000-00000000001a'''
 \set sandrine '''00000001-0000-4000-8000-000000000005'''
 
-select pg_temp.en_tant_que(:sandrine);
+select tests.en_tant_que(:sandrine);
 create temporary table nouvelle (id uuid);
 grant all on nouvelle to public;
 insert into nouvelle select public.create_organization('  Boutique   de  Sandrine SARL ');
@@ -34,7 +28,7 @@ select is((select jsonb_build_array(p.name, p.unit, p.unit_price, s.current_quan
 select throws_ok(format($$select public.create_product_with_stock('e7000000-0000-4000-8000-000000000001', '{"name": "Savon"}', 12, %L)$$, (select id from nouvelle)),
   'P0001', 'Ce produit a déjà été créé.', 'le même identifiant une seconde fois : déjà créé, rien de plus');
 
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000003');
 select is(jsonb_array_length(public.pos_catalogue(:org)), 40, 'le catalogue de caisse : les articles actifs de l''espace');
 select is((select jsonb_build_array(e ->> 'name', e ->> 'unit_price', e -> 'option_groups' -> 0 ->> 'stock_effect',
              jsonb_array_length(e -> 'option_groups' -> 0 -> 'options'), e -> 'option_groups' -> 0 -> 'options' -> 0 ->> 'quantity_factor')

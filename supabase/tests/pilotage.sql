@@ -4,18 +4,12 @@ set search_path = tests, public;
 begin;
 select plan(9);
 
-create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_uid, 'role', 'authenticated')::text, true);
-  execute 'set local role authenticated';
-end $$;
-
 \set org '''00000002-0000-4000-8000-000000000001'''
 \set regab '''00000005-0000-4000-8000-000000000001'''
 \set gerant '''00000001-0000-4000-8000-000000000002'''
 
 -- Paul sells twice (one with a discount of 10 %) and cancels a third sale.
-select pg_temp.en_tant_que(:gerant);
+select tests.en_tant_que(:gerant);
 select public.open_cash_session(0, :org);
 select public.record_pos_sale_offline('p-' || k, jsonb_build_array(jsonb_build_object('product_id', :regab, 'quantity', 5, 'unit_price', 800)),
   'card', p_org => :org, p_discount => case when k = 1 then 400 else 0 end)
@@ -37,13 +31,13 @@ select is((select r from jsonb_array_elements(public.stock_activity_summary(:org
            where e ->> 'productId' = :regab and r ->> 'date' = (select j from jour)::text),
   jsonb_build_object('date', (select j from jour), 'quantite', 10), 'les ventes du jour, l''annulée rendue');
 
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000003');
 select throws_ok(format($$select public.pos_control_journal(current_date, current_date, %L)$$, :org), '42501', null,
   'une caissière ne lit pas le contrôle');
 select throws_ok(format($$select public.complete_onboarding(%L)$$, :org), '42501',
   'Seul un responsable de l''organisation peut terminer sa mise en route.', 'ni ne termine la mise en route');
 
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000005');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000005');
 select throws_ok('select public.complete_onboarding()', 'P0001', 'Indiquez le nom de votre commerce.', 'en espace personnel, le nom est demandé');
 select public.complete_onboarding(p_business_name => ' Chez Sandrine ', p_modules => '{"pos": true, "restauration": false}',
   p_receipt_header => 'Chez Sandrine', p_suivi_lots => true);

@@ -4,12 +4,6 @@ set search_path = tests, public;
 begin;
 select plan(8);
 
-create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_uid, 'role', 'authenticated')::text, true);
-  execute 'set local role authenticated';
-end $$;
-
 \set org '''00000002-0000-4000-8000-000000000001'''
 \set poste '''e8000000-0000-4000-8000-000000000001'''
 
@@ -20,18 +14,18 @@ select is(public.platform_public_status() - 'maintenanceStartedAt',
   'l''état de la plateforme se lit sans connexion');
 reset role;
 
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000003');
 select is(public.poste_signaler(:poste, '0.1.15', ' Comptoir ', :org), '{"statut": "autorise"}'::jsonb, 'un poste à jour vend');
 select is((select jsonb_build_array(version, name) from stations where id = :poste), '["0.1.15", "Comptoir"]'::jsonb, 'il est enregistré');
 reset role;
 update platform_status set minimum_station_version = '0.1.20';
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000003');
 select is(public.poste_signaler(:poste, '0.1.15', null, :org), '{"statut": "mise_a_jour", "versionMinimale": "0.1.20"}'::jsonb,
   'trop ancien : mise à jour obligatoire');
 select is(public.poste_signaler(:poste, '0.10.0', null, :org), '{"statut": "autorise"}'::jsonb, 'les versions se comparent nombre par nombre');
 reset role;
 update stations set revoked_at = now(), revoke_reason = 'Poste volé' where id = :poste;
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000003');
 select is(public.poste_signaler(:poste, '0.10.0', null, :org), '{"statut": "revoque", "motif": "Poste volé"}'::jsonb, 'un poste révoqué ne vend plus');
 
 

@@ -4,15 +4,6 @@ set search_path = tests, public;
 begin;
 select plan(7);
 
-create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_uid, 'role', 'authenticated')::text, true);
-  execute 'set local role authenticated';
-end $$;
-create function pg_temp.stock(p_produit uuid) returns numeric language sql as $$
-  select current_quantity from public.stocks where product_id = p_produit and warehouse_id = '00000003-0000-4000-8000-000000000001'
-$$;
-
 \set org '''00000002-0000-4000-8000-000000000001'''
 \set regab '''00000005-0000-4000-8000-000000000001'''
 \set poulet '''00000005-0000-4000-8000-00000000001a'''
@@ -27,10 +18,10 @@ values ('e4000000-0000-4000-8000-000000000001', :org, :clarisse, :bill, :regab, 
        ('e4000000-0000-4000-8000-000000000002', :org, :clarisse, :bill, :poulet, 'Poulet braisé', 'Poulet braisé + Alloco',
         '[{"option_id": "00000009-0000-4000-8000-000000000002", "option_label": "Alloco"}]', 'assiette', 1, 6000, 6000, 'envoyee', now() - interval '2 minutes'),
        ('e4000000-0000-4000-8000-000000000003', :org, :clarisse, :bill, :regab, 'Régab 65 cl', null, '[]', 'bouteille', 1, 800, 800, 'saisie', now() - interval '1 minute');
-create temporary table avant as select pg_temp.stock(:regab) as regab, pg_temp.stock(:poulet) as poulet, pg_temp.stock(:alloco) as alloco;
+create temporary table avant as select tests.stock(:regab) as regab, tests.stock(:poulet) as poulet, tests.stock(:alloco) as alloco;
 grant select on avant to public;
 
-select pg_temp.en_tant_que(:clarisse);
+select tests.en_tant_que(:clarisse);
 select public.open_cash_session(10000, :org);
 select is(public.settle_resto_order(:bill, 'cash', 'part-1', '[{"line_id": "e4000000-0000-4000-8000-000000000001", "quantity": 1}]', p_amount_paid => 1000)
             - 'sale_id' - 'receipt_number',
@@ -42,7 +33,7 @@ select throws_ok($$select public.settle_resto_order('e3000000-0000-4000-8000-000
   'P0001', 'Un article choisi n''est plus à régler.', 'une ligne pas encore envoyée ne se règle pas');
 select is(public.settle_resto_order(:bill, 'card', 'part-2') ->> 'reste_a_payer', '800', 'le reste réglé d''un coup, sauf la ligne en attente');
 select is((select status from resto_orders where id = :bill), 'ouverte', 'l''addition reste ouverte tant qu''une ligne attend');
-select is((select jsonb_build_array(a.regab - pg_temp.stock(:regab), a.poulet - pg_temp.stock(:poulet), a.alloco - pg_temp.stock(:alloco)) from avant a),
+select is((select jsonb_build_array(a.regab - tests.stock(:regab), a.poulet - tests.stock(:poulet), a.alloco - tests.stock(:alloco)) from avant a),
   '[3, 1, 1]'::jsonb, 'le stock sorti : trois bières, le poulet et son alloco');
 select is(public.settle_resto_order(:bill, 'card', 'part-1') ->> 'total', '800', 'une référence déjà réglée rend son règlement');
 

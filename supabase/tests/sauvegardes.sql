@@ -5,11 +5,6 @@ set search_path = tests, public;
 begin;
 select plan(9);
 
-create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_uid, 'role', 'authenticated')::text, true);
-  execute 'set local role authenticated';
-end $$;
 create temporary table faits (nom text primary key, valeur jsonb);
 grant all on faits to public;
 
@@ -17,7 +12,7 @@ grant all on faits to public;
 \set regab '''00000005-0000-4000-8000-000000000001'''
 \set awa '''00000001-0000-4000-8000-000000000001'''
 
-select pg_temp.en_tant_que(:awa);
+select tests.en_tant_que(:awa);
 -- A sale, so the document holds a session, a sale, its items and its stock movement.
 select public.open_cash_session(0, :org);
 select public.record_pos_sale_offline('avant-sauvegarde', jsonb_build_array(jsonb_build_object('product_id', :regab, 'quantity', 2, 'unit_price', 800)),
@@ -60,7 +55,7 @@ select is((select jsonb_build_array((select count(*) from pos_sales where client
   jsonb_build_array(0, (select valeur -> 'counts' -> 'products' from faits where nom = 'document'), 1),
   'remplacé : l''espace comme à la sauvegarde, un point de retour gardé');
 
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000003');
 select throws_ok(format($$select public.create_workspace_backup(%L)$$, :org), '42501',
   'Seuls le propriétaire et les administrateurs gèrent les sauvegardes de l''espace.', 'une caissière ne sauvegarde pas');
 

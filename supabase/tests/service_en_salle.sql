@@ -5,14 +5,6 @@ set search_path = tests, public;
 begin;
 select plan(21);
 
-create function pg_temp.en_tant_que(p_uid uuid) returns void language plpgsql as $$
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_uid, 'role', 'authenticated')::text, true);
-  execute 'set local role authenticated';
-end $$;
-create function pg_temp.stock(p_produit uuid) returns numeric language sql as $$
-  select current_quantity from public.stocks where product_id = p_produit and warehouse_id = '00000003-0000-4000-8000-000000000001'
-$$;
 create temporary table faits (nom text primary key, valeur jsonb);
 grant all on faits to public;
 
@@ -27,8 +19,8 @@ grant all on faits to public;
 \set cuisine '''0000000d-0000-4000-8000-000000000001'''
 \set bar '''0000000d-0000-4000-8000-000000000002'''
 
-insert into faits select 'avant', jsonb_build_object('poulet', pg_temp.stock(:poulet), 'alloco', pg_temp.stock(:alloco), 'regab', pg_temp.stock(:regab));
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+insert into faits select 'avant', jsonb_build_object('poulet', tests.stock(:poulet), 'alloco', tests.stock(:alloco), 'regab', tests.stock(:regab));
+select tests.en_tant_que('00000001-0000-4000-8000-000000000003');
 insert into faits select 'bill', to_jsonb(public.open_resto_order(:org, :t1));
 create temporary view bill as select (valeur #>> '{}')::uuid as id from faits where nom = 'bill';
 grant select on bill to public;
@@ -73,8 +65,8 @@ select throws_ok(format($$select public.annuler_ligne_commande(%L)$$,
 -- The chicken is offered, the beers lost: both leave the stock, the side with its dish.
 select public.offrir_ligne_commande((select id from resto_order_lines where order_id = (select id from bill) and product_id = :poulet), 'Anniversaire');
 select public.perdre_ligne_commande((select id from resto_order_lines where order_id = (select id from bill) and product_id = :regab), ' Renversées ');
-select is((select jsonb_build_array((valeur ->> 'poulet')::numeric - pg_temp.stock(:poulet), (valeur ->> 'alloco')::numeric - pg_temp.stock(:alloco),
-             (valeur ->> 'regab')::numeric - pg_temp.stock(:regab)) from faits where nom = 'avant'),
+select is((select jsonb_build_array((valeur ->> 'poulet')::numeric - tests.stock(:poulet), (valeur ->> 'alloco')::numeric - tests.stock(:alloco),
+             (valeur ->> 'regab')::numeric - tests.stock(:regab)) from faits where nom = 'avant'),
   '[2, 2, 3]'::jsonb, 'offert et perdu sortent du stock, l''accompagnement aussi');
 select is(public.resto_order_detail((select id from bill)) -> 'lines' -> 1 ->> 'cancel_reason', 'Renversées', 'le motif est gardé');
 
@@ -89,7 +81,7 @@ select is((select count(*) from resto_order_lines where order_id = (select (vale
   'ses lignes la suivent');
 
 -- The merged bill under the happy hour: a beer at the list's own price, a dish at the card price moved by its percentage.
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000003');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000003');
 select public.set_resto_order_price_list((select (valeur #>> '{}')::uuid from faits where nom = 'autre'), '00000004-0000-4000-8000-000000000001');
 select public.add_resto_order_lines((select (valeur #>> '{}')::uuid from faits where nom = 'autre'),
   jsonb_build_array(jsonb_build_object('product_id', :regab, 'quantity', 1), jsonb_build_object('product_id', :poulet, 'quantity', 1)));
@@ -103,7 +95,7 @@ select public.send_prep_tickets((select (valeur #>> '{}')::uuid from faits where
    where order_id = (select (valeur #>> '{}')::uuid from faits where nom = 'autre') and status = 'saisie'));
 select throws_ok(format($$select public.annuler_addition(%L, 'Partis')$$, (select valeur #>> '{}' from faits where nom = 'autre')), '42501',
   'Des articles restent à régler : seul un responsable peut annuler cette addition.', 'une caissière n''annule pas une addition à régler');
-select pg_temp.en_tant_que('00000001-0000-4000-8000-000000000002');
+select tests.en_tant_que('00000001-0000-4000-8000-000000000002');
 select throws_ok(format($$select public.annuler_addition(%L, '  ')$$, (select valeur #>> '{}' from faits where nom = 'autre')), 'P0001',
   'Indiquez le motif de l''annulation.', 'le gérant donne un motif');
 select public.annuler_addition((select (valeur #>> '{}')::uuid from faits where nom = 'autre'), 'Clients partis sans payer');
