@@ -19,7 +19,8 @@ import { Realtime } from './realtime.ts';
 import { REGLAGES_PAR_DEFAUT, type Reglages } from './reglages.ts';
 import { appeler, introuvable } from './rpc/index.ts';
 import type { Poste } from './rpc/outils.ts';
-import { routeStockage } from './stockage.ts';
+import { objetsEnMemoire, routeStockage } from './stockage.ts';
+import { objetsPg } from './postgres/stockage.ts';
 import { AdaptateurPg } from './postgres/adaptateur.ts';
 import { nouvelleBase, supprimerBase } from './postgres/grappe.ts';
 
@@ -283,7 +284,8 @@ export class ServiceEssai {
       if (chemin.startsWith('/storage/v1/')) {
         let userId: string | null = null;
         try { userId = this.qui(req).userId; } catch { userId = null; }
-        return await routeStockage(req, res, this.base, userId, chemin.slice('/storage/v1'.length), entetes);
+        const objets = this.surPostgres ? objetsPg(await this.basePg()) : objetsEnMemoire(this.base);
+        return await routeStockage(req, res, objets, userId, chemin.slice('/storage/v1'.length), entetes);
       }
       const rpc = /^\/rest\/v1\/rpc\/([\w]+)$/.exec(chemin);
       if (rpc) return await this.rpc(req, res, rpc[1], params, entetes);

@@ -1,11 +1,50 @@
-// /storage/v1: the public bucket "avatars". A user writes and removes only under their own id
-// ("<user id>/…"); everybody reads through the public address.
+// /storage/v1: the storage protocol over a store of objects. Who may write or remove what is the
+// store's to decide (the database's policies; in memory, "a user writes under their own id").
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import { randomUUID } from 'node:crypto';
 import type { Base } from './base.ts';
 import { envoyer, lireCorps } from './http.ts';
 
+export interface ObjetStocke { type: string; octets: Buffer; maj: string }
+export interface ObjetRetire { name: string; owner: string | null; id: string; maj: string; type: string; taille: number }
+
+/** Where objects live. `userId` null: an anonymous caller (the public address). */
+export interface Objets {
+  seauExiste(seau: string): Promise<boolean>;
+  lire(userId: string | null, seau: string, nom: string): Promise<ObjetStocke | null>;
+  /** 'refuse' when the caller may not write there, 'existe' when the name is taken and not to be replaced. */
+  ecrire(userId: string, seau: string, nom: string, objet: { type: string; octets: Buffer }, ecraser: boolean): Promise<'ecrit' | 'existe' | 'refuse'>;
+  retirer(userId: string, seau: string, noms: string[]): Promise<ObjetRetire[]>;
+}
+
 const SEAUX = new Set(['avatars']);
+
+/** The objects of the in-memory tables: the "avatars" bucket, a user writing only under their own id. */
+export function objetsEnMemoire(base: Base): Objets {
+  const aLui = (userId: string, n: string) => n.startsWith(`${userId}/`) && !n.split('/').includes('..');
+  return {
+    async seauExiste(seau) { return SEAUX.has(seau); },
+    async lire(_userId, seau, nom) { return base.fichiers.get(`${seau}/${nom}`) ?? null; },
+    async ecrire(userId, seau, nom, objet, ecraser) {
+      if (!aLui(userId, nom)) return 'refuse';
+      const cle = `${seau}/${nom}`;
+      if (base.fichiers.has(cle) && !ecraser) return 'existe';
+      base.fichiers.set(cle, { ...objet, maj: base.horloge.iso() });
+      return 'ecrit';
+    },
+    async retirer(userId, seau, noms) {
+      const retires: ObjetRetire[] = [];
+      for (const n of noms) {
+        const cle = `${seau}/${n}`;
+        const f = base.fichiers.get(cle);
+        if (!f || !aLui(userId, n)) continue;
+        base.fichiers.delete(cle);
+        retires.push({ name: n, owner: userId, id: randomUUID(), maj: f.maj, type: f.type, taille: f.octets.length });
+      }
+      return retires;
+    },
+  };
+}
 
 function erreur(res: ServerResponse, entetes: Record<string, string>, statutHttp: number, statut: string, code: string, message: string) {
   envoyer(res, statutHttp, { statusCode: statut, code, error: code, message }, entetes);
@@ -35,14 +74,14 @@ function partieFichier(corps: Buffer, typeContenu: string): { type: string; octe
   return null;
 }
 
-export async function routeStockage(req: IncomingMessage, res: ServerResponse, base: Base, userId: string | null, chemin: string, entetes: Record<string, string>) {
+export async function routeStockage(req: IncomingMessage, res: ServerResponse, objets: Objets, userId: string | null, chemin: string, entetes: Record<string, string>) {
   const publique = /^\/object\/public\/([^/]+)\/(.+)$/.exec(chemin);
   const objet = /^\/object\/([^/]+)(?:\/(.+))?$/.exec(chemin);
   const seau = publique?.[1] ?? objet?.[1] ?? '';
-  if (!SEAUX.has(seau)) return erreur(res, entetes, 400, '404', 'Bucket not found', 'Bucket not found');
+  if (!(await objets.seauExiste(seau))) return erreur(res, entetes, 400, '404', 'Bucket not found', 'Bucket not found');
 
   if (publique && (req.method === 'GET' || req.method === 'HEAD')) {
-    const f = base.fichiers.get(`${seau}/${decodeURIComponent(publique[2])}`);
+    const f = await objets.lire(null, seau, decodeURIComponent(publique[2]));
     if (!f) return erreur(res, entetes, 400, '404', 'not_found', 'Object not found');
     res.writeHead(200, { ...entetes, 'Content-Type': f.type, 'Content-Length': String(f.octets.length), 'Cache-Control': 'max-age=3600', 'Last-Modified': new Date(f.maj).toUTCString() });
     res.end(req.method === 'HEAD' ? undefined : f.octets);
@@ -51,22 +90,20 @@ export async function routeStockage(req: IncomingMessage, res: ServerResponse, b
   if (!objet) return erreur(res, entetes, 400, '404', 'not_found', 'Object not found');
   if (!userId) return erreur(res, entetes, 400, '403', 'Unauthorized', 'new row violates row-level security policy');
   const nom = objet[2] ? decodeURIComponent(objet[2]) : '';
-  const aMoi = (n: string) => n.startsWith(`${userId}/`) && !n.split('/').includes('..');
 
   if ((req.method === 'POST' || req.method === 'PUT') && nom) {
-    if (!aMoi(nom)) return erreur(res, entetes, 400, '403', 'Unauthorized', 'new row violates row-level security policy');
-    const cle = `${seau}/${nom}`;
     const ecraser = req.method === 'PUT' || String(req.headers['x-upsert'] ?? '') === 'true';
-    if (base.fichiers.has(cle) && !ecraser) return erreur(res, entetes, 400, '409', 'Duplicate', 'The resource already exists');
     const corps = await lireCorps(req);
     const typeContenu = String(req.headers['content-type'] ?? 'application/octet-stream');
     const fichier = typeContenu.startsWith('multipart/form-data') ? partieFichier(corps, typeContenu) : { type: typeContenu, octets: corps };
     if (!fichier) return erreur(res, entetes, 400, '400', 'InvalidRequest', 'No file in the request');
-    base.fichiers.set(cle, { ...fichier, maj: base.horloge.iso() });
-    return envoyer(res, 200, { Id: randomUUID(), Key: cle }, entetes);
+    const r = await objets.ecrire(userId, seau, nom, fichier, ecraser);
+    if (r === 'refuse') return erreur(res, entetes, 400, '403', 'Unauthorized', 'new row violates row-level security policy');
+    if (r === 'existe') return erreur(res, entetes, 400, '409', 'Duplicate', 'The resource already exists');
+    return envoyer(res, 200, { Id: randomUUID(), Key: `${seau}/${nom}` }, entetes);
   }
   if (req.method === 'GET' && nom) {
-    const f = base.fichiers.get(`${seau}/${nom}`);
+    const f = await objets.lire(userId, seau, nom);
     if (!f) return erreur(res, entetes, 400, '404', 'not_found', 'Object not found');
     res.writeHead(200, { ...entetes, 'Content-Type': f.type });
     res.end(f.octets);
@@ -76,16 +113,11 @@ export async function routeStockage(req: IncomingMessage, res: ServerResponse, b
     let prefixes: unknown;
     try { prefixes = JSON.parse((await lireCorps(req)).toString('utf8')).prefixes; } catch { prefixes = null; }
     if (!Array.isArray(prefixes)) return erreur(res, entetes, 400, '400', 'InvalidRequest', 'prefixes is required');
-    const supprimes = [];
-    for (const p of prefixes) {
-      const n = String(p);
-      const cle = `${seau}/${n}`;
-      const f = base.fichiers.get(cle);
-      if (!f || !aMoi(n)) continue;
-      base.fichiers.delete(cle);
-      supprimes.push({ name: n, bucket_id: seau, owner: userId, id: randomUUID(), updated_at: f.maj, created_at: f.maj, last_accessed_at: f.maj, metadata: { mimetype: f.type, size: f.octets.length } });
-    }
-    return envoyer(res, 200, supprimes, entetes);
+    const retires = await objets.retirer(userId, seau, prefixes.map(String));
+    return envoyer(res, 200, retires.map((r) => ({
+      name: r.name, bucket_id: seau, owner: r.owner, id: r.id, updated_at: r.maj, created_at: r.maj, last_accessed_at: r.maj,
+      metadata: { mimetype: r.type, size: r.taille },
+    })), entetes);
   }
   return erreur(res, entetes, 400, '400', 'InvalidRequest', `Unsupported ${req.method} ${chemin}`);
 }

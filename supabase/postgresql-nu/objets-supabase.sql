@@ -81,6 +81,14 @@ grant select, insert, update, delete on storage.objects to authenticated;
 grant all on storage.buckets, storage.objects to service_role;
 create policy seaux_lire on storage.buckets for select to anon, authenticated using (true);
 
+-- The stand-in keeps an object's bytes beside its row, out of every client role's reach (a Supabase
+-- project keeps them in its object store).
+create table if not exists storage.contenus (
+  objet_id uuid primary key references storage.objects (id) on delete cascade,
+  octets bytea not null
+);
+revoke all on storage.contenus from public, anon, authenticated;
+
 do $$
 begin
   if not exists (select from pg_publication where pubname = 'supabase_realtime') then
