@@ -2,7 +2,8 @@
 // 1.0.0 objects): join with postgres_changes filters, replies, heartbeats, access token updates,
 // and change events: inserts and updates for the rows each channel's user may see and its filter
 // passes, deletes to every channel of the table with the key only (as with the default replica
-// identity, where a delete carries nothing to filter or check on).
+// identity, where a delete carries nothing to filter or check on). Where the changes come from and
+// who may see a row is the source's: the in-memory tables here, the database in postgres/temps-reel.ts.
 import { randomInt } from 'node:crypto';
 import type { IncomingMessage } from 'node:http';
 import type { Duplex } from 'node:stream';
@@ -10,21 +11,67 @@ import { WebSocketServer, type WebSocket } from 'ws';
 import type { Authentification } from './auth.ts';
 import type { Base, Changement, Ligne } from './base.ts';
 import { appelant, visible } from './portee.ts';
-import { compiler, filtre } from './postgrest/requete.ts';
-import { TABLES, type Table } from './schema.ts';
+import { compiler, filtre, type Condition, type Filtre } from './postgrest/requete.ts';
+import { TABLES } from './schema.ts';
 
-interface Liaison { id: number; event: string; schema: string; table: string; filter?: string; condition: ((t: Table, l: Ligne) => boolean) | null }
-interface Canal { topic: string; joinRef: string | null; liaisons: Liaison[]; userId: string | null }
+export interface Liaison { id: number; event: string; schema: string; table: string; filter?: string; filtre: Filtre | null }
+export interface Canal { topic: string; joinRef: string | null; liaisons: Liaison[]; userId: string | null }
 interface Client { ws: WebSocket; v2: boolean; canaux: Map<string, Canal> }
 
+/** What a channel's tables must be: known, and each filter applicable to its table (else it throws). */
+export interface CatalogueTempsReel {
+  existe(table: string): boolean;
+  verifier(table: string, f: Filtre): void;
+}
+
+/** One change as the client receives it. */
+export interface DonneesChangement {
+  table: string;
+  type: Changement['type'];
+  commit_timestamp: string;
+  columns: { name: string; type: string }[];
+  record: Ligne | null;
+  old_record: Ligne | null;
+}
+
 type Message = { join_ref: string | null; ref: string | null; topic: string; event: string; payload: Record<string, unknown> };
+
+/** The bindings of a channel that a change of `table` of this type concerns (filters aside). */
+export function concernees(canal: Canal, table: string, type: Changement['type']): Liaison[] {
+  return canal.liaisons.filter((l) => (l.table === '*' || l.table === table) && l.schema === 'public' && (l.event === '*' || l.event === type));
+}
 
 export class Realtime {
   private readonly wss = new WebSocketServer({ noServer: true });
   private readonly clients = new Set<Client>();
+  private readonly proprietaires = new WeakMap<Canal, Client>();
 
-  constructor(private readonly base: Base, private readonly auth: Authentification, private readonly cle: string) {
-    base.ecouter((c) => this.diffuser(c), () => this.clients.size > 0);
+  constructor(private readonly auth: Authentification, private readonly cle: string, private readonly catalogue: CatalogueTempsReel) {}
+
+  /** Whether any page holds a socket (changes nobody can hear need no work). */
+  get ecoute(): boolean { return this.clients.size > 0; }
+
+  /** Every joined channel at this moment. */
+  *canaux(): Iterable<Canal> {
+    for (const c of this.clients) yield* c.canaux.values();
+  }
+
+  /** Sends a change to the bindings `ids` of a channel, if it is still joined. */
+  envoyerChangement(canal: Canal, ids: number[], d: DonneesChangement) {
+    const c = this.proprietaires.get(canal);
+    if (!c || c.canaux.get(canal.topic) !== canal) return;
+    this.envoyer(c, {
+      join_ref: null, ref: null, topic: canal.topic, event: 'postgres_changes',
+      payload: {
+        ids,
+        data: {
+          schema: 'public', table: d.table, commit_timestamp: d.commit_timestamp, type: d.type, columns: d.columns,
+          ...(d.record ? { record: d.record } : {}),
+          ...(d.old_record ? { old_record: d.old_record } : {}),
+          errors: null,
+        },
+      },
+    });
   }
 
   /** Takes the upgrade when the path and key are right; otherwise answers like the gateway. */
@@ -107,29 +154,25 @@ export class Realtime {
     const liaisons: Liaison[] = [];
     for (const d of demandees) {
       const table = String(d.table ?? '*');
-      if (table !== '*' && !TABLES.has(table)) return this.repondre(c, m, 'error', { reason: `Unable to subscribe to changes with given parameters: table ${table} does not exist` });
-      let condition: Liaison['condition'] = null;
+      if (table !== '*' && !this.catalogue.existe(table)) return this.repondre(c, m, 'error', { reason: `Unable to subscribe to changes with given parameters: table ${table} does not exist` });
+      let f: Filtre | null = null;
       if (typeof d.filter === 'string' && d.filter) {
         const egal = d.filter.indexOf('=');
         try {
-          const f = filtre(d.filter.slice(0, egal), d.filter.slice(egal + 1));
-          const parTable = new Map<string, (l: Ligne) => boolean>();
-          if (table !== '*') parTable.set(table, compiler(TABLES.get(table)!, f));
-          condition = (t, l) => {
-            let c = parTable.get(t.nom);
-            if (!c) parTable.set(t.nom, c = compiler(t, f));
-            return c(l);
-          };
+          f = filtre(d.filter.slice(0, egal), d.filter.slice(egal + 1));
+          if (table !== '*') this.catalogue.verifier(table, f);
         } catch {
           return this.repondre(c, m, 'error', { reason: `Unable to subscribe to changes with given parameters: invalid filter ${d.filter}` });
         }
       }
       liaisons.push({
         id: randomInt(1, 2 ** 31), event: String(d.event ?? '*'), schema: String(d.schema ?? 'public'), table,
-        ...(typeof d.filter === 'string' ? { filter: d.filter } : {}), condition,
+        ...(typeof d.filter === 'string' ? { filter: d.filter } : {}), filtre: f,
       });
     }
-    c.canaux.set(m.topic, { topic: m.topic, joinRef: m.join_ref, liaisons, userId: u.userId });
+    const canal: Canal = { topic: m.topic, joinRef: m.join_ref, liaisons, userId: u.userId };
+    c.canaux.set(m.topic, canal);
+    this.proprietaires.set(canal, c);
     this.repondre(c, m, 'ok', {
       postgres_changes: liaisons.map((l) => ({ id: l.id, event: l.event, schema: l.schema, table: l.table, ...(l.filter !== undefined ? { filter: l.filter } : {}) })),
     });
@@ -137,40 +180,44 @@ export class Realtime {
       this.envoyer(c, { join_ref: m.join_ref, ref: null, topic: m.topic, event: 'system', payload: { status: 'ok', message: 'Subscribed to PostgreSQL', extension: 'postgres_changes', channel: m.topic.replace(/^realtime:/, '') } });
     }
   }
+}
 
-  private diffuser(ch: Changement) {
-    const t = TABLES.get(ch.table)!;
-    const suppression = ch.type === 'DELETE';
-    const ligne = (ch.record ?? ch.old_record)!;
-    const ancienne = suppression ? Object.fromEntries(t.cle.map((c) => [c, ch.old_record![c]])) : ch.type === 'UPDATE' ? {} : null;
-    for (const c of this.clients) {
-      for (const canal of c.canaux.values()) {
-        const ids = canal.liaisons.filter((l) => (l.table === '*' || l.table === ch.table) && l.schema === 'public'
-          && (l.event === '*' || l.event === ch.type) && (suppression || !l.condition || this.passe(l, t, ligne))).map((l) => l.id);
-        if (!ids.length || (!suppression && !visible(this.base, t, ligne, appelant(this.base, canal.userId)))) continue;
-        this.envoyer(c, {
-          join_ref: null, ref: null, topic: canal.topic, event: 'postgres_changes',
-          payload: {
-            ids,
-            data: {
-              schema: 'public', table: ch.table, commit_timestamp: ch.commit_timestamp, type: ch.type,
-              columns: [...t.colonnes.values()].map((col) => ({ name: col.nom, type: col.type })),
-              ...(ch.record ? { record: ch.record } : {}),
-              ...(ancienne ? { old_record: ancienne } : {}),
-              errors: null,
-            },
-          },
-        });
-      }
-    }
-  }
+/** The in-memory tables' catalogue: a filter must compile against its table. */
+export const CATALOGUE_MEMOIRE: CatalogueTempsReel = {
+  existe: (table) => TABLES.has(table),
+  verifier: (table, f) => { compiler(TABLES.get(table)!, f); },
+};
 
-  /** A filter whose value the table's type refuses lets nothing through. */
-  private passe(l: Liaison, t: Table, ligne: Ligne): boolean {
+/** Delivers the in-memory tables' committed changes, each checked against the base's scopes. */
+export function diffuserDepuisMemoire(rt: Realtime, base: Base) {
+  const conditions = new WeakMap<Liaison, Map<string, Condition>>();
+  // A filter whose value the table's type refuses lets nothing through.
+  const passe = (l: Liaison, table: string, ligne: Ligne): boolean => {
+    if (!l.filtre) return true;
+    let parTable = conditions.get(l);
+    if (!parTable) conditions.set(l, parTable = new Map());
     try {
-      return l.condition!(t, ligne);
+      let c = parTable.get(table);
+      if (!c) parTable.set(table, c = compiler(TABLES.get(table)!, l.filtre));
+      return c(ligne);
     } catch {
       return false;
     }
-  }
+  };
+  base.ecouter((ch) => {
+    const t = TABLES.get(ch.table)!;
+    const suppression = ch.type === 'DELETE';
+    const ligne = (ch.record ?? ch.old_record)!;
+    const donnees: DonneesChangement = {
+      table: ch.table, type: ch.type, commit_timestamp: ch.commit_timestamp,
+      columns: [...t.colonnes.values()].map((col) => ({ name: col.nom, type: col.type })),
+      record: ch.record,
+      old_record: suppression ? Object.fromEntries(t.cle.map((c) => [c, ch.old_record![c]])) : ch.type === 'UPDATE' ? {} : null,
+    };
+    for (const canal of rt.canaux()) {
+      const ids = concernees(canal, ch.table, ch.type).filter((l) => suppression || passe(l, ch.table, ligne)).map((l) => l.id);
+      if (!ids.length || (!suppression && !visible(base, t, ligne, appelant(base, canal.userId)))) continue;
+      rt.envoyerChangement(canal, ids, donnees);
+    }
+  }, () => rt.ecoute);
 }

@@ -15,7 +15,7 @@ import { entetesCors, envoyer, lireJson, prelire, repondrePreflight } from './ht
 import { pannesVides, type Pannes } from './pannes.ts';
 import { appelant } from './portee.ts';
 import { routeTable, unSeul, veutObjet } from './postgrest/rest.ts';
-import { Realtime } from './realtime.ts';
+import { CATALOGUE_MEMOIRE, diffuserDepuisMemoire, Realtime } from './realtime.ts';
 import { REGLAGES_PAR_DEFAUT, type Reglages } from './reglages.ts';
 import { appeler, introuvable } from './rpc/index.ts';
 import type { Poste } from './rpc/outils.ts';
@@ -23,6 +23,7 @@ import { objetsEnMemoire, routeStockage } from './stockage.ts';
 import { objetsPg } from './postgres/stockage.ts';
 import { AdaptateurPg } from './postgres/adaptateur.ts';
 import { nouvelleBase, supprimerBase } from './postgres/grappe.ts';
+import { CataloguePg, TempsReelPg } from './postgres/temps-reel.ts';
 
 export interface OptionsService extends Partial<Reglages> {
   /** "demo" (default): the demo shop; "vide": no data at all. Ignored when fichierDonnees exists. */
@@ -47,6 +48,9 @@ export class ServiceEssai {
   /** REST and RPC over PostgreSQL, in the database-backed mode. */
   pg: AdaptateurPg | null = null;
   private nomBasePg: string | null = null;
+  private tempsReelPg: TempsReelPg | null = null;
+  // Kept across resets (every copy has the same tables), so a channel joined meanwhile is judged.
+  private readonly cataloguePg = new CataloguePg();
   readonly surPostgres: boolean;
   /** Settles once the database is there again after a reset (callers need not wait for the reset itself). */
   private pret: Promise<void> = Promise.resolve();
@@ -65,7 +69,8 @@ export class ServiceEssai {
     this.base = fichier && existsSync(fichier) ? Base.depuisFichier(fichier, this.horloge) : new Base(this.horloge);
     this.auth = new Authentification(this.base, this.reglages, () => this.url);
     this.realtime?.fermerTout();
-    this.realtime = new Realtime(this.base, this.auth, this.reglages.clePublique);
+    this.realtime = new Realtime(this.auth, this.reglages.clePublique, this.surPostgres ? this.cataloguePg : CATALOGUE_MEMOIRE);
+    if (!this.surPostgres) diffuserDepuisMemoire(this.realtime, this.base);
     if (this.surPostgres) {
       this.auth.surInscription = async (u, nom) => {
         const pg = await this.basePg();
@@ -138,6 +143,8 @@ export class ServiceEssai {
     const { grappe, base } = await nouvelleBase(this.options.donnees === 'vide');
     this.nomBasePg = base;
     this.pg = await AdaptateurPg.ouvrir(grappe, base);
+    this.cataloguePg.adopter(this.pg);
+    this.tempsReelPg = await TempsReelPg.ouvrir(this.pg, () => this.realtime, this.horloge);
   }
 
   /** The database once any reset is over; never the in-memory tables in this mode. */
@@ -149,8 +156,11 @@ export class ServiceEssai {
 
   private async fermerPg() {
     const pg = this.pg, base = this.nomBasePg;
+    const tr = this.tempsReelPg;
     this.pg = null;
     this.nomBasePg = null;
+    this.tempsReelPg = null;
+    if (tr) await tr.fermer();
     if (pg) await pg.fermer();
     if (base) await supprimerBase(base);
   }

@@ -35,7 +35,8 @@ const attendreQue = async (condition: () => boolean, ms = 10000) => {
 test('un changement atteint le canal abonné, et seulement les canaux qui voient la ligne', async () => {
   const g = await connecte(service, gerant);
   const salle = await abonner(g, `poste-salle:${DEMO.organisation}`, ['resto_tables', 'resto_orders', 'resto_order_lines'], `organization_id=eq.${DEMO.organisation}`);
-  const etranger = await abonner(await connecte(service, voisin), 'poste-espion', ['resto_tables', 'pos_sales']);
+  const v = await connecte(service, voisin);
+  const etranger = await abonner(v, 'poste-espion', ['resto_tables', 'stocks']);
 
   const { data: table } = await g.from('resto_tables').select('id, seats').eq('label', 'T1').single();
   assert.equal((await g.from('resto_tables').update({ seats: 8 }).eq('id', table!.id)).error, null);
@@ -47,21 +48,19 @@ test('un changement atteint le canal abonné, et seulement les canaux qui voient
   assert.deepEqual(salle.recus[0].old, {}, 'no old values with the default replica identity');
 
   const caisse = await connecte(service, caissiere);
-  const ventes = await abonner(caisse, `poste-ventes:${DEMO.organisation}`, ['pos_sales'], `organization_id=eq.${DEMO.organisation}`);
+  const stock = await abonner(caisse, `poste-addition:${DEMO.organisation}`, ['stocks'], `organization_id=eq.${DEMO.organisation}`);
   await caisse.rpc('open_cash_session', { p_org: DEMO.organisation, p_opening_float: 0 });
   await caisse.rpc('record_pos_sale_offline', {
     p_client_reference: randomUUID(), p_org: DEMO.organisation, p_payment_method: 'card',
     p_lines: [{ product_id: '00000005-0000-4000-8000-000000000001', quantity: 1, unit_price: 800 }],
   });
-  await attendreQue(() => ventes.recus.length > 0);
-  assert.equal(ventes.recus[0].eventType, 'INSERT');
+  await attendreQue(() => stock.recus.length > 0);
+  assert.deepEqual(stock.recus.map((e) => [e.eventType, e.table, e.new.product_id]), [['UPDATE', 'stocks', '00000005-0000-4000-8000-000000000001']]);
   // A later change the neighbour does see: anything sent to it before would have come first.
-  service.base.inserer('pos_sales', {
-    organization_id: DEMO.organisationVoisine, user_id: voisin.id, receipt_number: 'V-0001', status: 'completed', subtotal: 1, total: 1, payment_method: 'cash',
-  });
+  assert.equal((await v.from('resto_tables').insert({ organization_id: DEMO.organisationVoisine, label: 'V1' })).error, null);
   await attendreQue(() => etranger.recus.length > 0);
-  assert.deepEqual(etranger.recus.map((e) => [e.table, (e.new as Record<string, unknown>).organization_id]), [['pos_sales', DEMO.organisationVoisine]]);
-  for (const c of [g, caisse]) await c.removeAllChannels();
+  assert.deepEqual(etranger.recus.map((e) => [e.table, e.new.organization_id]), [['resto_tables', DEMO.organisationVoisine]]);
+  for (const c of [g, caisse, v]) await c.removeAllChannels();
 });
 
 test('les battements de cœur reçoivent une réponse', async () => {
@@ -93,4 +92,32 @@ test('une suppression atteint tous les canaux de la table, filtre et organisatio
   assert.deepEqual(voisine.recus.map((e) => [e.eventType, e.old, e.new]), [['DELETE', { id: table!.id }, {}]]);
   assert.deepEqual(salle.recus[1].old, { id: table!.id });
   for (const c of [g, v]) await c.removeAllChannels();
+});
+
+test('chaque changement validé arrive une fois, dans l\'ordre des validations, même une ligne trop grande pour un avis', async (t) => {
+  if (!service.surPostgres) return t.skip('les changements de la base PostgreSQL');
+  const g = await connecte(service, gerant);
+  const salle = await abonner(g, `poste-salle:${DEMO.organisation}`, ['resto_tables'], `organization_id=eq.${DEMO.organisation}`);
+  const { data } = await g.from('resto_tables').select('id').eq('organization_id', DEMO.organisation).order('label').limit(2);
+  const [a, b] = data!.map((t) => t.id as string);
+  // The first transaction to write commits last; the second sets one row to 3, 4, then 3 again.
+  const lente = await service.pg!.pool.connect();
+  const vive = await service.pg!.pool.connect();
+  try {
+    await lente.query('begin');
+    await lente.query('update public.resto_tables set seats = 10 where id = $1', [a]);
+    await vive.query('begin');
+    for (const n of [3, 4, 3]) await vive.query('update public.resto_tables set seats = $2 where id = $1', [b, n]);
+    await vive.query('commit');
+    await lente.query('commit');
+  } finally {
+    lente.release();
+    vive.release();
+  }
+  const libelle = 'T'.repeat(9000);
+  assert.equal((await g.from('resto_tables').update({ label: libelle, seats: 6 }).eq('id', a)).error, null);
+  await attendreQue(() => salle.recus.length >= 5);
+  assert.deepEqual(salle.recus.map((e) => [e.new.id, e.new.seats]), [[b, 3], [b, 4], [b, 3], [a, 10], [a, 6]]);
+  assert.equal(salle.recus[4].new.label, libelle);
+  await g.removeAllChannels();
 });

@@ -9,7 +9,7 @@ import { analyserRequete, type Element, type Filtre, type Niveau, type Requete }
 import { preferences, unSeul, veutObjet } from '../postgrest/rest.ts';
 import type { Grappe } from './grappe.ts';
 
-interface TablePg { nom: string; colonnes: Map<string, string>; cle: string[] }
+interface TablePg { nom: string; colonnes: Map<string, string>; cle: string[]; /** Each column's type as realtime names it (int8, _text…). */ courts: Map<string, string> }
 interface LienPg { table: string; colonne: string; cible: string; cibleColonne: string }
 interface FonctionPg { params: { nom: string; type: string }[]; obligatoires: number; ensemble: boolean; composite: boolean; vide: boolean }
 
@@ -31,27 +31,56 @@ export class AdaptateurPg {
   private readonly tables = new Map<string, TablePg>();
   private liens: LienPg[] = [];
   private readonly fonctions = new Map<string, FonctionPg[]>();
+  private readonly ecoutes = new Set<pg.Client>();
 
-  private constructor(readonly pool: pg.Pool) {}
+  private constructor(readonly pool: pg.Pool, private readonly connexion: pg.ClientConfig) {}
 
   static async ouvrir(g: Grappe, base: string): Promise<AdaptateurPg> {
-    const a = new AdaptateurPg(new pg.Pool({ host: g.hote, user: g.utilisateur, database: base, max: 8 }));
+    const connexion = { host: g.hote, user: g.utilisateur, database: base };
+    // The published tables' changes become notices in every session opened on this database from now on.
+    const c = new pg.Client(connexion);
+    await c.connect();
+    try {
+      await c.query(`do $$ begin execute format('alter database %I set quillmark.avis_changements = on', current_database()); end $$`);
+    } finally {
+      await c.end();
+    }
+    const a = new AdaptateurPg(new pg.Pool({ ...connexion, max: 8 }), connexion);
     await a.lireCatalogue();
     return a;
   }
 
-  fermer() { return this.pool.end(); }
+  async fermer() {
+    await Promise.all([...this.ecoutes].map((c) => c.end().catch(() => undefined)));
+    this.ecoutes.clear();
+    await this.pool.end();
+  }
+
+  /**
+   * Hears the notices of `canal` on a connection of its own, in the order their transactions
+   * committed, until `fermer`. `perdue` is told if that connection goes (the database dropped).
+   */
+  async ecouter(canal: string, f: (texte: string) => void, perdue: (e: Error) => void = () => undefined): Promise<void> {
+    const c = new pg.Client(this.connexion);
+    c.on('error', (e) => { this.ecoutes.delete(c); perdue(e); });
+    c.on('notification', (n) => { if (n.channel === canal && n.payload !== undefined) f(n.payload); });
+    await c.connect();
+    this.ecoutes.add(c);
+    await c.query(`listen ${q(canal)}`);
+  }
 
   private async lireCatalogue() {
-    const colonnes = await this.pool.query<{ t: string; c: string; type: string }>(`
-      select c.relname t, a.attname c, format_type(a.atttypid, a.atttypmod) type
+    const colonnes = await this.pool.query<{ t: string; c: string; type: string; court: string }>(`
+      select c.relname t, a.attname c, format_type(a.atttypid, a.atttypmod) type, ty.typname court
       from pg_attribute a join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace
+      join pg_type ty on ty.oid = a.atttypid
       where n.nspname = 'public' and c.relkind in ('r', 'v', 'p') and a.attnum > 0 and not a.attisdropped
       order by c.relname, a.attnum`);
-    for (const { t, c, type } of colonnes.rows) {
+    for (const { t, c, type, court } of colonnes.rows) {
       let table = this.tables.get(t);
-      if (!table) this.tables.set(t, table = { nom: t, colonnes: new Map(), cle: [] });
+      if (!table) this.tables.set(t, table = { nom: t, colonnes: new Map(), cle: [], courts: new Map() });
       table.colonnes.set(c, type);
+      table.courts.set(c, court);
     }
     const cles = await this.pool.query<{ t: string; c: string[] }>(`
       select r.relname t, array(select attname::text from pg_attribute where attrelid = k.conrelid and attnum = any(k.conkey)) c
@@ -111,6 +140,35 @@ export class AdaptateurPg {
     const t = this.tables.get(nom);
     if (!t) return null;
     return (await this.pool.query<{ v: unknown[] }>(`select coalesce(json_agg(t), '[]'::json) v from public.${q(t.nom)} t`)).rows[0].v;
+  }
+
+  // --- What realtime reads ---
+
+  aTable(nom: string): boolean { return this.tables.has(nom); }
+
+  /** Throws, as a request would, when a filter names a column the table lacks. */
+  verifierFiltre(nom: string, f: Filtre) {
+    const t = this.table(nom);
+    const voir = (x: Filtre): void => { if (x.genre === 'logique') x.membres.forEach(voir); else this.colonne(t, x.colonne); };
+    voir(f);
+  }
+
+  cle(nom: string): string[] { return this.table(nom).cle; }
+
+  colonnesTempsReel(nom: string): { name: string; type: string }[] {
+    return [...this.table(nom).courts].map(([name, type]) => ({ name, type }));
+  }
+
+  /** The row of `cle` as `userId` reads it (row security deciding), if `f` lets it through; else null. */
+  async ligneVue(userId: string | null, nom: string, cle: Record<string, unknown>, f: Filtre | null): Promise<Record<string, unknown> | null> {
+    const t = this.table(nom);
+    const valeurs: unknown[] = [];
+    const ou = t.cle.map((c) => { valeurs.push(cle[c] ?? null); return `t0.${q(c)} = $${valeurs.length}::${this.colonne(t, c)}`; });
+    if (f) ou.push(this.condition(t, 't0', f, valeurs));
+    if (!t.cle.length) return null;
+    const sql = `select row_to_json(t0) r from public.${q(t.nom)} t0 where ${ou.join(' and ')}`;
+    const { rows } = await this.enTantQue(userId, (c) => c.query<{ r: Record<string, unknown> }>(sql, valeurs));
+    return rows[0]?.r ?? null;
   }
 
   private table(nom: string): TablePg {
