@@ -49,7 +49,11 @@ export class TempsReelPg {
     }
     const envois = this.decider(rt, avis, this.horloge.iso()).catch(() => []);
     this.suite = this.suite.then(async () => {
-      for (const envoyer of await envois) if (!this.ferme) envoyer();
+      for (const envoyer of await envois) {
+        if (this.ferme) return;
+        // A socket that fails to send loses this change; the other channels and the later changes go on.
+        try { envoyer(); } catch { /* the socket closes on its own */ }
+      }
     });
   }
 
