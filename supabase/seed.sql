@@ -2,12 +2,12 @@
 -- their catalogue, stock, clients and settings as they stand. The accounts sign in through the
 -- service; their passwords are its settings, never here.
 insert into auth.users (id, email, email_confirmed_at, raw_user_meta_data) values
-  ('00000001-0000-4000-8000-000000000001', 'proprietaire@maquis-essai.cm', now(), '{"full_name":"Awa Ndong"}'),
-  ('00000001-0000-4000-8000-000000000002', 'gerant@maquis-essai.cm', now(), '{"full_name":"Paul Mba"}'),
-  ('00000001-0000-4000-8000-000000000003', 'clarisse@maquis-essai.cm', now(), '{"full_name":"Clarisse Obiang"}'),
-  ('00000001-0000-4000-8000-000000000004', 'junior@maquis-essai.cm', now(), '{"full_name":"Junior Ella"}'),
-  ('00000001-0000-4000-8000-000000000005', 'sandrine@boutique-essai.cm', now(), '{"full_name":"Sandrine Nze"}'),
-  ('00000001-0000-4000-8000-000000000006', 'patron@epicerie-essai.cm', now(), '{"full_name":"Marc Essono"}');
+  ('00000001-0000-4000-8000-000000000001', 'proprietaire@maquis-essai.cm', interne.maintenant(), '{"full_name":"Awa Ndong"}'),
+  ('00000001-0000-4000-8000-000000000002', 'gerant@maquis-essai.cm', interne.maintenant(), '{"full_name":"Paul Mba"}'),
+  ('00000001-0000-4000-8000-000000000003', 'clarisse@maquis-essai.cm', interne.maintenant(), '{"full_name":"Clarisse Obiang"}'),
+  ('00000001-0000-4000-8000-000000000004', 'junior@maquis-essai.cm', interne.maintenant(), '{"full_name":"Junior Ella"}'),
+  ('00000001-0000-4000-8000-000000000005', 'sandrine@boutique-essai.cm', interne.maintenant(), '{"full_name":"Sandrine Nze"}'),
+  ('00000001-0000-4000-8000-000000000006', 'patron@epicerie-essai.cm', interne.maintenant(), '{"full_name":"Marc Essono"}');
 
 insert into public.profiles (id, full_name, avatar_url) values
   ('00000001-0000-4000-8000-000000000001', 'Awa Ndong', null),
@@ -243,7 +243,7 @@ declare
   v_junior constant uuid := '00000001-0000-4000-8000-000000000004';
   v_paul constant uuid := '00000001-0000-4000-8000-000000000002';
   v_awa constant uuid := '00000001-0000-4000-8000-000000000001';
-  v_maintenant constant timestamptz := now();
+  v_maintenant constant timestamptz := interne.maintenant();
   v_graine bigint;
   v_hier timestamptz := v_maintenant - interval '1 day';
   -- product index, as in the catalogue's order

@@ -29,9 +29,9 @@ if (base !== 'memoire' && base !== 'postgres') {
   console.error(`Base inconnue : ${base} (attendu : memoire ou postgres)`);
   process.exit(2);
 }
-// The database-backed mode keeps its data in the cluster and follows the machine's clock for now.
-if (base === 'postgres' && (values.donnees || env.fichierDonnees || values.maintenant || env.maintenant)) {
-  console.error('Avec --base postgres, --donnees et --maintenant ne sont pas encore pris en charge.');
+// The database-backed mode keeps its data in the cluster.
+if (base === 'postgres' && (values.donnees || env.fichierDonnees)) {
+  console.error("Avec --base postgres, --donnees n'est pas encore pris en charge.");
   process.exit(2);
 }
 const service = new ServiceEssai({

@@ -74,7 +74,7 @@ export class ServiceEssai {
     if (this.surPostgres) {
       this.auth.surInscription = async (u, nom) => {
         const pg = await this.basePg();
-        await pg.proprietaire('insert into auth.users (id, email, email_confirmed_at, raw_user_meta_data) values ($1, $2, now(), $3)',
+        await pg.proprietaire('insert into auth.users (id, email, email_confirmed_at, raw_user_meta_data) values ($1, $2, interne.maintenant(), $3)',
           [u.id, u.email, JSON.stringify({ full_name: nom })]);
         await pg.proprietaire('insert into public.profiles (id, full_name) values ($1, $2) on conflict (id) do nothing', [u.id, nom || null]);
       };
@@ -140,9 +140,10 @@ export class ServiceEssai {
   }
 
   private async ouvrirPg() {
-    const { grappe, base } = await nouvelleBase(this.options.donnees === 'vide');
+    // The demo as it stands when the clock starts, as the in-memory demo is seeded.
+    const { grappe, base } = await nouvelleBase(this.options.donnees === 'vide', this.reglages.maintenant);
     this.nomBasePg = base;
-    this.pg = await AdaptateurPg.ouvrir(grappe, base);
+    this.pg = await AdaptateurPg.ouvrir(grappe, base, this.horloge);
     this.cataloguePg.adopter(this.pg);
     this.tempsReelPg = await TempsReelPg.ouvrir(this.pg, () => this.realtime, this.horloge);
   }

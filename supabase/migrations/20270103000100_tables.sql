@@ -5,15 +5,15 @@ create table public.profiles (
   id uuid not null primary key references auth.users (id) on delete cascade,
   full_name text,
   avatar_url text,
-  created_at timestamptz default now() not null,
-  updated_at timestamptz default now()
+  created_at timestamptz default interne.maintenant() not null,
+  updated_at timestamptz default interne.maintenant()
 );
 
 create table public.organizations (
   id uuid default gen_random_uuid() not null primary key,
   name text not null,
   created_by uuid references auth.users (id) on delete set null,
-  created_at timestamptz default now() not null
+  created_at timestamptz default interne.maintenant() not null
 );
 
 create table public.organization_members (
@@ -21,7 +21,7 @@ create table public.organization_members (
   organization_id uuid references public.organizations (id) on delete cascade,
   user_id uuid references public.profiles (id),
   role text default 'employee' not null,
-  created_at timestamptz default now() not null,
+  created_at timestamptz default interne.maintenant() not null,
   unique nulls not distinct (organization_id, user_id),
   check (role in ('owner', 'admin', 'manager', 'stock_manager', 'courier', 'sales', 'support', 'employee', 'cashier'))
 );
@@ -35,7 +35,7 @@ create table public.organization_invitations (
   role text default 'cashier' not null,
   token uuid default gen_random_uuid(),
   created_by uuid,
-  created_at timestamptz default now() not null,
+  created_at timestamptz default interne.maintenant() not null,
   accepted_at timestamptz,
   check (organization_id is not null or user_id is not null),
   check (role in ('owner', 'admin', 'manager', 'stock_manager', 'courier', 'sales', 'support', 'employee', 'cashier'))
@@ -53,7 +53,7 @@ create table public.business_profiles (
   main_product_type text,
   activity_type text,
   custom_settings jsonb default '{}'::jsonb,
-  created_at timestamptz default now() not null,
+  created_at timestamptz default interne.maintenant() not null,
   unique (user_id)
 );
 
@@ -61,7 +61,7 @@ create index on public.business_profiles (user_id);
 
 create table public.platform_admins (
   user_id uuid not null primary key references auth.users (id) on delete cascade,
-  created_at timestamptz default now() not null
+  created_at timestamptz default interne.maintenant() not null
 );
 
 create table public.workspace_settings (
@@ -74,7 +74,7 @@ create table public.workspace_settings (
   dormant_stock_days integer default 30,
   driver_tracking_enabled boolean default false,
   custom_settings jsonb default '{}'::jsonb,
-  updated_at timestamptz default now(),
+  updated_at timestamptz default interne.maintenant(),
   check (organization_id is not null or user_id is not null)
 );
 
@@ -154,7 +154,7 @@ create table public.products (
   tracks_lots boolean default false,
   is_active boolean default true,
   image_url text,
-  created_at timestamptz default now() not null,
+  created_at timestamptz default interne.maintenant() not null,
   check (organization_id is not null or user_id is not null),
   check (unit_price >= 0)
 );
@@ -186,7 +186,7 @@ create table public.warehouses (
   name text not null,
   is_default boolean default false,
   is_active boolean default true,
-  created_at timestamptz default now() not null,
+  created_at timestamptz default interne.maintenant() not null,
   check (organization_id is not null or user_id is not null)
 );
 
@@ -263,7 +263,7 @@ create table public.stocks (
   product_id uuid references public.products (id),
   warehouse_id uuid references public.warehouses (id),
   current_quantity numeric default 0 not null,
-  updated_at timestamptz default now(),
+  updated_at timestamptz default interne.maintenant(),
   unique nulls not distinct (product_id, warehouse_id),
   check (organization_id is not null or user_id is not null)
 );
@@ -283,7 +283,7 @@ create table public.stock_movements (
   reference_id uuid,
   note text,
   created_by uuid,
-  created_at timestamptz default now() not null,
+  created_at timestamptz default interne.maintenant() not null,
   check (organization_id is not null or user_id is not null)
 );
 
@@ -330,7 +330,7 @@ create table public.clients (
   name text not null,
   phone text,
   credit_limit numeric,
-  created_at timestamptz default now() not null,
+  created_at timestamptz default interne.maintenant() not null,
   check (organization_id is not null or user_id is not null)
 );
 
@@ -353,7 +353,7 @@ create table public.cash_register_sessions (
   variance numeric,
   totals jsonb,
   note text,
-  opened_at timestamptz default now(),
+  opened_at timestamptz default interne.maintenant(),
   closed_at timestamptz,
   check (organization_id is not null or user_id is not null),
   check (status in ('open', 'closed')),
@@ -376,7 +376,7 @@ create table public.client_payments (
   note text,
   pos_sale_id uuid,
   session_id uuid references public.cash_register_sessions (id),
-  paid_at timestamptz default now(),
+  paid_at timestamptz default interne.maintenant(),
   cancelled_at timestamptz,
   cancelled_by uuid,
   cancel_reason text,
@@ -408,8 +408,8 @@ create table public.pos_sales (
   change_due numeric default 0,
   customer_name text,
   note text,
-  sold_at timestamptz default now(),
-  recorded_at timestamptz default now(),
+  sold_at timestamptz default interne.maintenant(),
+  recorded_at timestamptz default interne.maintenant(),
   voided_at timestamptz,
   voided_by uuid,
   void_reason text,
@@ -468,7 +468,7 @@ create table public.stock_counts (
   category_id uuid references public.categories (id),
   label text not null,
   status text default 'open' not null,
-  opened_at timestamptz default now(),
+  opened_at timestamptz default interne.maintenant(),
   closed_at timestamptz,
   check (organization_id is not null or user_id is not null),
   check (status in ('open', 'applied', 'cancelled'))
@@ -486,7 +486,7 @@ create table public.stock_count_lines (
   product_id uuid references public.products (id),
   theoretical_quantity numeric,
   counted_quantity numeric,
-  counted_at timestamptz default now(),
+  counted_at timestamptz default interne.maintenant(),
   check (organization_id is not null or user_id is not null)
 );
 
@@ -515,7 +515,7 @@ create table public.purchase_orders (
   reference text,
   status text default 'draft' not null,
   expected_at date,
-  created_at timestamptz default now() not null,
+  created_at timestamptz default interne.maintenant() not null,
   check (organization_id is not null or user_id is not null)
 );
 
@@ -533,7 +533,7 @@ create table public.purchase_order_lines (
   quantity_ordered numeric,
   quantity_received numeric default 0,
   unit_cost numeric,
-  created_at timestamptz default now() not null,
+  created_at timestamptz default interne.maintenant() not null,
   check (organization_id is not null or user_id is not null)
 );
 
@@ -550,7 +550,7 @@ create table public.lots (
   lot_number text,
   expires_on date,
   quantity numeric default 0 not null,
-  received_at timestamptz default now(),
+  received_at timestamptz default interne.maintenant(),
   check (organization_id is not null or user_id is not null)
 );
 
@@ -574,7 +574,7 @@ create table public.supplies (
   lot_id uuid references public.lots (id),
   purchase_order_id uuid references public.purchase_orders (id),
   created_by uuid,
-  created_at timestamptz default now() not null,
+  created_at timestamptz default interne.maintenant() not null,
   check (organization_id is not null or user_id is not null)
 );
 
@@ -601,7 +601,7 @@ create table public.backups (
   id uuid default gen_random_uuid() not null primary key,
   organization_id uuid references public.organizations (id) on delete cascade,
   user_id uuid references auth.users (id),
-  created_at timestamptz default now() not null,
+  created_at timestamptz default interne.maintenant() not null,
   origin text,
   scope_label text,
   size_bytes integer,
@@ -619,7 +619,7 @@ create table public.poste_accueil_dispositions (
   organization_id uuid references public.organizations (id) on delete cascade,
   user_id uuid references auth.users (id),
   disposition jsonb,
-  updated_at timestamptz default now(),
+  updated_at timestamptz default interne.maintenant(),
   unique nulls not distinct (user_id, organization_id),
   check (organization_id is not null or user_id is not null)
 );
@@ -672,7 +672,7 @@ create table public.resto_orders (
   client_id uuid,
   note text,
   bill_requested_at timestamptz,
-  opened_at timestamptz default now(),
+  opened_at timestamptz default interne.maintenant(),
   closed_at timestamptz,
   cancel_reason text,
   price_list_id uuid,
@@ -707,7 +707,7 @@ create table public.resto_order_lines (
   cancel_reason text,
   paid_sale_id uuid references public.pos_sales (id) on delete set null,
   split_from_line_id uuid,
-  created_at timestamptz default now() not null,
+  created_at timestamptz default interne.maintenant() not null,
   check (organization_id is not null or user_id is not null),
   check (status in ('saisie', 'envoyee', 'servie', 'annulee', 'offerte', 'perdue')),
   check (quantity > 0),
@@ -746,7 +746,7 @@ create table public.resto_prep_tickets (
   course text default 'plat',
   status text default 'sent' not null,
   note text,
-  created_at timestamptz default now() not null,
+  created_at timestamptz default interne.maintenant() not null,
   sent_at timestamptz,
   started_at timestamptz,
   ready_at timestamptz,

@@ -56,7 +56,7 @@ language sql volatile set search_path = '' as $$
   insert into public.stocks as s (organization_id, user_id, product_id, warehouse_id, current_quantity)
   values (p_org, case when p_org is null then p_user end, p_produit, p_entrepot, trim_scale(round(p_quantite, 3)))
   on conflict (product_id, warehouse_id) do update
-    set current_quantity = trim_scale(round(s.current_quantity + p_quantite, 3)), updated_at = now();
+    set current_quantity = trim_scale(round(s.current_quantity + p_quantite, 3)), updated_at = interne.maintenant();
   insert into public.stock_movements (organization_id, user_id, product_id, warehouse_id, quantity, kind, reference_id, note, created_by)
   values (p_org, p_user, p_produit, p_entrepot, p_quantite, p_genre, p_reference, p_note, p_user);
 $$;

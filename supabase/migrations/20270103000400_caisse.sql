@@ -183,7 +183,7 @@ begin
       v_session.code || '-' || lpad(v_rang::text, 4, '0'),
       'completed', v_sous_total, v_remise, v_total, p_payment_method, v_recu,
       case when p_payment_method = 'cash' then interne.arrondi(v_recu - v_total) else 0 end,
-      nullif(btrim(p_customer_name), ''), nullif(btrim(p_note), ''), coalesce(p_sold_at, now()), v_liste.id, v_liste.name)
+      nullif(btrim(p_customer_name), ''), nullif(btrim(p_note), ''), coalesce(p_sold_at, interne.maintenant()), v_liste.id, v_liste.name)
     returning * into v_vente;
   exception when unique_violation then
     -- The reference reached the service at the same moment through another session.
@@ -236,7 +236,7 @@ begin
     raise exception using errcode = '42501', message = 'Vous n''avez pas le droit d''annuler un ticket.';
   end if;
   if v_vente.status <> 'completed' then raise exception 'Cette vente est déjà annulée.'; end if;
-  update public.pos_sales set status = 'voided', voided_at = now(), voided_by = v_uid, void_reason = nullif(btrim(p_reason), '')
+  update public.pos_sales set status = 'voided', voided_at = interne.maintenant(), voided_by = v_uid, void_reason = nullif(btrim(p_reason), '')
   where id = v_vente.id;
   for m in select * from public.stock_movements where reference_id = v_vente.id and kind = 'sale' order by product_id loop
     perform interne.mouvement_stock(v_vente.organization_id, v_vente.user_id, m.product_id, m.warehouse_id, -m.quantity, 'void', v_vente.id);
@@ -317,7 +317,7 @@ begin
   if v_compte < 0 then raise exception 'Le montant compté ne peut pas être négatif.'; end if;
   v_totaux := interne.rapport_session(v_session, v_compte);
   update public.cash_register_sessions
-  set status = 'closed', closed_at = now(), closing_counted = v_compte, expected_cash = (v_totaux ->> 'expected_cash')::numeric,
+  set status = 'closed', closed_at = interne.maintenant(), closing_counted = v_compte, expected_cash = (v_totaux ->> 'expected_cash')::numeric,
       variance = (v_totaux ->> 'variance')::numeric, totals = v_totaux, note = nullif(btrim(p_note), '')
   where id = v_session.id;
 end
@@ -364,7 +364,7 @@ begin
     raise exception using errcode = '42501', message = 'Vous n''avez pas le droit d''annuler un règlement.';
   end if;
   if v_reglement.cancelled_at is not null then raise exception 'Ce règlement est déjà annulé.'; end if;
-  update public.client_payments set cancelled_at = now(), cancelled_by = v_uid, cancel_reason = nullif(btrim(p_reason), '')
+  update public.client_payments set cancelled_at = interne.maintenant(), cancelled_by = v_uid, cancel_reason = nullif(btrim(p_reason), '')
   where id = v_reglement.id;
 end
 $$;

@@ -193,7 +193,7 @@ begin
   -- Nothing left to settle and nothing waiting to be sent: the bill is closed.
   if not exists (select 1 from public.resto_order_lines l
                  where l.order_id = v_commande.id and l.status in ('saisie', 'envoyee', 'servie') and l.paid_sale_id is null) then
-    update public.resto_orders set status = 'reglee', closed_at = now() where id = v_commande.id;
+    update public.resto_orders set status = 'reglee', closed_at = interne.maintenant() where id = v_commande.id;
   end if;
   return interne.resultat_reglement(v_vente, v_commande.id, false);
 end

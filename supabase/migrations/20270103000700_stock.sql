@@ -83,7 +83,7 @@ $$;
 -- Today in the workspace's time zone (Africa/Libreville when it names none the server knows).
 create function interne.jour_espace(p_org uuid, p_uid uuid) returns date
 language sql stable set search_path = '' as $$
-  select (now() at time zone coalesce(
+  select (interne.maintenant() at time zone coalesce(
     (select z.name from public.workspace_settings w join pg_catalog.pg_timezone_names z on z.name = w.timezone
      where interne.dans_espace(w.organization_id, w.user_id, p_org, p_uid) and (p_org is null or w.user_id is null) limit 1),
     'Africa/Libreville'))::date

@@ -62,7 +62,7 @@ begin
   v_produit := interne.produit_suivi(v_comptage.organization_id, (select auth.uid()), p_product_id);
   if p_counted < 0 then raise exception 'La quantité ne peut pas être négative.'; end if;
   v_theorique := interne.quantite_en(v_produit.id, v_comptage.warehouse_id);
-  update public.stock_count_lines set theoretical_quantity = v_theorique, counted_quantity = p_counted, counted_at = now()
+  update public.stock_count_lines set theoretical_quantity = v_theorique, counted_quantity = p_counted, counted_at = interne.maintenant()
   where count_id = v_comptage.id and product_id = v_produit.id;
   if not found then
     insert into public.stock_count_lines (organization_id, user_id, count_id, product_id, theoretical_quantity, counted_quantity)
@@ -86,7 +86,7 @@ language plpgsql volatile security definer set search_path = '' as $$
 declare
   v_comptage public.stock_counts := interne.comptage_ouvert(p_count_id);
 begin
-  update public.stock_counts set status = 'cancelled', closed_at = now() where id = v_comptage.id;
+  update public.stock_counts set status = 'cancelled', closed_at = interne.maintenant() where id = v_comptage.id;
 end
 $$;
 
@@ -120,7 +120,7 @@ begin
         'inventory', v_comptage.id);
     end if;
   end loop;
-  update public.stock_counts set status = 'applied', closed_at = now() where id = v_comptage.id;
+  update public.stock_counts set status = 'applied', closed_at = interne.maintenant() where id = v_comptage.id;
   return jsonb_build_object('status', 'applied', 'lignes', v_lignes);
 end
 $$;

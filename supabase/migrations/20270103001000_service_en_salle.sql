@@ -239,7 +239,7 @@ begin
       (select coalesce(jsonb_agg(x - 'multiplie'), '[]') from jsonb_array_elements(v_options) x), v_produit.unit, v_quantite, v_prix,
       interne.arrondi(v_quantite * v_prix), 'saisie', nullif(btrim(v_brute ->> 'note'), ''), v_route.course, v_route.zone,
       -- Lines of one call keep their order.
-      now() + make_interval(secs => v_rang / 1000.0));
+      interne.maintenant() + make_interval(secs => v_rang / 1000.0));
   end loop;
 end
 $$;
@@ -269,7 +269,7 @@ declare
 begin
   perform interne.exiger_vente((v_addition.commande).organization_id, v_addition.role);
   perform interne.exiger_ouverte(v_addition.commande);
-  update public.resto_orders set bill_requested_at = case when p_requested then now() end where id = p_order_id;
+  update public.resto_orders set bill_requested_at = case when p_requested then interne.maintenant() end where id = p_order_id;
 end
 $$;
 
@@ -320,7 +320,7 @@ begin
   perform interne.exiger_ouverte(v_cible.commande);
   update public.resto_order_lines set order_id = (v_cible.commande).id where order_id = (v_source.commande).id;
   update public.resto_prep_tickets set order_id = (v_cible.commande).id where order_id = (v_source.commande).id;
-  update public.resto_orders set status = 'fusionnee', merged_into_id = (v_cible.commande).id, closed_at = now() where id = (v_source.commande).id;
+  update public.resto_orders set status = 'fusionnee', merged_into_id = (v_cible.commande).id, closed_at = interne.maintenant() where id = (v_source.commande).id;
 end
 $$;
 
@@ -340,11 +340,11 @@ begin
     raise exception using errcode = '42501', message = 'Des articles restent à régler : seul un responsable peut annuler cette addition.';
   end if;
   v_raison := interne.motif(p_reason, case when v_restent then 'Indiquez le motif de l''annulation.' end);
-  update public.resto_order_lines set status = 'annulee', cancelled_at = now(), cancel_reason = v_raison
+  update public.resto_order_lines set status = 'annulee', cancelled_at = interne.maintenant(), cancel_reason = v_raison
   where order_id = o.id and paid_sale_id is null and status in ('saisie', 'envoyee', 'servie');
   update public.resto_prep_tickets set status = 'cancelled', cancel_reason = coalesce(v_raison, 'Addition annulée')
   where order_id = o.id and status in ('hold', 'sent', 'in_progress');
-  update public.resto_orders set status = 'annulee', cancel_reason = v_raison, closed_at = now() where id = o.id;
+  update public.resto_orders set status = 'annulee', cancel_reason = v_raison, closed_at = interne.maintenant() where id = o.id;
 end
 $$;
 
@@ -389,7 +389,7 @@ begin
   if (r.ligne).status = 'servie' or interne.en_cuisine((r.ligne).id) then
     raise exception 'Cette ligne est déjà partie en cuisine. Choisissez « Offert » ou « Casse ».';
   end if;
-  update public.resto_order_lines set status = 'annulee', cancelled_at = now(), cancel_reason = interne.motif(p_reason, null) where id = (r.ligne).id;
+  update public.resto_order_lines set status = 'annulee', cancelled_at = interne.maintenant(), cancel_reason = interne.motif(p_reason, null) where id = (r.ligne).id;
 end
 $$;
 
@@ -404,7 +404,7 @@ begin
      and not ((r.ligne).status = 'servie' or interne.en_cuisine((r.ligne).id)) then
     raise exception 'Envoyez d''abord cette ligne en cuisine : un plat offert se prépare comme les autres.';
   end if;
-  update public.resto_order_lines set status = 'offerte', cancelled_at = now(), cancel_reason = v_raison where id = (r.ligne).id;
+  update public.resto_order_lines set status = 'offerte', cancelled_at = interne.maintenant(), cancel_reason = v_raison where id = (r.ligne).id;
   perform interne.sortir_matiere(r.commande, r.ligne, 'offert');
 end
 $$;
@@ -415,7 +415,7 @@ declare
   r record := interne.ligne_retirable(p_line_id);
   v_raison text := interne.motif(p_reason, 'Indiquez la cause de la casse ou de la perte.');
 begin
-  update public.resto_order_lines set status = 'perdue', cancelled_at = now(), cancel_reason = v_raison where id = (r.ligne).id;
+  update public.resto_order_lines set status = 'perdue', cancelled_at = interne.maintenant(), cancel_reason = v_raison where id = (r.ligne).id;
   perform interne.sortir_matiere(r.commande, r.ligne, 'perte');
 end
 $$;
@@ -486,13 +486,13 @@ begin
     select coalesce(max(t.sequence), 0) into v_precedente from public.resto_prep_tickets t where t.order_id = o.id and t.zone_id = g.zone;
     insert into public.resto_prep_tickets (organization_id, user_id, order_id, zone_id, sequence, course, status, sent_at)
     values (o.organization_id, v_uid, o.id, g.zone, v_precedente + 1, g.course,
-      case when g.course = any(v_retenues) then 'hold' else 'sent' end, case when g.course = any(v_retenues) then null else now() end)
+      case when g.course = any(v_retenues) then 'hold' else 'sent' end, case when g.course = any(v_retenues) then null else interne.maintenant() end)
     returning id into v_bon;
     v_sequence := greatest(v_sequence, v_precedente + 1);
     insert into public.resto_prep_ticket_items (organization_id, user_id, ticket_id, line_id, label, quantity, unit, note, position)
     select o.organization_id, v_uid, v_bon, l.id, coalesce(l.line_label, l.product_name), l.quantity, l.unit, l.note, k.n - 1
     from unnest(g.lignes) with ordinality k(id, n) join public.resto_order_lines l on l.id = k.id;
-    update public.resto_order_lines set status = 'envoyee', course = g.course, sent_at = now() where id = any(g.lignes);
+    update public.resto_order_lines set status = 'envoyee', course = g.course, sent_at = interne.maintenant() where id = any(g.lignes);
     v_bons := v_bons || v_bon;
   end loop;
   return jsonb_build_object('sequence', v_sequence, 'tickets', to_jsonb(v_bons));
@@ -506,7 +506,7 @@ declare
   v_nombre integer;
 begin
   perform interne.exiger_vente((v_addition.commande).organization_id, v_addition.role);
-  update public.resto_prep_tickets set status = 'sent', sent_at = now()
+  update public.resto_prep_tickets set status = 'sent', sent_at = interne.maintenant()
   where order_id = p_order_id and course = btrim(p_course) and status = 'hold';
   get diagnostics v_nombre = row_count;
   return v_nombre;
@@ -574,9 +574,9 @@ begin
     raise exception 'Ce bon a déjà changé d''étape.';
   end if;
   update public.resto_prep_tickets set status = v_statut,
-    started_at = case when v_statut = 'in_progress' then now() else started_at end,
-    ready_at = case when v_statut = 'ready' then now() else ready_at end,
-    served_at = case when v_statut = 'served' then now() else served_at end
+    started_at = case when v_statut = 'in_progress' then interne.maintenant() else started_at end,
+    ready_at = case when v_statut = 'ready' then interne.maintenant() else ready_at end,
+    served_at = case when v_statut = 'served' then interne.maintenant() else served_at end
   where id = v_bon.id;
   if v_statut = 'served' then
     update public.resto_order_lines l set status = 'servie'

@@ -103,7 +103,7 @@ declare
 begin
   perform interne.role_espace(p_org);
   v_fuseau := coalesce((select z.name from pg_catalog.pg_timezone_names z where z.name = p_timezone), interne.fuseau_espace(p_org, v_uid));
-  v_aujourdhui := (now() at time zone v_fuseau)::date;
+  v_aujourdhui := (interne.maintenant() at time zone v_fuseau)::date;
   return coalesce((
     with mouvements as (
       select m.product_id, m.kind, m.quantity, (m.created_at at time zone v_fuseau)::date as jour
@@ -153,7 +153,7 @@ begin
     || case when jsonb_typeof(p_accueil) = 'object' then jsonb_build_object('accueil', p_accueil) else '{}' end
     || case when p_equipe is not null then jsonb_build_object('equipe', p_equipe) else '{}' end
     || case when p_suivi_lots is not null then jsonb_build_object('suivi_lots', p_suivi_lots) else '{}' end
-    || jsonb_build_object('onboarding_completed_at', now()), updated_at = now()
+    || jsonb_build_object('onboarding_completed_at', interne.maintenant()), updated_at = interne.maintenant()
   where id = v_reglages;
   if v_entete is not null then
     update public.pos_settings r set receipt_header = v_entete

@@ -66,7 +66,7 @@ begin
     v_donnees := v_donnees || jsonb_build_object(t, v_lignes);
     v_comptes := v_comptes || jsonb_build_object(t, jsonb_array_length(v_lignes));
   end loop;
-  return jsonb_build_object('app', 'Quillmark', 'schemaVersion', 2, 'kind', 'backup', 'createdAt', now(),
+  return jsonb_build_object('app', 'Quillmark', 'schemaVersion', 2, 'kind', 'backup', 'createdAt', interne.maintenant(),
     'scope', jsonb_build_object('kind', case when p_org is null then 'personal' else 'org' end,
       'label', case when p_org is null then 'Espace personnel'
                     else coalesce((select o.name from public.organizations o where o.id = p_org), 'Organisation') end),
@@ -83,7 +83,7 @@ declare
   v_point public.backups;
 begin
   insert into public.backups (organization_id, user_id, created_at, origin, scope_label, size_bytes, counts, document)
-  values (p_org, p_uid, now(), p_origine, v_document #>> '{scope,label}', octet_length(v_document::text), v_document -> 'counts', v_document)
+  values (p_org, p_uid, interne.maintenant(), p_origine, v_document #>> '{scope,label}', octet_length(v_document::text), v_document -> 'counts', v_document)
   returning * into v_point;
   return v_point;
 end

@@ -10,7 +10,7 @@ create table public.platform_status (
   disabled_modules jsonb not null default '[]'::jsonb check (jsonb_typeof(disabled_modules) = 'array'),
   announcement jsonb check (announcement is null or jsonb_typeof(announcement) = 'object'),
   minimum_station_version text,
-  updated_at timestamptz not null default now()
+  updated_at timestamptz not null default interne.maintenant()
 );
 insert into public.platform_status default values;
 alter table public.platform_status enable row level security;
@@ -24,7 +24,7 @@ create table public.stations (
   user_id uuid not null references auth.users (id),
   version text not null,
   name text,
-  last_seen_at timestamptz not null default now(),
+  last_seen_at timestamptz not null default interne.maintenant(),
   revoked_at timestamptz,
   revoke_reason text
 );
@@ -68,7 +68,7 @@ declare
 begin
   perform interne.role_espace(p_org);
   insert into public.stations as p (id, organization_id, user_id, version, name, last_seen_at)
-  values (p_poste, p_org, v_uid, v_version, nullif(btrim(p_nom), ''), now())
+  values (p_poste, p_org, v_uid, v_version, nullif(btrim(p_nom), ''), interne.maintenant())
   on conflict (id) do update set organization_id = excluded.organization_id, user_id = excluded.user_id, version = excluded.version,
     name = excluded.name, last_seen_at = excluded.last_seen_at
   returning * into v_poste;

@@ -7,6 +7,7 @@ import { ErreurService } from '../erreurs.ts';
 import { envoyer, lireJson } from '../http.ts';
 import { analyserRequete, type Element, type Filtre, type Niveau, type Requete } from '../postgrest/requete.ts';
 import { preferences, unSeul, veutObjet } from '../postgrest/rest.ts';
+import type { Horloge } from '../horloge.ts';
 import type { Grappe } from './grappe.ts';
 
 interface TablePg { nom: string; colonnes: Map<string, string>; cle: string[]; /** Each column's type as realtime names it (int8, _text…). */ courts: Map<string, string> }
@@ -33,9 +34,10 @@ export class AdaptateurPg {
   private readonly fonctions = new Map<string, FonctionPg[]>();
   private readonly ecoutes = new Set<pg.Client>();
 
-  private constructor(readonly pool: pg.Pool, private readonly connexion: pg.ClientConfig) {}
+  private constructor(readonly pool: pg.Pool, private readonly connexion: pg.ClientConfig, private readonly horloge: Horloge) {}
 
-  static async ouvrir(g: Grappe, base: string): Promise<AdaptateurPg> {
+  /** `horloge`: the service's clock, the database's in every transaction the adapter runs. */
+  static async ouvrir(g: Grappe, base: string, horloge: Horloge): Promise<AdaptateurPg> {
     const connexion = { host: g.hote, user: g.utilisateur, database: base };
     // The published tables' changes become notices in every session opened on this database from now on.
     const c = new pg.Client(connexion);
@@ -45,7 +47,7 @@ export class AdaptateurPg {
     } finally {
       await c.end();
     }
-    const a = new AdaptateurPg(new pg.Pool({ ...connexion, max: 8 }), connexion);
+    const a = new AdaptateurPg(new pg.Pool({ ...connexion, max: 8 }), connexion, horloge);
     await a.lireCatalogue();
     return a;
   }
@@ -113,26 +115,35 @@ export class AdaptateurPg {
 
   /** One transaction as the caller: role and claims set locally, so they end with it. */
   async enTantQue<T>(userId: string | null, op: (c: pg.PoolClient) => Promise<T>): Promise<T> {
-    const c = await this.pool.connect();
+    const role = userId ? 'authenticated' : 'anon';
+    const revendications = userId ? { sub: userId, role } : { role };
     try {
-      await c.query('begin');
-      const role = userId ? 'authenticated' : 'anon';
-      const revendications = userId ? { sub: userId, role } : { role };
-      await c.query(`select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)`, [role, JSON.stringify(revendications)]);
-      const r = await op(c);
-      await c.query('commit');
-      return r;
+      return await this.transaction(`, set_config('role', $2, true), set_config('request.jwt.claims', $3, true)`, [role, JSON.stringify(revendications)], op);
     } catch (e) {
-      await c.query('rollback').catch(() => undefined);
       throw erreurPg(e, !userId);
-    } finally {
-      c.release();
     }
   }
 
   /** As the database's owner, outside row security: for the adapter's own bookkeeping only. */
   async proprietaire<T extends pg.QueryResultRow>(sql: string, valeurs: unknown[] = []) {
-    return (await this.pool.query<T>(sql, valeurs)).rows;
+    return (await this.transaction('', [], (c) => c.query<T>(sql, valeurs))).rows;
+  }
+
+  /** Every transaction runs on the service's clock, set locally like the caller's settings after it. */
+  private async transaction<T>(reglages: string, valeurs: unknown[], op: (c: pg.PoolClient) => Promise<T>): Promise<T> {
+    const c = await this.pool.connect();
+    try {
+      await c.query('begin');
+      await c.query(`select set_config('quillmark.maintenant', $1, true)${reglages}`, [this.horloge.iso(), ...valeurs]);
+      const r = await op(c);
+      await c.query('commit');
+      return r;
+    } catch (e) {
+      await c.query('rollback').catch(() => undefined);
+      throw e;
+    } finally {
+      c.release();
+    }
   }
 
   /** Every row of a table, as its owner; null when there is no such table. */

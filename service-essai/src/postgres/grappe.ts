@@ -1,21 +1,24 @@
 // The private PostgreSQL cluster under the database-backed mode: started once per process through
-// scripts/postgres-prive.sh (Unix socket only), the model database built once by
-// scripts/base-modele.sh, and each service given its own database copied from that template.
+// scripts/postgres-prive.sh (Unix socket only), the schema built once by scripts/base-modele.sh, the
+// demo seeded once per clock start into a model of its own, and each service given its own
+// database copied from one of those templates.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import pg from 'pg';
 
 const RACINE = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
-const MODELE = 'modele_essai';
+const SCHEMA = 'modele_schema';
+const GRAINE = join(RACINE, 'supabase/seed.sql');
 
 export interface Grappe { hote: string; utilisateur: string }
 
 let enCours: Promise<Grappe> | null = null;
 let serveur: ChildProcess | null = null;
 let compteur = 0;
+const modeles = new Map<string, Promise<string>>();
 
 function lancer(commande: string, args: string[], env: NodeJS.ProcessEnv): Promise<void> {
   return new Promise((resoudre, rejeter) => {
@@ -50,17 +53,57 @@ async function demarrer(): Promise<Grappe> {
     });
     p.on('exit', (code) => rejeter(new Error(erreurs.trim() || `Le groupe PostgreSQL s'est arrêté (${code}).`)));
   });
-  const client = new pg.Client({ host: grappe.hote, user: grappe.utilisateur, database: 'postgres' });
+  if (!(await existe(grappe, SCHEMA))) {
+    // Built under a name of its own, then renamed: a model half built by a stopped process is never used.
+    const provisoire = `${SCHEMA}_${process.pid}`;
+    await sql(grappe, 'postgres', `drop database if exists "${provisoire}"`);
+    await lancer('bash', [join(RACINE, 'scripts/base-modele.sh'), provisoire, '--sans-demo'], { ...process.env, PGHOST: grappe.hote, PGUSER: grappe.utilisateur });
+    await sql(grappe, 'postgres', `alter database "${provisoire}" rename to "${SCHEMA}"`);
+  }
+  return grappe;
+}
+
+async function sql(g: Grappe, base: string, ...requetes: (string | [string, unknown[]])[]) {
+  const client = new pg.Client({ host: g.hote, user: g.utilisateur, database: base });
   await client.connect();
   try {
-    const { rowCount } = await client.query('select 1 from pg_database where datname = $1', [MODELE]);
-    if (!rowCount) {
-      await lancer('bash', [join(RACINE, 'scripts/base-modele.sh'), MODELE], { ...process.env, PGHOST: grappe.hote, PGUSER: grappe.utilisateur });
-    }
+    const resultats = [];
+    for (const r of requetes) resultats.push(typeof r === 'string' ? await client.query(r) : await client.query(r[0], r[1]));
+    return resultats;
   } finally {
     await client.end();
   }
-  return grappe;
+}
+
+async function existe(g: Grappe, base: string): Promise<boolean> {
+  const [{ rowCount }] = await sql(g, 'postgres', ['select 1 from pg_database where datname = $1', [base]]);
+  return !!rowCount;
+}
+
+/**
+ * The demo seeded at `depart` (a service's clock start) or, for the machine's clock, at this moment:
+ * one model per start, seeded once (a kept cluster keeps those of fixed starts).
+ */
+function modeleDemo(g: Grappe, depart: string | null): Promise<string> {
+  const instant = depart === null ? null : Date.parse(depart);
+  if (instant !== null && Number.isNaN(instant)) return Promise.reject(new Error(`Instant invalide pour l'horloge du service d'essai : ${depart}`));
+  const nom = instant === null ? 'modele_demo' : `modele_demo_${instant < 0 ? 'm' : ''}${Math.abs(instant)}`;
+  let modele = modeles.get(nom);
+  if (!modele) {
+    modele = semer(g, nom, instant).catch((e) => { modeles.delete(nom); throw e; });
+    modeles.set(nom, modele);
+  }
+  return modele;
+}
+
+async function semer(g: Grappe, nom: string, instant: number | null): Promise<string> {
+  if (instant !== null && await existe(g, nom)) return nom;
+  const provisoire = `${nom}_${process.pid}`;
+  await sql(g, 'postgres', `drop database if exists "${provisoire}"`, `create database "${provisoire}" template "${SCHEMA}"`);
+  await sql(g, provisoire, 'begin', ["select set_config('quillmark.maintenant', $1, true)", [new Date(instant ?? Date.now()).toISOString()]],
+    readFileSync(GRAINE, 'utf8'), 'commit');
+  await sql(g, 'postgres', `drop database if exists "${nom}"`, `alter database "${provisoire}" rename to "${nom}"`);
+  return nom;
 }
 
 /** The process's cluster, started on first use. */
@@ -69,45 +112,25 @@ export function grappe(): Promise<Grappe> {
   return enCours;
 }
 
-/** A fresh database from the model (the demo shop, or its tables only when `vide`). */
-export async function nouvelleBase(vide: boolean): Promise<{ grappe: Grappe; base: string }> {
+/**
+ * A fresh database: the demo shop as it stands at `depart` (the service's clock start, null for the
+ * machine's clock), or its tables only when `vide`.
+ */
+export async function nouvelleBase(vide: boolean, depart: string | null = null): Promise<{ grappe: Grappe; base: string }> {
   const g = await grappe();
+  const modele = vide ? SCHEMA : await modeleDemo(g, depart);
   const base = `essai_${process.pid}_${++compteur}`;
-  const client = new pg.Client({ host: g.hote, user: g.utilisateur, database: 'postgres' });
-  await client.connect();
-  try {
-    await client.query(`create database "${base}" template "${MODELE}"`);
-  } finally {
-    await client.end();
-  }
-  if (vide) {
-    const c = new pg.Client({ host: g.hote, user: g.utilisateur, database: base });
-    await c.connect();
-    try {
-      await c.query(`do $$ declare t text; begin
-        select string_agg(format('%I.%I', schemaname, tablename), ', ') into t from pg_tables
-          where schemaname in ('public', 'auth', 'storage') and tablename not in ('platform_status', 'buckets');
-        if t is not null then execute 'truncate ' || t || ' cascade'; end if; end $$`);
-    } finally {
-      await c.end();
-    }
-  }
+  await sql(g, 'postgres', `create database "${base}" template "${modele}"`);
   return { grappe: g, base };
 }
 
 export async function supprimerBase(base: string) {
-  const g = await grappe();
-  const client = new pg.Client({ host: g.hote, user: g.utilisateur, database: 'postgres' });
-  await client.connect();
-  try {
-    await client.query(`drop database if exists "${base}" with (force)`);
-  } finally {
-    await client.end();
-  }
+  await sql(await grappe(), 'postgres', `drop database if exists "${base}" with (force)`);
 }
 
 export function arreterGrappe() {
   serveur?.kill('SIGTERM');
   serveur = null;
   enCours = null;
+  modeles.clear();
 }
