@@ -86,7 +86,7 @@ export class ServiceEssai {
   }
 
   async demarrer(): Promise<string> {
-    if (this.surPostgres) await this.ouvrirPg();
+    if (this.surPostgres) await this.ouvrirPg(this.horloge.iso(), true);
     await this.ecouter(this.reglages.port);
     return this.url;
   }
@@ -139,9 +139,13 @@ export class ServiceEssai {
     await this.fermerPg();
   }
 
-  private async ouvrirPg() {
-    // The demo as it stands when the clock starts, as the in-memory demo is seeded.
-    const { grappe, base } = await nouvelleBase(this.options.donnees === 'vide', this.reglages.maintenant);
+  /**
+   * The demo as it stands at `instant`, as the in-memory one is seeded. When the clock was just set to
+   * an instant (`depart`), that instant's model is copied: tests come back to the same start often.
+   */
+  private async ouvrirPg(instant: string, depart: boolean) {
+    const aDepart = depart && this.reglages.maintenant !== null;
+    const { grappe, base } = await nouvelleBase(this.options.donnees === 'vide', aDepart ? this.reglages.maintenant! : instant, aDepart);
     this.nomBasePg = base;
     this.pg = await AdaptateurPg.ouvrir(grappe, base, this.horloge);
     this.cataloguePg.adopter(this.pg);
@@ -246,7 +250,8 @@ export class ServiceEssai {
     this.postes.clear();
     this.remplir();
     if (this.surPostgres) {
-      const suite = this.pret.then(() => this.fermerPg()).then(() => this.ouvrirPg());
+      const instant = this.horloge.iso();
+      const suite = this.pret.then(() => this.fermerPg()).then(() => this.ouvrirPg(instant, options.maintenant !== undefined));
       this.pret = suite.catch(() => undefined);
       return suite;
     }

@@ -1,7 +1,6 @@
 // The private PostgreSQL cluster under the database-backed mode: started once per process through
-// scripts/postgres-prive.sh (Unix socket only), the schema built once by scripts/base-modele.sh, the
-// demo seeded once per clock start into a model of its own, and each service given its own
-// database copied from one of those templates.
+// scripts/postgres-prive.sh (Unix socket only), the schema built once by scripts/base-modele.sh, and
+// each service given its own database copied from it, with the demo seeded at the service's clock.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -19,6 +18,7 @@ let enCours: Promise<Grappe> | null = null;
 let serveur: ChildProcess | null = null;
 let compteur = 0;
 const modeles = new Map<string, Promise<string>>();
+let graine: string | null = null;
 
 function lancer(commande: string, args: string[], env: NodeJS.ProcessEnv): Promise<void> {
   return new Promise((resoudre, rejeter) => {
@@ -80,30 +80,30 @@ async function existe(g: Grappe, base: string): Promise<boolean> {
   return !!rowCount;
 }
 
-/**
- * The demo seeded at `depart` (a service's clock start) or, for the machine's clock, at this moment:
- * one model per start, seeded once (a kept cluster keeps those of fixed starts).
- */
-function modeleDemo(g: Grappe, depart: string | null): Promise<string> {
-  const instant = depart === null ? null : Date.parse(depart);
-  if (instant !== null && Number.isNaN(instant)) return Promise.reject(new Error(`Instant invalide pour l'horloge du service d'essai : ${depart}`));
-  const nom = instant === null ? 'modele_demo' : `modele_demo_${instant < 0 ? 'm' : ''}${Math.abs(instant)}`;
+/** The demo as it stands at `instant`, seeded once into a model of its own (a kept cluster keeps it). */
+function modeleDemo(g: Grappe, instant: string): Promise<string> {
+  const ms = Date.parse(instant);
+  if (Number.isNaN(ms)) return Promise.reject(new Error(`Instant invalide pour l'horloge du service d'essai : ${instant}`));
+  const nom = `modele_demo_${ms < 0 ? 'm' : ''}${Math.abs(ms)}`;
   let modele = modeles.get(nom);
   if (!modele) {
-    modele = semer(g, nom, instant).catch((e) => { modeles.delete(nom); throw e; });
+    modele = (async () => {
+      if (await existe(g, nom)) return nom;
+      const provisoire = `${nom}_${process.pid}`;
+      await sql(g, 'postgres', `drop database if exists "${provisoire}"`, `create database "${provisoire}" template "${SCHEMA}"`);
+      await semer(g, provisoire, instant);
+      await sql(g, 'postgres', `alter database "${provisoire}" rename to "${nom}"`);
+      return nom;
+    })().catch((e) => { modeles.delete(nom); throw e; });
     modeles.set(nom, modele);
   }
   return modele;
 }
 
-async function semer(g: Grappe, nom: string, instant: number | null): Promise<string> {
-  if (instant !== null && await existe(g, nom)) return nom;
-  const provisoire = `${nom}_${process.pid}`;
-  await sql(g, 'postgres', `drop database if exists "${provisoire}"`, `create database "${provisoire}" template "${SCHEMA}"`);
-  await sql(g, provisoire, 'begin', ["select set_config('quillmark.maintenant', $1, true)", [new Date(instant ?? Date.now()).toISOString()]],
-    readFileSync(GRAINE, 'utf8'), 'commit');
-  await sql(g, 'postgres', `drop database if exists "${nom}"`, `alter database "${provisoire}" rename to "${nom}"`);
-  return nom;
+/** The demo seed run in `base` on a clock set to `instant`, in one transaction. */
+async function semer(g: Grappe, base: string, instant: string) {
+  graine ??= readFileSync(GRAINE, 'utf8');
+  await sql(g, base, 'begin', ["select set_config('quillmark.maintenant', $1, true)", [instant]], graine, 'commit');
 }
 
 /** The process's cluster, started on first use. */
@@ -113,14 +113,23 @@ export function grappe(): Promise<Grappe> {
 }
 
 /**
- * A fresh database: the demo shop as it stands at `depart` (the service's clock start, null for the
- * machine's clock), or its tables only when `vide`.
+ * A fresh database: the demo shop as it stands at `instant`, or its tables only when `vide`. The demo
+ * at a clock start (`depart`: one the tests come back to) is seeded once into a model and copied;
+ * any other is seeded into the copy itself (about 70 ms more).
  */
-export async function nouvelleBase(vide: boolean, depart: string | null = null): Promise<{ grappe: Grappe; base: string }> {
+export async function nouvelleBase(vide: boolean, instant = new Date().toISOString(), depart = false): Promise<{ grappe: Grappe; base: string }> {
   const g = await grappe();
-  const modele = vide ? SCHEMA : await modeleDemo(g, depart);
+  const modele = !vide && depart ? await modeleDemo(g, instant) : SCHEMA;
   const base = `essai_${process.pid}_${++compteur}`;
   await sql(g, 'postgres', `create database "${base}" template "${modele}"`);
+  if (!vide && !depart) {
+    try {
+      await semer(g, base, instant);
+    } catch (e) {
+      await supprimerBase(base).catch(() => undefined);
+      throw e;
+    }
+  }
   return { grappe: g, base };
 }
 
