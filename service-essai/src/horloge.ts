@@ -1,7 +1,8 @@
 // The stand-in's clock (sales, cancellations, the demo's days, tokens): the machine's
 // own, or one a test sets ("today is 15 March, 10:00 in the shop") that runs on from there, so that
 // a test's days do not depend on when it runs. Tokens follow it too: the pages of such a test run on
-// the same clock, and judge a token's expiry by it.
+// the same clock, and judge a token's expiry by it. On PostgreSQL, the adapter hands it to every
+// transaction (`quillmark.maintenant`), which the database's clock reads.
 
 export class Horloge {
   private decalage = 0;
