@@ -43,7 +43,7 @@ export async function routeAdmin(req: IncomingMessage, res: ServerResponse, serv
     case 'GET /autorisations':
       return envoyer(res, 200, service.auth.autorisations);
     case 'POST /compte-google': {
-      if (typeof corps.email !== 'string' || !service.auth.parEmail(corps.email)) return envoyer(res, 400, { message: 'Compte inconnu.' });
+      if (typeof corps.email !== 'string' || !(await service.auth.parEmail(corps.email))) return envoyer(res, 400, { message: 'Compte inconnu.' });
       service.reglages.compteGoogle = corps.email;
       return envoyer(res, 200, { compteGoogle: corps.email });
     }

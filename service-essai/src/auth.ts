@@ -1,12 +1,14 @@
 // /auth/v1: password, refresh and PKCE grants, the Google authorisation (no real provider: it
 // answers straight back with a code for the configured account), user, logout and health.
-// Sessions and refresh tokens (under their SHA-256) live in the base, so a saved data set keeps
-// them; PKCE flows live here only.
+// Users, sessions, refresh tokens (under their SHA-256) and PKCE flows live in the store given:
+// the in-memory base (saved with its data file) or the database's auth schema.
 import { createHash, randomBytes, randomUUID } from 'node:crypto';
 import type { IncomingMessage, ServerResponse } from 'node:http';
-import type { Base, SessionAuth, Utilisateur } from './base.ts';
+import type { SessionAuth, Utilisateur } from './base.ts';
+import type { Horloge } from './horloge.ts';
 import { envoyer, lireJson } from './http.ts';
 import { signer, verifier } from './jwt.ts';
+import { MagasinAuthMemoire, nouvelUtilisateur, type MagasinAuth, type OperationsAuth } from './magasin-auth.ts';
 import { hacher, verifierMotDePasse } from './mots-de-passe.ts';
 import type { Reglages } from './reglages.ts';
 
@@ -15,7 +17,6 @@ const DUREE_FLUX_MS = 5 * 60 * 1000;
 
 type Session = SessionAuth;
 const empreinte = (jeton: string) => createHash('sha256').update(jeton).digest('base64url');
-interface FluxPkce { userId: string; defi: string; methode: string; creeLe: number }
 
 export interface Autorisation { provider: string; redirect_to: string; prompt: string | null; params: Record<string, string> }
 
@@ -29,45 +30,44 @@ export function envoyerErreurAuth(res: ServerResponse, e: ErreurAuth, entetes: R
 }
 
 export class Authentification {
-  private get sessions() { return this.base.sessions; }
-  private get jetons() { return this.base.jetons; }
-  private readonly flux = new Map<string, FluxPkce>();
   /** Authorisation requests received, newest last (what a test checks, e.g. the prompt passed through). */
   readonly autorisations: Autorisation[] = [];
 
-  /** Called once a sign-up's user exists here, before its session opens (the database-backed mode records it there). */
-  surInscription: ((u: Utilisateur, nom: string) => Promise<void>) | null = null;
+  constructor(readonly magasin: MagasinAuth, private readonly reglages: Reglages, private readonly horloge: Horloge, private readonly adresse: () => string) {}
 
-  constructor(private readonly base: Base, private readonly reglages: Reglages, private readonly adresse: () => string) {}
-
+  /** A user of the in-memory store, made at once (harnesses that fill that store by hand). */
   creerUtilisateur(email: string, motDePasse: string, nom: string, id: string = randomUUID()): Utilisateur {
-    const u: Utilisateur = {
-      id, email: email.toLowerCase(), hash: hacher(motDePasse),
-      user_metadata: { full_name: nom }, created_at: this.base.horloge.iso(),
-    };
-    this.base.utilisateurs.set(u.id, u);
+    if (!(this.magasin instanceof MagasinAuthMemoire)) throw new Error('creerUtilisateur ne sert qu\'en mémoire : utilisez creerCompte');
+    return this.magasin.creerUtilisateur(nouvelUtilisateur(this.horloge, email, hacher(motDePasse), nom, id));
+  }
+
+  /** A user signing in with this password, and its profile row, in whichever store auth uses. */
+  async creerCompte(email: string, motDePasse: string, nom: string, id: string = randomUUID()): Promise<Utilisateur> {
+    const u = nouvelUtilisateur(this.horloge, email, hacher(motDePasse), nom, id);
+    await this.magasin.transaction((o) => o.inscrire(u, nom));
     return u;
   }
 
-  parEmail(email: string): Utilisateur | undefined {
-    const e = email.trim().toLowerCase();
-    return [...this.base.utilisateurs.values()].find((u) => u.email === e);
+  parEmail(email: string): Promise<Utilisateur | undefined> {
+    return this.magasin.transaction((o) => o.parEmail(email));
   }
 
-  /** The user of a valid access token whose session is still open, else null. */
-  utilisateurDuJeton(jeton: string): { utilisateur: Utilisateur; sessionId: string } | { erreur: 'expire' | 'invalide' | 'session' } {
-    const v = verifier(jeton, this.reglages.secretJwt, this.base.horloge.maintenant());
+  /** The user of a valid access token whose session is still open, else why not. */
+  async utilisateurDuJeton(jeton: string): Promise<{ utilisateur: Utilisateur; session: Session } | { erreur: 'expire' | 'invalide' | 'session' }> {
+    const v = verifier(jeton, this.reglages.secretJwt, this.horloge.maintenant());
     if (!v.ok) return { erreur: v.expire ? 'expire' : 'invalide' };
-    const u = this.base.utilisateurs.get(String(v.revendications.sub));
-    if (!u) return { erreur: 'invalide' };
-    const s = this.sessions.get(String(v.revendications.session_id));
-    if (!s || s.revoquee) return { erreur: 'session' };
-    return { utilisateur: u, sessionId: s.id };
+    return this.magasin.transaction(async (o) => {
+      const u = await o.utilisateur(String(v.revendications.sub));
+      if (!u) return { erreur: 'invalide' as const };
+      const s = await o.session(String(v.revendications.session_id));
+      if (!s) return { erreur: 'session' as const };
+      return { utilisateur: u, session: s };
+    });
   }
 
   /** The user id of a JWT for the data routes (signature and expiry only, as PostgREST does). */
   sujet(jeton: string): { userId: string } | { erreur: 'expire' | 'invalide' } {
-    const v = verifier(jeton, this.reglages.secretJwt, this.base.horloge.maintenant());
+    const v = verifier(jeton, this.reglages.secretJwt, this.horloge.maintenant());
     if (!v.ok) return { erreur: v.expire ? 'expire' : 'invalide' };
     return { userId: String(v.revendications.sub) };
   }
@@ -92,23 +92,21 @@ export class Authentification {
       case 'POST /signup':
         return await this.inscrire((await lireJson(req)) as Record<string, unknown> | undefined);
       case 'POST /token':
-        return this.jeton(params.get('grant_type'), (await lireJson(req)) as Record<string, unknown> | undefined);
+        return await this.jeton(params.get('grant_type'), (await lireJson(req)) as Record<string, unknown> | undefined);
       case 'GET /authorize':
-        this.autoriser(res, params, entetes);
+        await this.autoriser(res, params, entetes);
         return undefined;
       case 'GET /user': {
-        const { utilisateur, sessionId } = this.exigerSession(req);
-        return this.utilisateurPublic(utilisateur, this.sessions.get(sessionId)!.methode);
+        const { utilisateur, session } = await this.exigerSession(req);
+        return this.utilisateurPublic(utilisateur, session.methode);
       }
       case 'POST /logout': {
-        const { utilisateur, sessionId } = this.exigerSession(req);
+        const { utilisateur, session } = await this.exigerSession(req);
         const portee = params.get('scope') ?? 'global';
-        for (const s of this.sessions.values()) {
-          if (s.userId !== utilisateur.id) continue;
-          if (portee === 'global' || (portee === 'local' && s.id === sessionId) || (portee === 'others' && s.id !== sessionId)) {
-            s.revoquee = true;
-          }
-        }
+        await this.magasin.transaction(async (o) => {
+          const ouvertes = await o.sessionsOuvertes(utilisateur.id);
+          await o.revoquer(ouvertes.filter((id) => portee === 'global' || (portee === 'local' && id === session.id) || (portee === 'others' && id !== session.id)));
+        });
         envoyer(res, 204, undefined, { ...entetes, ...VERSION_API });
         return undefined;
       }
@@ -117,10 +115,10 @@ export class Authentification {
     }
   }
 
-  private exigerSession(req: IncomingMessage) {
+  private async exigerSession(req: IncomingMessage) {
     const jeton = /^Bearer (.+)$/i.exec(String(req.headers.authorization ?? ''))?.[1];
     if (!jeton || jeton === this.reglages.clePublique) throw new ErreurAuth(401, 'no_authorization', 'This endpoint requires a valid Bearer token');
-    const r = this.utilisateurDuJeton(jeton);
+    const r = await this.utilisateurDuJeton(jeton);
     if ('erreur' in r) {
       if (r.erreur === 'session') throw new ErreurAuth(403, 'session_not_found', 'Session from session_id claim in JWT does not exist');
       throw new ErreurAuth(403, 'bad_jwt', r.erreur === 'expire' ? 'invalid JWT: token is expired' : 'invalid JWT: unable to parse or verify signature');
@@ -128,54 +126,58 @@ export class Authentification {
     return r;
   }
 
-  private jeton(type: string | null, corps: Record<string, unknown> | undefined): unknown {
+  private async jeton(type: string | null, corps: Record<string, unknown> | undefined): Promise<unknown> {
     const c = corps ?? {};
     switch (type) {
       case 'password': {
         const email = typeof c.email === 'string' ? c.email : '';
         const mdp = typeof c.password === 'string' ? c.password : '';
-        const u = this.parEmail(email);
-        if (!u || !verifierMotDePasse(mdp, u.hash)) throw new ErreurAuth(400, 'invalid_credentials', 'Invalid login credentials');
-        return this.ouvrirSession(u, 'password');
+        return this.magasin.transaction(async (o) => {
+          const u = await o.parEmail(email);
+          if (!u || !verifierMotDePasse(mdp, u.hash)) throw new ErreurAuth(400, 'invalid_credentials', 'Invalid login credentials');
+          return this.ouvrirSession(o, u, 'password');
+        });
       }
       case 'refresh_token': {
         const jeton = typeof c.refresh_token === 'string' ? c.refresh_token : '';
-        const r = jeton ? this.jetons.get(empreinte(jeton)) : undefined;
-        const s = r && this.sessions.get(r.sessionId);
-        if (!r || !s || s.revoquee) throw new ErreurAuth(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
-        const u = this.base.utilisateurs.get(s.userId)!;
-        if (r.utilise) {
-          // A retry of a refresh whose answer was lost, within the interval: the token issued then
-          // (never used since) gives way to a new one.
-          const suivant = r.suivant ? this.jetons.get(r.suivant) : undefined;
-          if (this.base.horloge.maintenant() - r.utiliseLe >= this.reglages.reutilisationJeton * 1000) {
-            // Past the grace period a reuse means the token leaked: every token of the session goes,
-            // so the session can no longer be refreshed (its access tokens live until they expire).
-            for (const [cle, j] of this.jetons) if (j.sessionId === s.id) this.jetons.delete(cle);
-            throw new ErreurAuth(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
+        return this.magasin.transaction(async (o) => {
+          const r = jeton ? await o.jeton(empreinte(jeton), true) : undefined;
+          const s = r && await o.session(r.sessionId);
+          const u = s && await o.utilisateur(s.userId);
+          if (!r || !s || !u) throw new ErreurAuth(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
+          if (r.utilise) {
+            if (this.horloge.maintenant() - r.utiliseLe >= this.reglages.reutilisationJeton * 1000) {
+              // Past the grace period a reuse means the token leaked: every token of the session goes,
+              // so the session can no longer be refreshed (its access tokens live until they expire).
+              // Kept even though the answer is a refusal.
+              await o.supprimerJetonsDeSession(s.id);
+              return new ErreurAuth(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
+            }
+            // A retry of a refresh whose answer was lost, within the interval: the token issued then
+            // (never used since) gives way to a new one.
+            const suivant = await o.suivant(r.empreinte);
+            if (!suivant || suivant.utilise) throw new ErreurAuth(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
+            await o.supprimerJeton(suivant.empreinte);
           }
-          if (!suivant || suivant.utilise) throw new ErreurAuth(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');
-          this.jetons.delete(r.suivant!);
-        }
-        const reponse = this.reponseSession(u, s);
-        r.utilise = true;
-        r.utiliseLe = r.utiliseLe || this.base.horloge.maintenant();
-        r.suivant = empreinte(reponse.refresh_token);
-        return reponse;
+          await o.marquerUtilise(r.empreinte, this.horloge.maintenant());
+          return this.reponseSession(o, u, s, r.empreinte);
+        }).then((r) => { if (r instanceof ErreurAuth) throw r; return r; });
       }
       case 'pkce': {
         const code = typeof c.auth_code === 'string' ? c.auth_code : '';
         const verificateur = typeof c.code_verifier === 'string' ? c.code_verifier : '';
         if (!code || !verificateur) throw new ErreurAuth(400, 'validation_failed', 'invalid request: both auth code and code verifier should be non-empty');
-        const f = this.flux.get(code);
+        // The code is spent whatever follows: taken out in a transaction of its own.
+        const f = await this.magasin.transaction((o) => o.prendreFlux(empreinte(code)));
         if (!f) throw new ErreurAuth(404, 'flow_state_not_found', 'invalid flow state, no valid flow state found');
-        this.flux.delete(code);
-        if (this.base.horloge.maintenant() - f.creeLe > DUREE_FLUX_MS) throw new ErreurAuth(422, 'flow_state_expired', 'invalid flow state, flow state has expired');
+        if (this.horloge.maintenant() - f.creeLe > DUREE_FLUX_MS) throw new ErreurAuth(422, 'flow_state_expired', 'invalid flow state, flow state has expired');
         const calcule = f.methode === 's256' ? createHash('sha256').update(verificateur).digest('base64url') : verificateur;
         if (calcule !== f.defi) throw new ErreurAuth(400, 'bad_code_verifier', 'code challenge does not match previously saved code verifier');
-        const u = this.base.utilisateurs.get(f.userId);
-        if (!u) throw new ErreurAuth(404, 'user_not_found', 'User not found');
-        return this.ouvrirSession(u, 'oauth');
+        return this.magasin.transaction(async (o) => {
+          const u = await o.utilisateur(f.userId);
+          if (!u) throw new ErreurAuth(404, 'user_not_found', 'User not found');
+          return this.ouvrirSession(o, u, 'oauth');
+        });
       }
       default:
         throw new ErreurAuth(400, 'unsupported_grant_type', 'unsupported_grant_type');
@@ -193,23 +195,17 @@ export class Authentification {
     const mdp = typeof c.password === 'string' ? c.password : '';
     if (!/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(email)) throw new ErreurAuth(400, 'validation_failed', 'Unable to validate email address: invalid format');
     if (mdp.length < 6) throw new ErreurAuth(422, 'weak_password', 'Password should be at least 6 characters.');
-    if (this.parEmail(email)) throw new ErreurAuth(422, 'user_already_exists', 'User already registered');
     const donnees = (typeof c.data === 'object' && c.data !== null ? c.data : {}) as Record<string, unknown>;
     const nom = typeof donnees.full_name === 'string' ? donnees.full_name.trim().slice(0, 120) : '';
-    const u = this.creerUtilisateur(email, mdp, nom);
-    this.base.inserer('profiles', { id: u.id, full_name: nom || null });
-    if (this.surInscription) {
-      try {
-        await this.surInscription(u, nom);
-      } catch (e) {
-        this.base.utilisateurs.delete(u.id);
-        throw e;
-      }
-    }
-    return this.ouvrirSession(u, 'password');
+    const u = nouvelUtilisateur(this.horloge, email, hacher(mdp), nom, randomUUID());
+    return this.magasin.transaction(async (o) => {
+      if (await o.parEmail(email)) throw new ErreurAuth(422, 'user_already_exists', 'User already registered');
+      await o.inscrire(u, nom);
+      return this.ouvrirSession(o, u, 'password');
+    });
   }
 
-  private autoriser(res: ServerResponse, params: URLSearchParams, entetes: Record<string, string>) {
+  private async autoriser(res: ServerResponse, params: URLSearchParams, entetes: Record<string, string>) {
     const provider = params.get('provider') ?? '';
     const redirection = params.get('redirect_to') ?? '';
     const defi = params.get('code_challenge') ?? '';
@@ -220,27 +216,30 @@ export class Authentification {
       throw new ErreurAuth(400, 'validation_failed', 'redirect_to is not an allowed address');
     }
     if (!defi || (methode !== 's256' && methode !== 'plain')) throw new ErreurAuth(400, 'validation_failed', 'PKCE flow requires code_challenge and code_challenge_method');
-    const u = this.parEmail(this.reglages.compteGoogle);
-    if (!u) throw new ErreurAuth(400, 'user_not_found', 'No account for this Google user');
     const code = randomUUID();
-    this.flux.set(code, { userId: u.id, defi, methode, creeLe: this.base.horloge.maintenant() });
+    await this.magasin.transaction(async (o) => {
+      const u = await o.parEmail(this.reglages.compteGoogle);
+      if (!u) throw new ErreurAuth(400, 'user_not_found', 'No account for this Google user');
+      await o.ajouterFlux(empreinte(code), { userId: u.id, defi, methode, creeLe: this.horloge.maintenant() });
+    });
     const cible = new URL(redirection);
     cible.searchParams.set('code', code);
     res.writeHead(302, { ...entetes, Location: cible.toString() });
     res.end();
   }
 
-  private ouvrirSession(u: Utilisateur, methode: string) {
-    const s: Session = { id: randomUUID(), userId: u.id, revoquee: false, methode, creeLe: this.base.horloge.maintenant() };
-    this.sessions.set(s.id, s);
-    return this.reponseSession(u, s);
+  private async ouvrirSession(o: OperationsAuth, u: Utilisateur, methode: string) {
+    const s: Session = { id: randomUUID(), userId: u.id, revoquee: false, methode, creeLe: this.horloge.maintenant() };
+    await o.ouvrirSession(s);
+    return this.reponseSession(o, u, s, null);
   }
 
-  private reponseSession(u: Utilisateur, s: Session) {
-    const maintenant = Math.floor(this.base.horloge.maintenant() / 1000);
+  /** A new access token and a new refresh token (exchanged for `parent`, if any). */
+  private async reponseSession(o: OperationsAuth, u: Utilisateur, s: Session, parent: string | null) {
+    const maintenant = Math.floor(this.horloge.maintenant() / 1000);
     const expire = maintenant + this.reglages.dureeJeton;
     const rafraichissement = randomBytes(18).toString('base64url');
-    this.jetons.set(empreinte(rafraichissement), { sessionId: s.id, utilise: false, utiliseLe: 0, suivant: null });
+    await o.ajouterJeton(empreinte(rafraichissement), s, parent);
     const utilisateur = this.utilisateurPublic(u, s.methode);
     const access = signer({
       iss: `${this.adresse()}/auth/v1`, sub: u.id, aud: 'authenticated', exp: expire, iat: maintenant,
@@ -258,7 +257,7 @@ export class Authentification {
     const fournisseur = methode === 'oauth' ? 'google' : 'email';
     return {
       id: u.id, aud: 'authenticated', role: 'authenticated', email: u.email, email_confirmed_at: u.created_at,
-      phone: '', confirmed_at: u.created_at, last_sign_in_at: this.base.horloge.iso(),
+      phone: '', confirmed_at: u.created_at, last_sign_in_at: this.horloge.iso(),
       app_metadata: { provider: fournisseur, providers: ['email', 'google'] }, user_metadata: u.user_metadata,
       identities: [], created_at: u.created_at, updated_at: u.created_at, is_anonymous: false,
     };

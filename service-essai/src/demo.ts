@@ -2,8 +2,9 @@
 // options, a price list with a schedule, clients with balances, till settings, tables and
 // preparation zones; plus a neighbouring organisation (to show that nothing leaks across) and a
 // personal-space user. Identifiers are fixed so that tests and demos can name them.
-import type { Authentification } from './auth.ts';
 import type { Base } from './base.ts';
+import { nouvelUtilisateur } from './magasin-auth.ts';
+import { hacherUneFois } from './mots-de-passe.ts';
 import { creerOrganisation } from './rpc/create_organization.ts';
 import { semerStock } from './demo-stock.ts';
 import { semerVentesDuMois } from './demo-ventes.ts';
@@ -13,7 +14,10 @@ const ident = (genre: number, n: number) =>
 
 export interface CompteDemo { id: string; email: string; motDePasse: string; nom: string; role: string | null }
 
-/** The demo accounts. Their passwords are demo data, published in the README; only hashes are stored. */
+/**
+ * The demo accounts. Their passwords are settings of the demo, published in the README; only their
+ * hashes are stored (in the database, set each time the service opens it).
+ */
 export const COMPTES = {
   proprietaire: { id: ident(1, 1), email: 'proprietaire@maquis-essai.cm', motDePasse: 'Baobab-Proprio-1', nom: 'Awa Ndong', role: 'owner' },
   gerant: { id: ident(1, 2), email: 'gerant@maquis-essai.cm', motDePasse: 'Baobab-Gerant-2', nom: 'Paul Mba', role: 'manager' },
@@ -213,10 +217,10 @@ function seedPersonnel(base: Base) {
 }
 
 /** Fills an empty base with the demo shop and its accounts. */
-export function semerDemo(base: Base, auth: Authentification) {
+export function semerDemo(base: Base) {
   base.transaction(() => {
     for (const c of Object.values(COMPTES)) {
-      auth.creerUtilisateur(c.email, c.motDePasse, c.nom, c.id);
+      base.utilisateurs.set(c.id, nouvelUtilisateur(base.horloge, c.email, hacherUneFois(c.motDePasse), c.nom, c.id));
       base.inserer('profiles', { id: c.id, full_name: c.nom });
     }
     seedOrganisation(base);

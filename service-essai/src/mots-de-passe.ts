@@ -16,3 +16,15 @@ export function verifierMotDePasse(motDePasse: string, stocke: string): boolean 
   const calculee = scryptSync(motDePasse, Buffer.from(sel, 'base64'), attendue.length, { N: Number(n) });
   return timingSafeEqual(calculee, attendue);
 }
+
+const dejaHaches = new Map<string, string>();
+
+/**
+ * The same hash for the same password during the process's life: the demo's accounts are hashed
+ * again at every reset, and scrypt is slow on purpose.
+ */
+export function hacherUneFois(motDePasse: string): string {
+  let h = dejaHaches.get(motDePasse);
+  if (!h) dejaHaches.set(motDePasse, (h = hacher(motDePasse)));
+  return h;
+}

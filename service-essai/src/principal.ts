@@ -1,8 +1,11 @@
 // Command line: starts the stand-in service with the demo shop.
-//   tsx src/principal.ts [--port 54321] [--donnees fichier.json] [--vide] [--maintenant 2027-03-15T09:00:00Z] [--base memoire|postgres]
+//   tsx src/principal.ts [--port 54321] [--donnees fichier.json|DOSSIER] [--vide] [--maintenant 2027-03-15T09:00:00Z] [--base memoire|postgres]
+// --donnees: a .json file (in memory), or a folder (in memory its donnees.json, on PostgreSQL its
+// kept cluster). TERM or INT stops the service and the clusters it started.
 import { parseArgs } from 'node:util';
 import { reglagesEnvironnement } from './reglages.ts';
-import { ServiceEssai } from './serveur.ts';
+import { arreterGrappe } from './postgres/grappe.ts';
+import { lieuDonnees, ServiceEssai } from './serveur.ts';
 
 const { values } = parseArgs({
   options: {
@@ -29,9 +32,9 @@ if (base !== 'memoire' && base !== 'postgres') {
   console.error(`Base inconnue : ${base} (attendu : memoire ou postgres)`);
   process.exit(2);
 }
-// The database-backed mode keeps its data in the cluster.
-if (base === 'postgres' && (values.donnees || env.fichierDonnees)) {
-  console.error("Avec --base postgres, --donnees n'est pas encore pris en charge.");
+const donnees = values.donnees ?? env.fichierDonnees;
+if (base === 'postgres' && donnees && !lieuDonnees(donnees).dossierGrappe) {
+  console.error(`Avec --base postgres, --donnees attend un dossier (le groupe PostgreSQL y est gardé), pas un fichier .json : ${donnees}`);
   process.exit(2);
 }
 const service = new ServiceEssai({
@@ -41,6 +44,18 @@ const service = new ServiceEssai({
   ...(values.maintenant ? { maintenant: values.maintenant } : {}),
   donnees: values.vide ? 'vide' : 'demo',
 });
+// Before the start: a TERM while the cluster starts must stop it too.
+let arret: Promise<void> | null = null;
+const arreter = () => {
+  arret ??= (async () => {
+    await service.arreter().catch((e) => console.error(`Arrêt du service d'essai : ${(e as Error).message}`));
+    await arreterGrappe();
+    process.exit(0);
+  })();
+};
+process.on('SIGINT', arreter);
+process.on('SIGTERM', arreter);
+
 try {
   const url = await service.demarrer();
   console.log(`service d'essai à l'écoute sur ${url}`);
@@ -48,10 +63,3 @@ try {
   console.error(`Le service d'essai n'a pas pu démarrer : ${(e as Error).message}`);
   process.exit(1);
 }
-
-const arreter = async () => {
-  await service.arreter();
-  process.exit(0);
-};
-process.on('SIGINT', () => void arreter());
-process.on('SIGTERM', () => void arreter());

@@ -1,15 +1,18 @@
 // The stand-in hosted service: one HTTP server on the loopback interface with auth, REST, RPC,
 // storage, realtime and the admin routes; owns the data, the faults and the listener (which a test
 // may close to make the service unreachable).
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, statSync } from 'node:fs';
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo, Socket } from 'node:net';
+import { dirname, join } from 'node:path';
 import { setTimeout as attendre } from 'node:timers/promises';
 import { routeAdmin } from './admin.ts';
 import { Authentification } from './auth.ts';
+import { MagasinAuthMemoire } from './magasin-auth.ts';
+import { hacherUneFois } from './mots-de-passe.ts';
 import { Base, type Ligne } from './base.ts';
 import { Horloge } from './horloge.ts';
-import { ajouterProduits, DEMO, semerDemo } from './demo.ts';
+import { ajouterProduits, COMPTES, DEMO, semerDemo } from './demo.ts';
 import { ErreurService } from './erreurs.ts';
 import { entetesCors, envoyer, lireJson, prelire, repondrePreflight } from './http.ts';
 import { pannesVides, type Pannes } from './pannes.ts';
@@ -22,11 +25,22 @@ import type { Poste } from './rpc/outils.ts';
 import { objetsEnMemoire, routeStockage } from './stockage.ts';
 import { objetsPg } from './postgres/stockage.ts';
 import { AdaptateurPg } from './postgres/adaptateur.ts';
-import { nouvelleBase, supprimerBase } from './postgres/grappe.ts';
+import { arreterGrappeGardee, baseGardee, nouvelleBase, supprimerBase } from './postgres/grappe.ts';
+import { MagasinAuthPg, reglerMotsDePasse } from './postgres/magasin-auth.ts';
 import { CataloguePg, TempsReelPg } from './postgres/temps-reel.ts';
 
+/**
+ * Where `--donnees` keeps the data: a path ending in .json (or an existing file) is the in-memory
+ * mode's JSON file; any other path is a folder, holding `donnees.json` in memory and the kept
+ * cluster on PostgreSQL.
+ */
+export function lieuDonnees(chemin: string): { fichierJson: string; dossierGrappe: string | null } {
+  if (/\.json$/i.test(chemin) || (existsSync(chemin) && statSync(chemin).isFile())) return { fichierJson: chemin, dossierGrappe: null };
+  return { fichierJson: join(chemin, 'donnees.json'), dossierGrappe: join(chemin, 'postgres') };
+}
+
 export interface OptionsService extends Partial<Reglages> {
-  /** "demo" (default): the demo shop; "vide": no data at all. Ignored when fichierDonnees exists. */
+  /** "demo" (default): the demo shop; "vide": no data at all. Ignored when the data file or the kept database exists. */
   donnees?: 'demo' | 'vide';
   /** Where REST and RPC are answered: "memoire" (default) or "postgres" (a private cluster; SERVICE_ESSAI_BASE=postgres). */
   base?: 'memoire' | 'postgres';
@@ -64,24 +78,27 @@ export class ServiceEssai {
 
   get url() { return `http://127.0.0.1:${this.port}`; }
 
+  /** The in-memory mode's data file, if any. */
+  private get fichierJson(): string | null {
+    return this.reglages.fichierDonnees && !this.surPostgres ? lieuDonnees(this.reglages.fichierDonnees).fichierJson : null;
+  }
+
+  /** The folder of the kept cluster, in the database-backed mode with a data folder. */
+  private get dossierGrappe(): string | null {
+    return this.reglages.fichierDonnees && this.surPostgres ? lieuDonnees(this.reglages.fichierDonnees).dossierGrappe : null;
+  }
+
   private remplir() {
-    const fichier = this.reglages.fichierDonnees;
+    const fichier = this.fichierJson;
     this.base = fichier && existsSync(fichier) ? Base.depuisFichier(fichier, this.horloge) : new Base(this.horloge);
-    this.auth = new Authentification(this.base, this.reglages, () => this.url);
+    const magasin = this.surPostgres ? new MagasinAuthPg(() => this.basePg()) : new MagasinAuthMemoire(this.base);
+    this.auth = new Authentification(magasin, this.reglages, this.horloge, () => this.url);
     this.realtime?.fermerTout();
     this.realtime = new Realtime(this.auth, this.reglages.clePublique, this.surPostgres ? this.cataloguePg : CATALOGUE_MEMOIRE);
     if (!this.surPostgres) diffuserDepuisMemoire(this.realtime, this.base);
-    if (this.surPostgres) {
-      this.auth.surInscription = async (u, nom) => {
-        const pg = await this.basePg();
-        await pg.proprietaire('insert into auth.users (id, email, email_confirmed_at, raw_user_meta_data) values ($1, $2, interne.maintenant(), $3)',
-          [u.id, u.email, JSON.stringify({ full_name: nom })]);
-        await pg.proprietaire('insert into public.profiles (id, full_name) values ($1, $2) on conflict (id) do nothing', [u.id, nom || null]);
-      };
-    }
     if (!(fichier && existsSync(fichier)) && this.options.donnees !== 'vide') {
-      semerDemo(this.base, this.auth);
-      if (fichier) this.base.enregistrer(fichier);
+      semerDemo(this.base);
+      if (fichier) this.enregistrer();
     }
   }
 
@@ -137,19 +154,27 @@ export class ServiceEssai {
     if (this.reouverture) clearTimeout(this.reouverture);
     await this.fermerEcoute();
     await this.fermerPg();
+    // A kept cluster stops with its service, so that the next one can start on the same folder.
+    const gardee = this.dossierGrappe;
+    if (gardee) await arreterGrappeGardee(gardee);
   }
 
   /**
    * The demo as it stands at `instant`, as the in-memory one is seeded. When the clock was just set to
    * an instant (`depart`), that instant's model is copied: tests come back to the same start often.
+   * `neuve`: a kept database made again (a reset).
    */
-  private async ouvrirPg(instant: string, depart: boolean) {
+  private async ouvrirPg(instant: string, depart: boolean, neuve = false) {
+    const vide = this.options.donnees === 'vide';
     const aDepart = depart && this.reglages.maintenant !== null;
-    const { grappe, base } = await nouvelleBase(this.options.donnees === 'vide', aDepart ? this.reglages.maintenant! : instant, aDepart);
-    this.nomBasePg = base;
+    const moment = aDepart ? this.reglages.maintenant! : instant;
+    const gardee = this.dossierGrappe;
+    const { grappe, base } = gardee ? await baseGardee(gardee, vide, neuve, moment, aDepart) : await nouvelleBase(vide, moment, aDepart);
+    this.nomBasePg = gardee ? null : base;
     this.pg = await AdaptateurPg.ouvrir(grappe, base, this.horloge);
     this.cataloguePg.adopter(this.pg);
     this.tempsReelPg = await TempsReelPg.ouvrir(this.pg, () => this.realtime, this.horloge);
+    await reglerMotsDePasse(this.pg, Object.values(COMPTES).map((c) => ({ id: c.id, hash: hacherUneFois(c.motDePasse) })));
   }
 
   /** The database once any reset is over; never the in-memory tables in this mode. */
@@ -238,7 +263,8 @@ export class ServiceEssai {
   }
 
   /**
-   * Back to the demo shop (or the data file), faults off; open sockets are dropped. With `maintenant`,
+   * Back to the demo shop (in memory, the data file as last saved; a kept database is made again
+   * from the model), faults off; open sockets are dropped. With `maintenant`,
    * the business clock starts again from that instant (null: the machine's) and the demo's days follow it.
    */
   reinitialiser(options: { maintenant?: string | null } = {}): Promise<void> | void {
@@ -251,14 +277,18 @@ export class ServiceEssai {
     this.remplir();
     if (this.surPostgres) {
       const instant = this.horloge.iso();
-      const suite = this.pret.then(() => this.fermerPg()).then(() => this.ouvrirPg(instant, options.maintenant !== undefined));
+      const suite = this.pret.then(() => this.fermerPg()).then(() => this.ouvrirPg(instant, options.maintenant !== undefined, true));
       this.pret = suite.catch(() => undefined);
       return suite;
     }
   }
 
+  /** Writes the in-memory data file; on PostgreSQL every change is already kept. */
   enregistrer() {
-    if (this.reglages.fichierDonnees) this.base.enregistrer(this.reglages.fichierDonnees);
+    const fichier = this.fichierJson;
+    if (!fichier) return;
+    mkdirSync(dirname(fichier), { recursive: true });
+    this.base.enregistrer(fichier);
   }
 
   private cleValide(req: IncomingMessage, params: URLSearchParams): boolean {

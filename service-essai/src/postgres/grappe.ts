@@ -1,6 +1,7 @@
 // The private PostgreSQL cluster under the database-backed mode: started once per process through
 // scripts/postgres-prive.sh (Unix socket only), the schema built once by scripts/base-modele.sh, and
 // each service given its own database copied from it, with the demo seeded at the service's clock.
+// A service given a data folder keeps its database instead in a durable cluster of that folder.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -30,21 +31,10 @@ function lancer(commande: string, args: string[], env: NodeJS.ProcessEnv): Promi
   });
 }
 
-async function demarrer(): Promise<Grappe> {
-  // Under /tmp: the cluster's owner (postgres, when run as root) must reach the folder.
-  const donne = process.env.SERVICE_ESSAI_PG_DOSSIER;
-  const donnees = donne ?? mkdtempSync(join(tmpdir(), 'qm-pg-'));
-  const p = spawn('bash', [join(RACINE, 'scripts/postgres-prive.sh'), '--donnees', donnees, '--jetable'], { stdio: ['ignore', 'pipe', 'pipe'] });
-  serveur = p;
-  process.once('exit', () => {
-    p.kill('SIGTERM');
-    // A folder of our own goes once its server has stopped (the process does not wait for that).
-    if (!donne && p.pid) {
-      spawn('sh', ['-c', 'while kill -0 "$1" 2>/dev/null; do sleep 0.2; done; rm -rf -- "$2"', 'nettoyage', String(p.pid), donnees],
-        { detached: true, stdio: 'ignore' }).unref();
-    }
-  });
-  const grappe = await new Promise<Grappe>((resoudre, rejeter) => {
+/** Starts scripts/postgres-prive.sh on `donnees`; `pret` settles on its "ready" line. */
+function lancerGrappe(donnees: string, jetable: boolean): { processus: ChildProcess; pret: Promise<Grappe> } {
+  const p = spawn('bash', [join(RACINE, 'scripts/postgres-prive.sh'), '--donnees', donnees, ...(jetable ? ['--jetable'] : [])], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const pret = new Promise<Grappe>((resoudre, rejeter) => {
     let erreurs = '';
     p.stderr!.on('data', (d) => { erreurs += d; });
     p.stdout!.on('data', (d) => {
@@ -53,14 +43,7 @@ async function demarrer(): Promise<Grappe> {
     });
     p.on('exit', (code) => rejeter(new Error(erreurs.trim() || `Le groupe PostgreSQL s'est arrêté (${code}).`)));
   });
-  if (!(await existe(grappe, SCHEMA))) {
-    // Built under a name of its own, then renamed: a model half built by a stopped process is never used.
-    const provisoire = `${SCHEMA}_${process.pid}`;
-    await sql(grappe, 'postgres', `drop database if exists "${provisoire}"`);
-    await lancer('bash', [join(RACINE, 'scripts/base-modele.sh'), provisoire, '--sans-demo'], { ...process.env, PGHOST: grappe.hote, PGUSER: grappe.utilisateur });
-    await sql(grappe, 'postgres', `alter database "${provisoire}" rename to "${SCHEMA}"`);
-  }
-  return grappe;
+  return { processus: p, pret };
 }
 
 async function sql(g: Grappe, base: string, ...requetes: (string | [string, unknown[]])[]) {
@@ -78,6 +61,44 @@ async function sql(g: Grappe, base: string, ...requetes: (string | [string, unkn
 async function existe(g: Grappe, base: string): Promise<boolean> {
   const [{ rowCount }] = await sql(g, 'postgres', ['select 1 from pg_database where datname = $1', [base]]);
   return !!rowCount;
+}
+
+/** Builds the schema's model database on the cluster when it has none. */
+async function assurerModele(g: Grappe) {
+  if (await existe(g, SCHEMA)) return;
+  // Built under another name and renamed once whole, so that a build cut short is never taken for
+  // the model; without waiting on the disk at each statement (a durable cluster would spend a
+  // minute on that), the renaming's commit being the one that counts.
+  const provisoire = `${SCHEMA}_${process.pid}`;
+  await sql(g, 'postgres', `drop database if exists "${provisoire}" with (force)`);
+  await lancer('bash', [join(RACINE, 'scripts/base-modele.sh'), provisoire, '--sans-demo'],
+    { ...process.env, PGHOST: g.hote, PGUSER: g.utilisateur, PGOPTIONS: '-c synchronous_commit=off' });
+  await sql(g, 'postgres', `alter database "${provisoire}" rename to "${SCHEMA}"`);
+}
+
+async function demarrer(): Promise<Grappe> {
+  // Under /tmp: the cluster's owner (postgres, when run as root) must reach the folder.
+  const donne = process.env.SERVICE_ESSAI_PG_DOSSIER;
+  const donnees = donne ?? mkdtempSync(join(tmpdir(), 'qm-pg-'));
+  const { processus: p, pret } = lancerGrappe(donnees, true);
+  serveur = p;
+  process.once('exit', () => {
+    p.kill('SIGTERM');
+    // A folder of our own goes once its server has stopped (the process does not wait for that).
+    if (!donne && p.pid) {
+      spawn('sh', ['-c', 'while kill -0 "$1" 2>/dev/null; do sleep 0.2; done; rm -rf -- "$2"', 'nettoyage', String(p.pid), donnees],
+        { detached: true, stdio: 'ignore' }).unref();
+    }
+  });
+  const grappe = await pret;
+  await assurerModele(grappe);
+  return grappe;
+}
+
+/** The process's cluster, started on first use. */
+export function grappe(): Promise<Grappe> {
+  enCours ??= demarrer().catch((e) => { enCours = null; throw e; });
+  return enCours;
 }
 
 /** The demo as it stands at `instant`, seeded once into a model of its own (a kept cluster keeps it). */
@@ -106,10 +127,17 @@ async function semer(g: Grappe, base: string, instant: string) {
   await sql(g, base, 'begin', ["select set_config('quillmark.maintenant', $1, true)", [instant]], graine, 'commit');
 }
 
-/** The process's cluster, started on first use. */
-export function grappe(): Promise<Grappe> {
-  enCours ??= demarrer().catch((e) => { enCours = null; throw e; });
-  return enCours;
+/** `base` made on `g`: the demo at `instant` (copied from a model at a clock start), or the tables only when `vide`. */
+async function creerBase(g: Grappe, base: string, vide: boolean, instant: string, depart: boolean) {
+  const modele = !vide && depart ? await modeleDemo(g, instant) : SCHEMA;
+  await sql(g, 'postgres', `create database "${base}" template "${modele}"`);
+  if (vide || depart) return;
+  try {
+    await semer(g, base, instant);
+  } catch (e) {
+    await sql(g, 'postgres', `drop database if exists "${base}" with (force)`).catch(() => undefined);
+    throw e;
+  }
 }
 
 /**
@@ -119,17 +147,8 @@ export function grappe(): Promise<Grappe> {
  */
 export async function nouvelleBase(vide: boolean, instant = new Date().toISOString(), depart = false): Promise<{ grappe: Grappe; base: string }> {
   const g = await grappe();
-  const modele = !vide && depart ? await modeleDemo(g, instant) : SCHEMA;
   const base = `essai_${process.pid}_${++compteur}`;
-  await sql(g, 'postgres', `create database "${base}" template "${modele}"`);
-  if (!vide && !depart) {
-    try {
-      await semer(g, base, instant);
-    } catch (e) {
-      await supprimerBase(base).catch(() => undefined);
-      throw e;
-    }
-  }
+  await creerBase(g, base, vide, instant, depart);
   return { grappe: g, base };
 }
 
@@ -137,9 +156,63 @@ export async function supprimerBase(base: string) {
   await sql(await grappe(), 'postgres', `drop database if exists "${base}" with (force)`);
 }
 
-export function arreterGrappe() {
-  serveur?.kill('SIGTERM');
+/** Resolves once `p` has exited (at once if it already has). */
+function fin(p: ChildProcess): Promise<void> {
+  if (p.exitCode !== null || p.signalCode !== null) return Promise.resolve();
+  return new Promise((r) => p.once('exit', () => r()));
+}
+
+/** Stops the process's throwaway cluster; resolves once its server has stopped. */
+export function arreterGrappe(): Promise<void> {
+  const p = serveur;
   serveur = null;
   enCours = null;
   modeles.clear();
+  if (!p) return Promise.resolve();
+  p.kill('SIGTERM');
+  return fin(p);
+}
+
+// --- Kept clusters: a folder the data lives in between runs (durable, fsync on) ---
+
+const BASE_GARDEE = 'service_essai';
+const gardees = new Map<string, Promise<{ grappe: Grappe; processus: ChildProcess }>>();
+
+function grappeGardee(dossier: string) {
+  let g = gardees.get(dossier);
+  if (!g) {
+    const { processus, pret } = lancerGrappe(dossier, false);
+    // Not waited for at exit: a fast shutdown still keeps every committed change.
+    const auRevoir = () => processus.kill('SIGTERM');
+    process.once('exit', auRevoir);
+    processus.once('exit', () => { gardees.delete(dossier); process.off('exit', auRevoir); });
+    g = pret.then(async (grappe) => {
+      await assurerModele(grappe);
+      return { grappe, processus };
+    });
+    g.catch(() => { gardees.delete(dossier); processus.kill('SIGTERM'); });
+    gardees.set(dossier, g);
+  }
+  return g;
+}
+
+/**
+ * The service's database in the cluster kept in `dossier`: found again when it is there, else made
+ * (the demo at `instant`, or the tables only when `vide`); `neuve` makes it again in any case.
+ */
+export async function baseGardee(dossier: string, vide: boolean, neuve = false, instant = new Date().toISOString(), depart = false): Promise<{ grappe: Grappe; base: string }> {
+  const { grappe: g } = await grappeGardee(dossier);
+  if (neuve) await sql(g, 'postgres', `drop database if exists "${BASE_GARDEE}" with (force)`);
+  if (!(await existe(g, BASE_GARDEE))) await creerBase(g, BASE_GARDEE, vide, instant, depart);
+  return { grappe: g, base: BASE_GARDEE };
+}
+
+/** Stops the cluster kept in `dossier`; resolves once its server has stopped. */
+export async function arreterGrappeGardee(dossier: string): Promise<void> {
+  const g = gardees.get(dossier);
+  if (!g) return;
+  const { processus } = await g.catch(() => ({ processus: null }));
+  if (!processus) return;
+  processus.kill('SIGTERM');
+  await fin(processus);
 }
