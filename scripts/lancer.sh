@@ -3,15 +3,35 @@
 # the stand-in hosted service when this checkout has it; the stand-in started here stops with the
 # till.
 #
-#   scripts/lancer.sh [--sans-service] [ARGUMENTS…]
+#   scripts/lancer.sh [--sans-service] [--boutique-neuve] [ARGUMENTS…]
 #
 # --sans-service opens the till without starting the stand-in (the offline demo). Other arguments
 # are passed to the station (e.g. a quillmark: link).
+#
+# On PostgreSQL (SERVICE_ESSAI_BASE=postgres, or base_service below) the demo shop's data stay
+# between runs in the user's own folder, ${XDG_DATA_HOME:-~/.local/share}/quillmark-poste/service-essai
+# (as root, /var/lib/quillmark-poste/service-essai: the cluster's owner, postgres, cannot enter
+# root's home); --boutique-neuve starts a fresh demo shop, the previous data moved aside to
+# service-essai.precedente. In memory the demo shop is fresh at each run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-avec_service=1
-if [ "${1:-}" = "--sans-service" ]; then avec_service=0; shift; fi
+# Where the stand-in keeps its data: memoire or postgres.
+base_service="${SERVICE_ESSAI_BASE:-memoire}"
+if [ "$(id -u)" -eq 0 ]; then
+  donnees_service=/var/lib/quillmark-poste/service-essai
+else
+  donnees_service="${XDG_DATA_HOME:-$HOME/.local/share}/quillmark-poste/service-essai"
+fi
+
+avec_service=1 boutique_neuve=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sans-service) avec_service=0; shift ;;
+    --boutique-neuve) boutique_neuve=1; shift ;;
+    *) break ;;
+  esac
+done
 
 bash scripts/paquets.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
@@ -31,17 +51,27 @@ MSG
 fi
 
 # The stand-in hosted service, on 127.0.0.1:54321 (the build's default service address), unless
-# something already answers there.
+# something already answers there. Ready once it prints its one line; stopped (with its database)
+# when the till closes.
 service=""
 if [ "$avec_service" -eq 1 ] && [ -d service-essai ] && [ -f scripts/service-essai.sh ] &&
    ! curl -s -o /dev/null --max-time 1 http://127.0.0.1:54321/; then
-  bash scripts/service-essai.sh &
+  options_service=(--base "$base_service")
+  if [ "$base_service" = postgres ]; then
+    if [ "$boutique_neuve" -eq 1 ] && [ -e "$donnees_service" ]; then
+      rm -rf -- "$donnees_service.precedente"
+      mv -- "$donnees_service" "$donnees_service.precedente"
+    fi
+    mkdir -p "$donnees_service"
+    [ -d "$donnees_service/postgres" ] || echo "Première ouverture de la boutique de démonstration : sa base se prépare…" >&2
+    options_service+=(--donnees "$donnees_service")
+  fi
+  exec {sortie_service}< <(exec bash scripts/service-essai.sh "${options_service[@]}")
   service=$!
-  trap 'kill "$service" 2>/dev/null || true' EXIT
-  for _ in $(seq 100); do
-    curl -s -o /dev/null --max-time 1 http://127.0.0.1:54321/ && break
-    sleep 0.2
-  done
+  trap 'kill "$service" 2>/dev/null && wait "$service" 2>/dev/null || true' EXIT
+  if ! read -r -u "$sortie_service" _; then
+    echo "Le service de démonstration n'a pas démarré : le poste s'ouvre sans lui." >&2
+  fi
 fi
 
 if [ "$avec_service" -eq 0 ] && curl -s -o /dev/null --max-time 1 http://127.0.0.1:54321/; then

@@ -17,9 +17,10 @@ POUR_LANCER=(
   libbrotli-dev brotli libasio-dev libutf8proc-dev desktop-file-utils libsoup-3.0-dev
   # the till's session bus (scripts/lancer.sh)
   dbus
-  # the interface's build and the stand-in service
+  # the interface's build and the stand-in service, and the database the stand-in runs on
   nodejs
   curl ca-certificates
+  postgresql-15
 )
 
 POUR_TESTER=(
@@ -36,8 +37,8 @@ POUR_TESTER=(
   minisign
   # the tests' own clock (a month's first day at 23:30 UTC): libfaketime
   faketime
-  # the hosted service's database and its tests: a private PostgreSQL cluster, pgTAP, pg_prove
-  postgresql-15 postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl
+  # the hosted service's database tests: pgTAP, pg_prove
+  postgresql-15-pgtap libtap-parser-sourcehandler-pgtap-perl
 )
 
 paquets=("${POUR_LANCER[@]}")

@@ -26,7 +26,7 @@ bin=""
 for d in /usr/lib/postgresql/15/bin $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -rV); do
   if [ -x "$d/postgres" ]; then bin="$d"; break; fi
 done
-[ -n "$bin" ] || { echo "PostgreSQL est introuvable : installez postgresql-15 (scripts/paquets.sh --tests)." >&2; exit 1; }
+[ -n "$bin" ] || { echo "PostgreSQL est introuvable : installez postgresql-15 (scripts/paquets.sh)." >&2; exit 1; }
 
 mkdir -p "$donnees"
 donnees="$(cd "$donnees" && pwd)"
