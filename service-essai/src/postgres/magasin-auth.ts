@@ -3,6 +3,7 @@
 // one was exchanged for, PKCE flows under the SHA-256 of their code. Times come from the
 // service's clock, so a test's day holds here too.
 import type pg from 'pg';
+import { ErreurAuth } from '../auth.ts';
 import type { SessionAuth, Utilisateur } from '../base.ts';
 import type { FluxPkce, JetonStocke, MagasinAuth, OperationsAuth } from '../magasin-auth.ts';
 import type { AdaptateurPg } from './adaptateur.ts';
@@ -33,8 +34,10 @@ class OperationsPg implements OperationsAuth {
     return utilisateur((await this.lignes<LigneUtilisateur>(`select ${COLONNES_UTILISATEUR} from auth.users where email = $1`, [email.trim().toLowerCase()]))[0]);
   }
   async inscrire(u: Utilisateur, nom: string) {
-    await this.c.query(`insert into auth.users (id, email, encrypted_password, email_confirmed_at, raw_user_meta_data, created_at, updated_at)
-      values ($1, $2, $3, $4, $5, $4, $4)`, [u.id, u.email, u.hash, u.created_at, JSON.stringify(u.user_metadata)]);
+    // Two sign-ups of one address at once: the second meets the first's row here.
+    const { rowCount } = await this.c.query(`insert into auth.users (id, email, encrypted_password, email_confirmed_at, raw_user_meta_data, created_at, updated_at)
+      values ($1, $2, $3, $4, $5, $4, $4) on conflict (email) do nothing`, [u.id, u.email, u.hash, u.created_at, JSON.stringify(u.user_metadata)]);
+    if (!rowCount) throw new ErreurAuth(422, 'user_already_exists', 'User already registered');
     await this.c.query('insert into public.profiles (id, full_name) values ($1, $2) on conflict (id) do nothing', [u.id, nom || null]);
   }
 
