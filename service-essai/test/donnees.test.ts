@@ -180,3 +180,22 @@ test('les index suivent chaque écriture et son annulation : référence de vent
   assert.throws(() => b.inserer('pos_sale_items', { id: randomUUID(), sale_id: v.id, quantity: 1 }), { code: '23503' });
   b.inserer('pos_sales', { id: randomUUID(), client_reference: 'R-3' });
 });
+
+test('la ligne de commande refuse en une phrase ce qu\'elle ne peut pas servir', async () => {
+  const cas: [string[], RegExp][] = [
+    [['--base', 'postgres', '--donnees', join(tmpdir(), 'donnees.json')], /^Avec --base postgres, --donnees attend un dossier/],
+    [['--base', 'autre'], /^Base inconnue : autre/],
+    [['--port', 'x'], /^Port invalide : x/],
+  ];
+  for (const [args, attendu] of cas) {
+    const p = spawn('bash', [join(RACINE, 'scripts/service-essai.sh'), ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let sortie = '', erreurs = '';
+    p.stdout!.on('data', (d) => { sortie += d; });
+    p.stderr!.on('data', (d) => { erreurs += d; });
+    const code = await new Promise<number | null>((r) => p.once('exit', (c) => r(c)));
+    assert.equal(code, 2, args.join(' '));
+    assert.equal(sortie, '');
+    assert.match(erreurs.trim().split('\n').at(-1)!, attendu);
+  }
+});
+
