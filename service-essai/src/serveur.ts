@@ -28,6 +28,7 @@ import { AdaptateurPg } from './postgres/adaptateur.ts';
 import { arreterGrappeGardee, baseGardee, nouvelleBase, supprimerBase } from './postgres/grappe.ts';
 import { MagasinAuthPg, reglerMotsDePasse } from './postgres/magasin-auth.ts';
 import { CataloguePg, TempsReelPg } from './postgres/temps-reel.ts';
+import { donneesMemoire, donneesPg, type DonneesEssai } from './donnees.ts';
 
 /**
  * Where `--donnees` keeps the data: a path ending in .json (or an existing file) is the in-memory
@@ -68,13 +69,24 @@ export class ServiceEssai {
   readonly surPostgres: boolean;
   /** Settles once the database is there again after a reset (callers need not wait for the reset itself). */
   private pret: Promise<void> = Promise.resolve();
+  /** For tests: the data read and written as its owner, wherever it lives. */
+  readonly donnees: DonneesEssai;
 
   constructor(private readonly options: OptionsService = {}) {
     this.reglages = { ...REGLAGES_PAR_DEFAUT, ...Object.fromEntries(Object.entries(options).filter(([, v]) => v !== undefined)) } as Reglages;
     this.horloge = new Horloge(this.reglages.maintenant);
     this.surPostgres = (options.base ?? (process.env.SERVICE_ESSAI_BASE === 'postgres' ? 'postgres' : 'memoire')) === 'postgres';
     this.remplir();
+    this.donnees = this.surPostgres
+      ? donneesPg(() => this.basePg(), () => this.auth)
+      : donneesMemoire(() => this.base, () => this.auth);
   }
+
+  /** The business clock, in milliseconds since 1970. */
+  maintenant(): number { return this.horloge.maintenant(); }
+
+  /** The business clock as an ISO instant, `decalageMs` from now. */
+  iso(decalageMs = 0): string { return this.horloge.iso(decalageMs); }
 
   get url() { return `http://127.0.0.1:${this.port}`; }
 

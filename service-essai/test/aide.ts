@@ -52,7 +52,7 @@ export function demarrerServiceEssai(options: OptionsService = {}): Promise<Serv
 
 /** The shop's day (Libreville) at the service's clock. */
 export const jourBoutique = (s: ServiceEssai, decalageJours = 0) =>
-  new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Libreville' }).format(new Date(s.base.horloge.maintenant() + decalageJours * 86400000));
+  new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Libreville' }).format(new Date(s.maintenant() + decalageJours * 86400000));
 
 export async function avecService<T>(f: (s: ServiceEssai) => Promise<T>): Promise<T> {
   const s = await demarrerServiceEssai();

@@ -23,10 +23,10 @@ before(async () => {
 after(() => service.arreter());
 
 /** A product of the demo shop with `stock` in the main warehouse (none tracked when null). */
-function produit(nom: string, stock: number | null): string {
+async function produit(nom: string, stock: number | null): Promise<string> {
   const id = randomUUID();
-  service.base.inserer('products', { id, organization_id: org, user_id: DEMO.comptes.proprietaire.id, name: nom, unit: 'pièce', unit_price: 1, tracks_stock: stock !== null });
-  if (stock !== null) service.base.inserer('stocks', { organization_id: org, product_id: id, warehouse_id: DEMO.entrepot, current_quantity: stock });
+  await service.donnees.inserer('products', { id, organization_id: org, user_id: DEMO.comptes.proprietaire.id, name: nom, unit: 'pièce', unit_price: 1, tracks_stock: stock !== null });
+  if (stock !== null) await service.donnees.inserer('stocks', { organization_id: org, product_id: id, warehouse_id: DEMO.entrepot, current_quantity: stock });
   return id;
 }
 
@@ -40,7 +40,7 @@ const vendre = (lignes: Record<string, unknown>[], extra: Record<string, unknown
 });
 
 test('totaux : la somme des lignes arrondie au centime, comme au comptoir', async () => {
-  const article = produit('Article au poids', null);
+  const article = await produit('Article au poids', null);
   for (const c of cas.totaux) {
     const { data, error } = await vendre(c.lignes.map(([quantity, unit_price]) => ({ product_id: article, quantity, unit_price })), { p_discount: c.remise });
     assert.equal(error, null, c.cas);
@@ -51,15 +51,15 @@ test('totaux : la somme des lignes arrondie au centime, comme au comptoir', asyn
 
 test('effet des options sur le stock, comme au comptoir', async () => {
   for (const c of cas.effetStock) {
-    const ids: Record<string, string> = { produit: produit(`Plat (${c.cas})`, 100), 'lie-a': produit('Accompagnement A', 100), 'lie-b': produit('Accompagnement B', 100) };
-    const options = c.options.map((o, i) => {
-      const groupe = service.base.inserer('menu_option_groups', {
+    const ids: Record<string, string> = { produit: await produit(`Plat (${c.cas})`, 100), 'lie-a': await produit('Accompagnement A', 100), 'lie-b': await produit('Accompagnement B', 100) };
+    const options = await Promise.all(c.options.map(async (o, i) => {
+      const groupe = await service.donnees.inserer('menu_option_groups', {
         id: randomUUID(), organization_id: org, product_id: ids.produit, name: `Groupe ${i}`, selection_kind: 'one', max_select: 1, stock_effect: o.effet, position: i,
       });
-      return service.base.inserer('menu_options', {
+      return (await service.donnees.inserer('menu_options', {
         id: randomUUID(), organization_id: org, group_id: groupe.id, name: `Option ${i}`, quantity_factor: o.facteur, linked_product_id: o.lie ? ids[o.lie] : null,
-      }).id;
-    });
+      })).id;
+    }));
     const { error } = await vendre([{ product_id: ids.produit, quantity: c.quantite, unit_price: 1000, option_ids: options }]);
     assert.equal(error, null, c.cas);
     const sorti: Record<string, number> = {};

@@ -70,7 +70,7 @@ test('lenteur : une réponse plus lente que le délai de l\'appelant', async () 
   assert.equal(rapide.error, null);
   service.changerPannes({ lenteur: null });
   // The slow call still ran on the service: the next attempt is a replay.
-  assert.equal(await jusquA(async () => service.ventes(reference).length, (n) => n === 1, 10000), 1);
+  assert.equal(await jusquA(async () => (await service.donnees.lignes('pos_sales', { client_reference: reference })).length, (n) => n === 1, 10000), 1);
   const { data } = await caisse.rpc('record_pos_sale_offline', vente(reference));
   assert.equal(data.rejoue, true);
 });

@@ -200,14 +200,17 @@ describe('aussi strict que le service hébergé', () => {
       ['modification sans filtre', () => g.from('resto_tables').update({ seats: 2 }), 400, '21000', 'UPDATE requires a WHERE clause'],
       ['suppression sans filtre', () => g.from('resto_tables').delete(), 400, '21000', 'DELETE requires a WHERE clause'],
     ];
-    const avant = JSON.stringify(service.base.instantane().tables);
+    // Every table the cases write to, row for row.
+    const tables = async () => JSON.stringify(await Promise.all(['clients', 'resto_tables', 'products', 'stocks']
+      .map(async (t) => (await service.donnees.lignes(t)).map((l) => JSON.stringify(l)).sort())));
+    const avant = await tables();
     for (const [nom, requete, statut, code, message] of cas) {
       const { error, status } = await requete();
       assert.equal(status, statut, nom);
       assert.equal(error?.code, code, nom);
       assert.equal(error?.message, message, nom);
     }
-    assert.equal(JSON.stringify(service.base.instantane().tables), avant, 'rien n\'a changé');
+    assert.equal(await tables(), avant, 'rien n\'a changé');
     const orphelin = await g.from('products').insert({ organization_id: DEMO.organisation, name: 'Orphelin', category_id: '0f000000-0000-4000-8000-0000000000aa' });
     assert.equal(orphelin.error?.details, 'Key (category_id)=(0f000000-0000-4000-8000-0000000000aa) is not present in table "categories".');
   });

@@ -23,7 +23,7 @@ const stock = async (c: SupabaseClient, produit: string) => {
 };
 
 const vente = (reference: string, extra: Record<string, unknown> = {}) => ({
-  p_client_reference: reference, p_org: DEMO.organisation, p_sold_at: service.base.horloge.iso(),
+  p_client_reference: reference, p_org: DEMO.organisation, p_sold_at: service.iso(),
   p_lines: [
     { product_id: REGAB, quantity: 2, unit_price: 800 },
     { product_id: REGAB, quantity: 1, unit_price: 9000, packaging_id: CASIER_REGAB },
@@ -50,7 +50,7 @@ describe('record_pos_sale_offline', () => {
     const second = await caisse.rpc('record_pos_sale_offline', vente(reference));
     assert.equal(second.error, null);
     assert.deepEqual(second.data, { ...premier.data, rejoue: true });
-    assert.equal(service.ventes(reference).length, 1);
+    assert.equal((await service.donnees.lignes('pos_sales', { client_reference: reference })).length, 1);
     assert.equal(await stock(caisse, REGAB), regab - 14);
 
     const suivante = await caisse.rpc('record_pos_sale_offline', vente(randomUUID()));
@@ -71,7 +71,7 @@ describe('record_pos_sale_offline', () => {
       assert.equal(error?.code, 'P0001', nom);
       assert.equal(status, 400, nom);
       assert.ok(error?.message.startsWith(message), `${nom} : ${error?.message}`);
-      assert.equal(service.ventes(reference).length, 0, nom);
+      assert.equal((await service.donnees.lignes('pos_sales', { client_reference: reference })).length, 0, nom);
     }
   });
 
@@ -90,10 +90,10 @@ describe('record_pos_sale_offline', () => {
     service.changerPannes({ silenceApresVente: false });
     assert.equal(status, 0);
     assert.match(error!.message, /Abort|Timeout/i);
-    assert.equal(service.ventes(reference).length, 1);
+    assert.equal((await service.donnees.lignes('pos_sales', { client_reference: reference })).length, 1);
     const rejeu = await caisse.rpc('record_pos_sale_offline', vente(reference));
     assert.equal(rejeu.data.rejoue, true);
-    assert.equal(service.ventes(reference).length, 1);
+    assert.equal((await service.donnees.lignes('pos_sales', { client_reference: reference })).length, 1);
   });
 
   test('panne « la prochaine vente sans réponse » : une seule réponse coupée, même pour une vente déjà tenue', async () => {
@@ -104,7 +104,7 @@ describe('record_pos_sale_offline', () => {
     assert.equal(coupee.status, 0);
     const suivante = await caisse.rpc('record_pos_sale_offline', vente(reference)).abortSignal(AbortSignal.timeout(5000));
     assert.equal(suivante.data?.rejoue, true);
-    assert.equal(service.ventes(reference).length, 1);
+    assert.equal((await service.donnees.lignes('pos_sales', { client_reference: reference })).length, 1);
   });
 
   test('sans caisse ouverte : refus', async () => {

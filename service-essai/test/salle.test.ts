@@ -77,7 +77,7 @@ describe('addition à table', () => {
     assert.deepEqual([premier.total, premier.rejoue, premier.order_status, premier.reste_a_payer], [6000, false, 'ouverte', 13600]);
     const second = await ok(serveur.rpc('settle_resto_order', un)) as Record<string, unknown>;
     assert.deepEqual([second.sale_id, second.receipt_number, second.rejoue], [premier.sale_id, premier.receipt_number, true]);
-    assert.equal(service.ventes(cle).length, 1);
+    assert.equal((await service.donnees.lignes('pos_sales', { client_reference: cle })).length, 1);
     assert.equal(await stock(POULET), avant.poulet - 1);
     assert.equal(await stock(ALLOCO), avant.alloco - 1);
     await refus(serveur.rpc('perdre_ligne_commande', { p_line_id: (await detail(id)).lines.find((l) => l.paid_sale_id)!.id, p_reason: 'renversé' }), /déjà réglée/);

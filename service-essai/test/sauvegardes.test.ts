@@ -121,7 +121,7 @@ test('changement de portée : une organisation vers un espace personnel perd ses
 
 test('un document qui n’est pas une sauvegarde est refusé sans rien toucher', async () => {
   const awa = await connecte(service, proprietaire);
-  const avant = service.base.lignes('products').length;
+  const avant = (await service.donnees.lignes('products')).length;
   for (const [doc, message] of [
     [{ app: 'Autre', schemaVersion: 2, data: {} }, 'Ce document n\'est pas une sauvegarde Quillmark.'],
     [{ app: 'Quillmark', schemaVersion: 3, data: {} }, 'Sauvegarde en version 3, non prise en charge.'],
@@ -131,8 +131,8 @@ test('un document qui n’est pas une sauvegarde est refusé sans rien toucher',
     assert.equal(error?.message, message);
   }
   assert.equal((await awa.rpc('restore_workspace_backup', { p_document: { app: 'Quillmark', schemaVersion: 2, data: {} }, ...ORG, p_mode: 'tout' })).error?.message, 'Mode de restauration inconnu.');
-  assert.equal(service.base.lignes('products').length, avant);
-  assert.equal(service.base.lignes('backups').length, 0, 'aucun point de retour pour une restauration refusée');
+  assert.equal((await service.donnees.lignes('products')).length, avant);
+  assert.equal((await service.donnees.lignes('backups')).length, 0, 'aucun point de retour pour une restauration refusée');
 });
 
 test('programme de sauvegarde : inséré avec la portée, lu, modifié ; un point programmé note son passage et élague', async () => {

@@ -45,10 +45,11 @@ describe('apply_stock_correction', () => {
     const { error } = await chef.rpc('apply_stock_correction', { p_product_id: REGAB, p_new_quantity: 9, p_note: ' casse ', p_org: ORG, p_warehouse_id: DEMO.entrepot });
     assert.equal(error, null);
     assert.equal(await stock(REGAB), 9);
-    const mouvements = () => service.base.lignes('stock_movements').filter((m) => m.product_id === REGAB && m.kind === 'correction');
-    assert.deepEqual(mouvements().map((m) => [m.quantity, m.note]), [[-228, null], [-3, 'casse']]);
+    const mouvements = async () => (await service.donnees.lignes('stock_movements', { product_id: REGAB, kind: 'correction' }))
+      .sort((a, b) => String(a.created_at).localeCompare(String(b.created_at)));
+    assert.deepEqual((await mouvements()).map((m) => [m.quantity, m.note]), [[-228, null], [-3, 'casse']]);
     await chef.rpc('apply_stock_correction', { p_product_id: REGAB, p_new_quantity: 9, p_org: ORG, p_warehouse_id: DEMO.entrepot });
-    assert.equal(mouvements().length, 2);
+    assert.equal((await mouvements()).length, 2);
     await chef.rpc('apply_stock_correction', { p_product_id: REGAB, p_new_quantity: 0.125, p_org: ORG, p_warehouse_id: DEMO.entrepot });
     assert.equal(await stock(REGAB), 0.125);
   });
@@ -135,7 +136,7 @@ describe('record_supply', () => {
     for (const [args, message] of cas) assert.equal((await chef.rpc('record_supply', { ...base, ...args })).error?.message, message);
     await chef.rpc('record_supply', { ...base, p_product_id: DEMO_STOCK.vinBordeaux, p_quantity: 6, p_unit_price: 8000, p_lot_number: 'BX-23', p_expires_on: '2030-01-01' });
     assert.equal(await stock(DEMO_STOCK.vinBordeaux), 30);
-    assert.ok(service.base.lignes('lots').some((l) => l.lot_number === 'BX-23' && l.quantity === 6 && l.expires_on === '2030-01-01'));
+    assert.ok((await service.donnees.lignes('lots', { lot_number: 'BX-23' })).some((l) => l.quantity === 6 && l.expires_on === '2030-01-01'));
   });
 
   test('l’espace personnel reçoit sans entrepôt', async () => {

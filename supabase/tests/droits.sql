@@ -3,7 +3,7 @@
 -- security are closed to whom they are not for.
 set search_path = tests, public;
 begin;
-select plan(24);
+select plan(26);
 
 -- Clarisse, cashier at the Baobab.
 select tests.en_tant_que('00000001-0000-4000-8000-000000000003');
@@ -68,9 +68,25 @@ select ok((select count(*) from products) > 0 and (select bool_and(organization_
 select is((select count(*) from organizations), 0::bigint, 'et aucune organisation');
 reset role;
 
--- Nobody signed in.
+-- Nobody signed in: the tables' rights are there, row security gives no row.
+create function pg_temp.lignes_anonymes() returns text[] language plpgsql as $$
+declare
+  t text;
+  n bigint;
+  v_vues text[] := '{}';
+begin
+  for t in select c.relname from pg_class c join pg_namespace s on s.oid = c.relnamespace
+           where s.nspname = 'public' and c.relkind = 'r' and has_table_privilege('anon', c.oid, 'select') order by 1 loop
+    execute format('select count(*) from public.%I', t) into n;
+    if n > 0 then v_vues := v_vues || t; end if;
+  end loop;
+  return v_vues;
+end $$;
 set local role anon;
-select throws_ok('select count(*) from public.products', '42501', null, 'un appel anonyme ne lit aucune table');
+select is((select count(*) from public.products), 0::bigint, 'un appel anonyme lit les articles sans en voir un');
+select is(pg_temp.lignes_anonymes(), '{}'::text[], 'ni une ligne d''aucune table');
+select throws_ok($$insert into public.products (organization_id, name, unit_price) values ('00000002-0000-4000-8000-000000000001', 'Intrus', 1)$$,
+  '42501', 'new row violates row-level security policy for table "products"', 'ni n''écrit');
 select throws_ok($$select public.record_pos_sale_offline('x', '[]', 'cash')$$, '42501', null, 'ni n''appelle les fonctions de caisse');
 reset role;
 
@@ -88,8 +104,9 @@ select is(
   null, 'la sécurité par ligne est active sur chaque table');
 select is(
   (select array_agg(c.relname order by c.relname) from pg_class c join pg_namespace n on n.oid = c.relnamespace
-   where n.nspname = 'public' and c.relkind = 'r' and has_table_privilege('anon', c.oid, 'select')),
-  null, 'aucune table n''est lisible sans connexion');
+   where n.nspname = 'public' and c.relkind = 'r' and exists (select from unnest(array['select', 'insert', 'update', 'delete']) d
+     where has_table_privilege('anon', c.oid, d) <> has_table_privilege('authenticated', c.oid, d))),
+  null, 'un appel anonyme a les droits de table d''un appel connecté, la sécurité par ligne décide');
 
 select * from finish();
 rollback;

@@ -3,7 +3,7 @@
 -- replacement that keeps a return point and gives the workspace back as it was.
 set search_path = tests, public;
 begin;
-select plan(9);
+select plan(11);
 
 create temporary table faits (nom text primary key, valeur jsonb);
 grant all on faits to public;
@@ -21,6 +21,12 @@ select public.create_workspace_backup(:org);
 insert into faits select 'document', document from backups where organization_id = :org and origin = 'manual';
 select is((select valeur -> 'counts' -> 'products' from faits), to_jsonb((select count(*) from products where organization_id = :org)),
   'le document compte les articles de l''espace');
+select is((select size_bytes::bigint from backups where organization_id = :org and origin = 'manual'), interne.taille_json((select valeur from faits)),
+  'sa taille est celle du document');
+reset role;
+select is(interne.taille_json('{"a": [1, 2.50, {}, []], "texte": "x, y: z", "b": {"c": null}}'),
+  octet_length('{"a":[1,2.5,{},[]],"texte":"x, y: z","b":{"c":null}}')::bigint, 'en JSON compact, les textes comptés tels quels');
+select tests.en_tant_que(:awa);
 select is((select jsonb_build_array(valeur ->> 'app', valeur -> 'schemaVersion', valeur #>> '{scope,label}', valeur #>> '{account,email}') from faits),
   '["Quillmark", 2, "Maquis Le Baobab", "proprietaire@maquis-essai.cm"]'::jsonb, 'son en-tête');
 

@@ -182,6 +182,11 @@ export class AdaptateurPg {
     return rows[0]?.r ?? null;
   }
 
+  /** Column → type of a table of the public schema, or null when there is none. */
+  colonnesDe(nom: string): ReadonlyMap<string, string> | null {
+    return this.tables.get(nom)?.colonnes ?? null;
+  }
+
   private table(nom: string): TablePg {
     const t = this.tables.get(nom);
     if (!t) {
@@ -239,13 +244,51 @@ export class AdaptateurPg {
     const representation = prefs.representation;
     const sql = `with w as (${ecriture}) select coalesce((select json_agg(s) from (select ${this.selection(t, 't0', requete.elements, requete, '', valeurs)} from w t0) s), '[]'::json) lignes,`
       + ` coalesce((select bool_or(w."?insere") from w), false) insere`;
-    const { lignes, insere } = (await this.enTantQue(userId, (c) => c.query<{ lignes: unknown[]; insere: boolean }>(sql, valeurs))).rows[0];
+    let resultat;
+    try {
+      resultat = await this.enTantQue(userId, (c) => c.query<{ lignes: unknown[]; insere: boolean }>(sql, valeurs));
+    } catch (e) {
+      throw methode === 'DELETE' ? e : await this.cleAbsente(e, t, corps);
+    }
+    const { lignes, insere } = resultat.rows[0];
     const statut = methode === 'POST' && (insere || !(prefs.fusion || prefs.ignorer)) ? 201 : 200;
     if (!representation) {
       if (veutObjet(req)) unSeul(lignes);
       return envoyer(res, statut === 200 ? 204 : statut, undefined, { 'Content-Range': '*/*' });
     }
     envoyer(res, statut, veutObjet(req) ? unSeul(lignes) : lignes, { 'Content-Range': lignes.length ? `0-${lignes.length - 1}/*` : '*/*' });
+  }
+
+  /**
+   * PostgreSQL leaves the key out of a foreign-key error on a table under row security ("Key is not
+   * present…", lest it show what the caller cannot read); the key a write refers to is the caller's own value, and
+   * PostgREST's answer names it: found again among the values sent, checked as the owner.
+   */
+  private async cleAbsente(e: unknown, t: TablePg, corps: unknown): Promise<unknown> {
+    const nom = e instanceof ErreurService && e.code === '23503' && (!e.details || e.details.startsWith('Key is not present'))
+      ? /^insert or update on table "[^"]+" violates foreign key constraint "((?:[^"]|"")+)"$/.exec(e.message)?.[1]?.replace(/""/g, '"') : undefined;
+    if (!nom) return e;
+    const [cle] = await this.proprietaire<{ colonne: string; type: string; cible: string; cibleColonne: string }>(`
+      select a.attname colonne, format_type(a.atttypid, a.atttypmod) type, f.relname cible, b.attname "cibleColonne"
+      from pg_constraint k join pg_class r on r.oid = k.conrelid join pg_class f on f.oid = k.confrelid
+      join pg_namespace n on n.oid = r.relnamespace join pg_namespace nf on nf.oid = f.relnamespace
+      join pg_attribute a on a.attrelid = k.conrelid and a.attnum = k.conkey[1]
+      join pg_attribute b on b.attrelid = k.confrelid and b.attnum = k.confkey[1]
+      where k.conname = $1 and r.relname = $2 and n.nspname = 'public' and nf.nspname = 'public' and k.contype = 'f' and cardinality(k.conkey) = 1`,
+    [nom, t.nom]);
+    if (!cle) return e;
+    const envoyees = [...new Set((Array.isArray(corps) ? corps : [corps])
+      .map((o) => (o as Record<string, unknown>)?.[cle.colonne]).filter((v) => v !== null && v !== undefined).map(String))];
+    for (const v of envoyees) {
+      // The column's own type (from the catalogue): the value compared and printed as PostgreSQL would.
+      const [{ existe, texte }] = await this.proprietaire<{ existe: boolean; texte: string }>(
+        `select exists (select 1 from public.${q(cle.cible)} where ${q(cle.cibleColonne)} = $1::${cle.type}) existe, $1::${cle.type}::text texte`, [v]);
+      if (!existe) {
+        const x = e as ErreurService;
+        return new ErreurService(x.code, x.message, x.statut, `Key (${cle.colonne})=(${texte}) is not present in table "${cle.cible}".`, x.hint);
+      }
+    }
+    return e;
   }
 
   private async lire(req: IncomingMessage, res: ServerResponse, userId: string | null, t: TablePg, requete: Requete, compte: boolean) {
