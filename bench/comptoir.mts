@@ -13,7 +13,7 @@ const essais = Number(process.argv[2] ?? 3);
 const ARRIERE = Number(process.argv[3] ?? 10_000);
 const LIGNES = 250;
 const banc = await monterBanc();
-const service = banc.service as typeof banc.service & { ajouterProduits(n: number, org?: string): void };
+const service = banc.service as typeof banc.service & { ajouterProduits(n: number, org?: string): Promise<void> | void };
 const org = banc.demo.organisation as string;
 const entrepot = banc.demo.entrepot as string;
 
@@ -174,17 +174,17 @@ const rafraichirFile = async () => {
 const frappes: number[] = [];
 const ajouts: number[] = [];
 try {
-  service.reinitialiser();
-  service.ajouterProduits(5000 - service.base.lignes('products').filter((p) => p.organization_id === org).length, org);
+  await service.reinitialiser();
+  await service.ajouterProduits(5000 - (await service.donnees.lignes('products', { organization_id: org })).length, org);
   // Tiles without stock cannot be touched: every generated article gets some.
-  const avecStock = new Set(service.base.lignes('stocks').map((s) => s.product_id));
-  for (const p of service.base.lignes('products')) {
-    if (p.organization_id === org && !avecStock.has(p.id)) {
-      service.base.inserer('stocks', { organization_id: org, product_id: p.id, warehouse_id: entrepot, current_quantity: 50 });
+  const avecStock = new Set((await service.donnees.lignes('stocks')).map((s) => s.product_id));
+  for (const p of await service.donnees.lignes('products', { organization_id: org })) {
+    if (!avecStock.has(p.id)) {
+      await service.donnees.inserer('stocks', { organization_id: org, product_id: p.id, warehouse_id: entrepot, current_quantity: 50 });
     }
   }
-  const noms = service.base.lignes('products').map((p) => String(p.name)).filter((n) => n.startsWith("Article d'essai")).sort();
-  console.log(`articles : ${service.base.lignes('products').filter((p) => p.organization_id === org).length}`);
+  const noms = (await service.donnees.lignes('products')).map((p) => String(p.name)).filter((n) => n.startsWith("Article d'essai")).sort();
+  console.log(`articles : ${(await service.donnees.lignes('products', { organization_id: org })).length}`);
   for (let i = 0; i < essais; i++) {
     const contexte = await ouvrirContexte(banc, {});
     const page = await contexte.newPage({ viewport: { width: 1280, height: 800 } } as never);

@@ -7,17 +7,17 @@ import { monterBanc, ouvrirContexte } from '../ui/tests/navigateur/banc.ts';
 
 const essais = Number(process.argv[2] ?? 5);
 const banc = await monterBanc();
-const service = banc.service as typeof banc.service & { ajouterProduits(n: number, org?: string): void };
+const service = banc.service as typeof banc.service & { ajouterProduits(n: number, org?: string): Promise<void> | void };
 const org = banc.demo.organisation as string;
 const entrepot = banc.demo.entrepot as string;
 
-function preparer() {
-  service.reinitialiser();
-  service.ajouterProduits(5000 - service.base.lignes('products').filter((p) => p.organization_id === org).length, org);
-  const avecStock = new Set(service.base.lignes('stocks').map((s) => s.product_id));
-  for (const p of service.base.lignes('products')) {
-    if (p.organization_id === org && p.tracks_stock !== false && !avecStock.has(p.id)) {
-      service.base.inserer('stocks', { organization_id: org, product_id: p.id, warehouse_id: entrepot, current_quantity: 1 + (Number(String(p.id).slice(-3).replace(/\D/g, '') || 7) % 40) });
+async function preparer() {
+  await service.reinitialiser();
+  await service.ajouterProduits(5000 - (await service.donnees.lignes('products', { organization_id: org })).length, org);
+  const avecStock = new Set((await service.donnees.lignes('stocks')).map((s) => s.product_id));
+  for (const p of await service.donnees.lignes('products', { organization_id: org })) {
+    if (p.tracks_stock !== false && !avecStock.has(p.id)) {
+      await service.donnees.inserer('stocks', { organization_id: org, product_id: p.id, warehouse_id: entrepot, current_quantity: 1 + (Number(String(p.id).slice(-3).replace(/\D/g, '') || 7) % 40) });
     }
   }
 }
@@ -28,9 +28,9 @@ const centile = (x: number[], c: number) => [...x].sort((a, b) => a - b)[Math.mi
 const premiers: number[] = [];
 const frappes: number[] = [];
 try {
-  preparer();
+  await preparer();
   const { gerant } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
-  console.log(`produits : ${service.base.lignes('products').filter((p) => p.organization_id === org).length}, stocks : ${service.base.lignes('stocks').filter((s) => s.warehouse_id === entrepot).length}`);
+  console.log(`produits : ${(await service.donnees.lignes('products', { organization_id: org })).length}, stocks : ${(await service.donnees.lignes('stocks', { warehouse_id: entrepot })).length}`);
   for (let i = 0; i < essais; i++) {
     const contexte = await ouvrirContexte(banc, {});
     const page = await contexte.newPage({ viewport: { width: 1280, height: 800 } } as never);

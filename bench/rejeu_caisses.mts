@@ -28,21 +28,19 @@ process.on('unhandledRejection', (e) => {
 const service = await demarrerServiceEssai();
 const org = DEMO.organisation;
 // A shop that sells past its counted stock (the stock is not the subject here), and its cashiers.
-const b = service.base;
-b.modifier('inventory_settings', b.trouver('inventory_settings', (l) => l.organization_id === org)!, { allow_negative_stock: true });
-const caissiers: Caissier[] = Array.from({ length: CAISSES }, (_, i) => {
+await service.donnees.modifier('inventory_settings', { organization_id: org }, { allow_negative_stock: true });
+const caissiers: Caissier[] = [];
+for (let i = 0; i < CAISSES; i++) {
   const email = `caisse-${i + 1}@maquis-essai.cm`;
-  const u = service.auth.creerUtilisateur(email, `Baobab-Banc-${i + 1}`, `Caisse ${i + 1}`);
-  b.inserer('profiles', { id: u.id, full_name: `Caisse ${i + 1}` });
-  b.inserer('organization_members', { organization_id: org, user_id: u.id, role: 'cashier' });
-  return { email, motDePasse: `Baobab-Banc-${i + 1}`, org };
-});
+  await service.donnees.creerUtilisateur(email, `Baobab-Banc-${i + 1}`, `Caisse ${i + 1}`, { organisation: org, role: 'cashier' });
+  caissiers.push({ email, motDePasse: `Baobab-Banc-${i + 1}`, org });
+}
 const caisse = await construireCaisse(service.url, service.reglages.clePublique);
 
 /** When the service recorded each sale, by client reference (one entry per recorded row). */
-function moments(): Map<string, number[]> {
+async function moments(): Promise<Map<string, number[]>> {
   const m = new Map<string, number[]>();
-  for (const v of b.lignes('pos_sales')) {
+  for (const v of await service.donnees.lignes('pos_sales')) {
     const ref = String(v.client_reference);
     m.set(ref, [...(m.get(ref) ?? []), Date.parse(String(v.recorded_at))]);
   }
@@ -80,7 +78,7 @@ const fins = await Promise.all(tills.map(async (p) => {
 }));
 arreter(tills);
 const premier = Math.min(...fins.map((f) => f.debut));
-const tenuesLe = moments();
+const tenuesLe = await moments();
 const tenues = toutes.filter((r) => tenuesLe.has(r));
 const doubles = toutes.filter((r) => (tenuesLe.get(r)?.length ?? 0) > 1).length;
 const perdues = toutes.length - tenues.length;

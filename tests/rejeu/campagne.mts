@@ -40,7 +40,7 @@ const donnees = join(dossier, 'donnees');
 const service = await demarrerServiceEssai();
 const caissier = { email: COMPTES.caissiere.email, motDePasse: COMPTES.caissiere.motDePasse, org: DEMO.organisation };
 // The stock is not the subject: the shop sells past its counted stock, so no sale is refused.
-service.base.modifier('inventory_settings', service.base.trouver('inventory_settings', (l) => l.organization_id === DEMO.organisation)!, { allow_negative_stock: true });
+await service.donnees.modifier('inventory_settings', { organization_id: DEMO.organisation }, { allow_negative_stock: true });
 const caisse = await construireCaisse(service.url, service.reglages.clePublique);
 const station = { posteCommande, donnees };
 
@@ -186,7 +186,7 @@ try {
 
 // What the service holds and what the station says, sale by sale.
 const tenues = new Map<string, string[]>();
-for (const v of service.base.lignes('pos_sales')) {
+for (const v of await service.donnees.lignes('pos_sales')) {
   const r = String(v.client_reference);
   tenues.set(r, [...(tenues.get(r) ?? []), String(v.receipt_number)]);
 }

@@ -38,15 +38,16 @@ export interface Service {
   joignable(): Promise<void>;
   arreter(): Promise<void>;
   /** The demo again; with `maintenant`, its days and the business clock from that instant (null: the machine's). */
-  reinitialiser(options?: { maintenant?: string | null }): void;
-  /** The sales recorded under a till reference. */
-  ventes(reference?: string): unknown[];
-  base: {
-    inserer(table: string, ligne: Record<string, unknown>): Record<string, unknown>;
-    modifier(table: string, ligne: Record<string, unknown>, valeurs: Record<string, unknown>): Record<string, unknown>;
-    lignes(table: string): Record<string, unknown>[];
-    horloge: { maintenant(): number; iso(decalageMs?: number): string };
+  reinitialiser(options?: { maintenant?: string | null }): Promise<void> | void;
+  /** The data as its owner sees it, wherever the service keeps it; `egal`: column → value, all equal. */
+  donnees: {
+    lignes(table: string, egal?: Record<string, unknown>): Promise<Record<string, unknown>[]>;
+    inserer(table: string, ligne: Record<string, unknown>): Promise<Record<string, unknown>>;
+    modifier(table: string, egal: Record<string, unknown>, changements: Record<string, unknown>): Promise<Record<string, unknown>[]>;
   };
+  /** The business clock. */
+  maintenant(): number;
+  iso(decalageMs?: number): string;
 }
 
 export interface Banc {
@@ -119,7 +120,7 @@ export async function ouvrirContexte(banc: Banc, double?: OptionsDouble): Promis
   const contexte = await banc.navigateur.newContext({ locale: 'fr-FR' });
   contexte.setDefaultTimeout(30_000);
   // The pages' clock starts at the stand-in's and runs on like it.
-  await contexte.clock.install({ time: banc.service.base.horloge.maintenant() });
+  await contexte.clock.install({ time: banc.service.maintenant() });
   if (double) await contexte.addInitScript({ content: scriptDouble(double) });
   return contexte;
 }

@@ -138,7 +138,7 @@ describe('clôture de caisse', () => {
     await page.getByRole('button', { name: 'Imprimer la fiche' }).click();
     const imprime = await page.evaluate(() => (window as unknown as { imprime?: string[] }).imprime ?? []);
     expect(blanc(imprime[0] ?? '')).toContain('Manquant 500 FCFA');
-    const sessions = banc.service.base.lignes('cash_register_sessions').filter((s) => s.user_id === banc.comptes.gerant!.id && s.opening_float === 10000);
+    const sessions = await banc.service.donnees.lignes('cash_register_sessions', { user_id: banc.comptes.gerant!.id, opening_float: 10000 });
     expect(sessions).toMatchObject([{ status: 'closed', closing_counted: 9500, expected_cash: 10000, variance: -500, note: 'Pièce de 500 introuvable' }]);
     await page.getByRole('button', { name: 'Terminer' }).click();
     await page.getByText('Aucune caisse ouverte. Ouvrez-la depuis le Comptoir pour commencer à vendre.').waitFor();
@@ -224,11 +224,11 @@ describe('journal', () => {
     await seConnecter(page, gerant);
     await ouvrirCaisseAvec(page, '0');
     const dernier = await vendre(page, 'Coca-Cola', 'Carte');
-    const session = banc.service.base.lignes('cash_register_sessions').find((s) => s.user_id === gerant.id && s.status === 'open')!;
-    const debut = banc.service.base.horloge.maintenant() - 6 * 3600_000;
+    const [session] = await banc.service.donnees.lignes('cash_register_sessions', { user_id: gerant.id, status: 'open' });
+    const debut = banc.service.maintenant() - 6 * 3600_000;
     for (let i = 0; i < 205; i++) {
-      banc.service.base.inserer('pos_sales', {
-        organization_id: banc.demo.organisation, user_id: gerant.id, session_id: session.id, receipt_number: `ANCIEN-${String(i).padStart(4, '0')}`,
+      await banc.service.donnees.inserer('pos_sales', {
+        organization_id: banc.demo.organisation, user_id: gerant.id, session_id: session!.id, receipt_number: `ANCIEN-${String(i).padStart(4, '0')}`,
         subtotal: 100, total: 100, payment_method: 'card', sold_at: new Date(debut + i * 60_000).toISOString(),
       });
     }
@@ -265,8 +265,7 @@ describe('journal', () => {
 describe('clients', () => {
   it('un membre au rôle ventes encaisse puis annule un règlement ; une caissière ne peut pas l’annuler', async () => {
     const gerant = banc.comptes.gerant as Compte;
-    const adhesion = banc.service.base.lignes('organization_members').find((l) => l.user_id === gerant.id)!;
-    banc.service.base.modifier('organization_members', adhesion, { role: 'sales' });
+    await banc.service.donnees.modifier('organization_members', { user_id: gerant.id, organization_id: banc.demo.organisation }, { role: 'sales' });
     const contexte = await ouvrirContexte(banc);
     const page = await contexte.newPage();
     await seConnecter(page, gerant);
@@ -374,8 +373,8 @@ describe('contrôle', () => {
 
   async function controleDuGerant(mois: { courant: string; demo: string; suivant: string }) {
     const { gerant, caissier } = banc.comptes as Record<string, Compte>;
-    const maintenant = banc.service.base.horloge.iso();
-    banc.service.base.inserer('pos_sales', {
+    const maintenant = banc.service.iso();
+    await banc.service.donnees.inserer('pos_sales', {
       organization_id: banc.demo.organisation, user_id: caissier!.id, receipt_number: 'C0099-0001', status: 'voided', subtotal: 2000, discount: 200,
       total: 1800, payment_method: 'cash', sold_at: maintenant, voided_at: maintenant, voided_by: gerant!.id, void_reason: 'Doublon',
     });

@@ -109,7 +109,7 @@ describe('comptoir', () => {
     expect(marque!.args).toMatchObject({ reference });
     expect(String(marque!.args.numeroDefinitif)).toMatch(/\d{4}-\d{4}$/);
     await page.getByText(new RegExp(`→ BB-${marque!.args.numeroDefinitif}`)).waitFor();
-    expect(banc.service.base.lignes('pos_sales').filter((l) => l.client_reference === reference)).toHaveLength(1);
+    expect(await banc.service.donnees.lignes('pos_sales', { client_reference: reference })).toHaveLength(1);
     await contexte.close();
   });
 
@@ -147,12 +147,13 @@ describe('comptoir', () => {
     await prixCarte(page);
     await page.getByRole('button', { name: 'Montant exact' }).click();
     banc.service.changerPannes({ silenceApresVente: true });
-    const tenues = banc.service.ventes().length;
+    const ventes = async () => (await banc.service.donnees.lignes('pos_sales')).length;
+    const tenues = await ventes();
     try {
       await page.getByRole('button', { name: /^Encaisser/ }).click();
       expect(await page.getByRole('button', { name: /^Encaisser/ }).isDisabled()).toBe(true);
       // Once the service holds the sale, the call's delay is brought forward on the page's clock.
-      await expect.poll(() => banc.service.ventes().length).toBe(tenues + 1);
+      await expect.poll(ventes).toBe(tenues + 1);
       await page.clock.fastForward(15_000); // DELAI_VENTE_MS
       await page.getByText('Vente encaissée hors ligne').waitFor();
     } finally {
@@ -160,7 +161,7 @@ describe('comptoir', () => {
     }
     const [file] = await commandes(page, 'file_ajouter');
     const vente = file!.args.vente as { reference: string };
-    expect(banc.service.ventes(vente.reference)).toHaveLength(1);
+    expect(await banc.service.donnees.lignes('pos_sales', { client_reference: vente.reference })).toHaveLength(1);
     await contexte.close();
   });
 
@@ -227,7 +228,7 @@ describe('comptoir', () => {
     await avis.getByText('1 vente synchronisée').waitFor({ timeout: 20_000 });
     const [marque] = await commandes(autre, 'file_synchronisee');
     expect(marque!.args).toMatchObject({ reference });
-    expect(banc.service.base.lignes('pos_sales').filter((l) => l.client_reference === reference)).toHaveLength(1);
+    expect(await banc.service.donnees.lignes('pos_sales', { client_reference: reference })).toHaveLength(1);
     await neuf.close();
   });
 });

@@ -68,9 +68,8 @@ async function seConnecter(page: Page, compte: { email: string; motDePasse: stri
   await page.getByRole('button', { name: 'Se connecter', exact: true }).click();
 }
 
-const organisationsDe = (userId: string) =>
-  banc.service.base.lignes('organization_members').filter((m) => m.user_id === userId && m.role === 'owner');
-const produitsDe = (org: string) => banc.service.base.lignes('products').filter((p) => p.organization_id === org);
+const organisationsDe = (userId: string) => banc.service.donnees.lignes('organization_members', { user_id: userId, role: 'owner' });
+const produitsDe = (org: string) => banc.service.donnees.lignes('products', { organization_id: org });
 
 /** Trade, answers and business, up to the counter step. */
 async function jusquAuComptoir(page: Page, nom: string, equipe: 'Moi, seul' | 'Moi et une équipe') {
@@ -132,15 +131,15 @@ describe("ouverture d'un commerce neuf", () => {
     await capture(page, '4-commerce');
     await page.getByRole('button', { name: 'Enregistrer mon commerce' }).click();
     await page.getByRole('heading', { name: 'Que met-on sur le comptoir ?' }).waitFor();
-    const [adhesion] = organisationsDe(compte.id);
+    const [adhesion] = await organisationsDe(compte.id);
     const org = adhesion!.organization_id as string;
-    expect(organisationsDe(compte.id)).toHaveLength(1);
+    expect(await organisationsDe(compte.id)).toHaveLength(1);
     await choisirDeparts(page, 12);
     await page.getByText('12 articles prêts à vendre').waitFor();
     await capture(page, '5-comptoir');
     await page.getByRole('button', { name: 'Mettre 12 articles au comptoir' }).click();
     await page.getByRole('heading', { name: 'Branchons le matériel.' }).waitFor();
-    expect(produitsDe(org)).toHaveLength(12);
+    expect(await produitsDe(org)).toHaveLength(12);
     // The receipt printer is proposed before the virtual one, which is set aside.
     expect(await page.getByRole('radio', { name: /EPSON TM-T20III/ }).getAttribute('aria-checked')).toBe('true');
     await page.getByText('Microsoft Print to PDF : imprimante virtuelle').waitFor();
@@ -188,7 +187,7 @@ describe("ouverture d'un commerce neuf", () => {
     await page.getByRole('heading', { name: 'Accueil' }).waitFor();
     const duree = Date.now() - debut;
     console.log(`ouverture complète, de la connexion au poste : ${(duree / 1000).toFixed(1)} s`);
-    expect(banc.service.base.lignes('cash_register_sessions').filter((s) => s.user_id === compte.id && s.status === 'open' && s.organization_id === org)).toHaveLength(1);
+    expect(await banc.service.donnees.lignes('cash_register_sessions', { user_id: compte.id, status: 'open', organization_id: org })).toHaveLength(1);
     expect(await page.evaluate((id) => localStorage.getItem(`quillmark-poste-ouverture:${id}`), compte.id)).toBeNull();
     expect(await page.locator('.barre').textContent()).toContain('Maquis Chez Ada');
     // The checklist: everything done but the team.
@@ -217,7 +216,7 @@ describe("ouverture d'un commerce neuf", () => {
     await equipe.getByRole('button', { name: 'Fermer' }).click();
     // Everything done: the banner goes away.
     await banniere.waitFor({ state: 'detached' });
-    expect(banc.service.base.lignes('organization_invitations').filter((i) => i.organization_id === org && i.role === 'cashier')).toHaveLength(1);
+    expect(await banc.service.donnees.lignes('organization_invitations', { organization_id: org, role: 'cashier' })).toHaveLength(1);
     // Reopened with everything done, it shows again, until hidden.
     await page.getByRole('button', { name: /Réglages du poste/ }).first().click();
     await page.getByRole('button', { name: 'Rouvrir la mise en service' }).click();
@@ -246,13 +245,13 @@ describe("ouverture d'un commerce neuf", () => {
     await page.getByRole('radio', { name: /Moi et une équipe/ }).click();
     await page.getByRole('button', { name: 'Enregistrer mon commerce' }).click();
     await page.getByText("Le commerce n'a pas pu être enregistré : Service occupé.").waitFor();
-    expect(organisationsDe(compte.id)).toHaveLength(1);
+    expect(await organisationsDe(compte.id)).toHaveLength(1);
     await page.reload();
     await page.getByRole('heading', { name: "Comment s'appelle-t-il ?" }).waitFor();
     expect(await page.getByLabel('Nom du commerce').inputValue()).toBe('Bar du Port');
     await page.getByRole('button', { name: 'Enregistrer mon commerce' }).click();
     await page.getByRole('heading', { name: 'Que met-on sur le comptoir ?' }).waitFor();
-    expect(organisationsDe(compte.id)).toHaveLength(1);
+    expect(await organisationsDe(compte.id)).toHaveLength(1);
     // Past "commerce", a restart comes back there with the work kept, the organisation now known.
     await choisirDeparts(page, 1);
     await page.getByRole('button', { name: 'Mettre 1 article au comptoir' }).click();
@@ -264,9 +263,9 @@ describe("ouverture d'un commerce neuf", () => {
     await page.locator('.depart.cree', { hasText: 'Bière 65 cl' }).waitFor();
     await page.getByRole('button', { name: 'Continuer' }).click();
     await page.getByRole('heading', { name: 'Branchons le matériel.' }).waitFor();
-    const org = organisationsDe(compte.id)[0]!.organization_id as string;
-    expect(organisationsDe(compte.id)).toHaveLength(1);
-    expect(produitsDe(org)).toHaveLength(1);
+    const org = (await organisationsDe(compte.id))[0]!.organization_id as string;
+    expect(await organisationsDe(compte.id)).toHaveLength(1);
+    expect(await produitsDe(org)).toHaveLength(1);
     await contexte.close();
   });
 
@@ -288,16 +287,16 @@ describe("ouverture d'un commerce neuf", () => {
     await page.getByRole('button', { name: 'Mettre 12 articles au comptoir' }).click();
     await page.getByRole('button', { name: 'Mettre 1 article au comptoir' }).waitFor();
     await page.locator('.depart.en-erreur', { hasText: 'Soda 33 cl' }).getByText('Article refusé par le service.').waitFor();
-    const perso = () => banc.service.base.lignes('products').filter((p) => p.user_id === compte.id && p.organization_id == null);
-    expect(perso()).toHaveLength(11);
+    const perso = () => banc.service.donnees.lignes('products', { user_id: compte.id, organization_id: null });
+    expect(await perso()).toHaveLength(11);
     expect(await page.locator('.depart.cree').count()).toBe(11);
     await capture(page, '5b-comptoir-erreur');
     appels.length = 0;
     await page.getByRole('button', { name: 'Mettre 1 article au comptoir' }).click();
     await page.getByRole('heading', { name: 'Branchons le matériel.' }).waitFor();
     expect(appels).toEqual(['Soda 33 cl']);
-    expect(perso()).toHaveLength(12);
-    expect(organisationsDe(compte.id)).toHaveLength(0);
+    expect(await perso()).toHaveLength(12);
+    expect(await organisationsDe(compte.id)).toHaveLength(0);
     // Alone, on a station without printer: the rest left for later, the till opens on the personal space.
     await page.getByLabel('Imprimante de la zone Cuisine').waitFor();
     await page.getByRole('button', { name: 'Continuer · 3 à faire plus tard' }).click();
@@ -331,7 +330,7 @@ describe("ouverture d'un commerce neuf", () => {
     await materiel.getByRole('button', { name: 'Fermer' }).click();
     await banniere.getByText('Votre poste est prêt à 2 sur 4').waitFor();
     expect((await etatDouble(page)).reglagesImpression).toMatchObject({ tiroirEspeces: false });
-    expect(banc.service.base.lignes('business_profiles').find((b) => b.user_id === compte.id)).toMatchObject({ business_name: 'Maquis de Léa', industry: 'Bar / Débit de boissons' });
+    expect((await banc.service.donnees.lignes('business_profiles', { user_id: compte.id }))[0]).toMatchObject({ business_name: 'Maquis de Léa', industry: 'Bar / Débit de boissons' });
     await contexte.close();
   });
 
@@ -341,8 +340,8 @@ describe("ouverture d'un commerce neuf", () => {
     const page = await contexte.newPage();
     await seConnecter(page, compte);
     await jusquAuComptoir(page, 'Grill du Marché', 'Moi et une équipe');
-    const org = organisationsDe(compte.id)[0]!.organization_id as string;
-    banc.service.base.inserer('resto_prep_zones', { organization_id: org, name: 'cuisine', code: 'grill', sort_order: 0, is_default: true });
+    const org = (await organisationsDe(compte.id))[0]!.organization_id as string;
+    await banc.service.donnees.inserer('resto_prep_zones', { organization_id: org, name: 'cuisine', code: 'grill', sort_order: 0, is_default: true });
     await choisirDeparts(page, 2);
     // A scanned code: read once, named and priced in the editor; read again, refused.
     await page.getByRole('tab', { name: 'Scanner mes articles' }).click();
@@ -382,14 +381,14 @@ describe("ouverture d'un commerce neuf", () => {
     await page.getByText('3 articles prêts à vendre').waitFor();
     // The first article reached the service but its answer was lost: the retry is accepted.
     const [premier] = await page.evaluate((id) => JSON.parse(localStorage.getItem(`quillmark-poste-ouverture:${id}`)!).articles, compte.id);
-    banc.service.base.inserer('products', { id: premier.produitId, organization_id: org, name: premier.nom, unit: 'unité', unit_price: 500 });
+    await banc.service.donnees.inserer('products', { id: premier.produitId, organization_id: org, name: premier.nom, unit: 'unité', unit_price: 500 });
     await page.getByRole('button', { name: 'Mettre 3 articles au comptoir' }).click();
     await page.getByRole('heading', { name: 'Branchons le matériel.' }).waitFor();
-    expect(produitsDe(org).map((p) => [p.name, p.unit_price, p.barcode ?? null]).sort()).toEqual([
+    expect((await produitsDe(org)).map((p) => [p.name, p.unit_price, p.barcode ?? null]).sort()).toEqual([
       ['Bière 33 cl', 600, null], ['Bière 65 cl', 500, null], ['Savon de Marseille', 1200, '60012345'],
     ]);
     await page.getByLabel('Imprimante de la zone Bar').waitFor();
-    const zones = banc.service.base.lignes('resto_prep_zones').filter((z) => z.organization_id === org);
+    const zones = await banc.service.donnees.lignes('resto_prep_zones', { organization_id: org });
     expect(zones.map((z) => [z.name, z.code, z.is_default])).toEqual([['cuisine', 'grill', true], ['Bar', 'bar', false]]);
     expect(await page.getByRole('button', { name: /^Continuer/ }).textContent()).toBe('Continuer · 4 à faire plus tard');
     await capture(page, '6a-materiel-neuf');

@@ -128,7 +128,7 @@ describe('poste de caisse contre le service d’essai', () => {
 
   it('demande le comptoir quand il y a deux organisations, et garde le choix', async () => {
     const { gerant } = banc.comptes as Record<string, { id: string; email: string; motDePasse: string }>;
-    banc.service.base.inserer('organization_members', { organization_id: banc.demo.organisationVoisine, user_id: gerant!.id, role: 'sales' });
+    await banc.service.donnees.inserer('organization_members', { organization_id: banc.demo.organisationVoisine, user_id: gerant!.id, role: 'sales' });
     const contexte = await ouvrirContexte(banc, {});
     const page = await contexte.newPage();
     await tillOuvert(page);
@@ -333,8 +333,8 @@ describe('poste de caisse contre le service d’essai', () => {
     expect(apres).not.toContain('tuile-id-web');
     expect(apres).toContain('tuile-2x2 tuile-id-horloge');
     // One save, 600 ms after the last change.
-    const lignes = () => banc.service.base.lignes('poste_accueil_dispositions').filter((l) => l.user_id === proprietaire!.id);
-    await expect.poll(() => lignes().length, { timeout: 5000 }).toBe(1);
+    const lignes = () => banc.service.donnees.lignes('poste_accueil_dispositions', { user_id: proprietaire!.id });
+    await expect.poll(async () => (await lignes()).length, { timeout: 5000 }).toBe(1);
 
     // Another station (a fresh browser profile), the same user: the same home.
     const ailleurs = await ouvrirContexte(banc, {});
@@ -525,7 +525,8 @@ describe('poste de caisse contre le service d’essai', () => {
     banc.service.reinitialiser();
     const { gerant } = banc.comptes as Record<string, { email: string; motDePasse: string }>;
     const regab = (banc.demo.produits as Record<string, string>).regab;
-    const ligneStock = () => banc.service.base.lignes('stocks').find((l) => l.product_id === regab && l.warehouse_id === banc.demo.entrepot)!;
+    const ligneStock = { product_id: regab, warehouse_id: banc.demo.entrepot };
+    const quantite = async () => (await banc.service.donnees.lignes('stocks', ligneStock))[0]!.current_quantity;
     const contexte = await ouvrirContexte(banc, {});
     const page = await contexte.newPage();
     await tillOuvert(page);
@@ -548,7 +549,7 @@ describe('poste de caisse contre le service d’essai', () => {
     await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Scanner ou chercher un produit');
 
     // Four bottles sold meanwhile.
-    banc.service.base.modifier('stocks', ligneStock(), { current_quantity: 236 });
+    await banc.service.donnees.modifier('stocks', ligneStock, { current_quantity: 236 });
     await page.getByRole('button', { name: 'Valider le comptage' }).click();
     const dialogue = page.getByRole('dialog', { name: 'Le stock a bougé pendant le comptage' });
     await dialogue.waitFor();
@@ -557,7 +558,7 @@ describe('poste de caisse contre le service d’essai', () => {
     await page.getByText('Comptage validé').waitFor();
     await page.getByText('1 ligne appliquée au stock.').waitFor();
     await page.getByText('Aucun comptage en cours').waitFor();
-    expect(ligneStock().current_quantity).toBe(230);
+    expect(await quantite()).toBe(230);
     await contexte.close();
   });
 });

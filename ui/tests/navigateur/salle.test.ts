@@ -118,8 +118,8 @@ describe('salle et passe, deux postes', () => {
     await pageB.locator('.barre').getByText('En ligne').waitFor();
     await expect.poll(releve, { timeout: 30_000 }).toBeGreaterThan(avant);
     const premier = await releve();
-    const ticket = banc.service.base.lignes('resto_prep_tickets').find((t) => t.zone_id === CUISINE)!;
-    banc.service.base.modifier('resto_prep_tickets', ticket, { note: ticket.note });
+    const [ticket] = await banc.service.donnees.lignes('resto_prep_tickets', { zone_id: CUISINE });
+    await banc.service.donnees.modifier('resto_prep_tickets', { id: ticket!.id }, { note: ticket!.note });
     await expect.poll(releve, { timeout: 30_000 }).toBeGreaterThan(premier);
     expect(await bons(pageB)).toHaveLength(2);
   });
@@ -219,7 +219,7 @@ describe('salle et passe, deux postes', () => {
     await fin.getByRole('button', { name: 'Fermer' }).click();
     await pageA.locator('.table-carte', { hasText: 'T2' }).getByText('Libre').waitFor();
 
-    const ventes = banc.service.base.lignes('pos_sales').filter((v) => String(v.note ?? '').startsWith('Table T2 ·'));
+    const ventes = (await banc.service.donnees.lignes('pos_sales')).filter((v) => String(v.note ?? '').startsWith('Table T2 ·'));
     expect(ventes.map((v) => Number(v.total)).sort((x, y) => x - y)).toEqual([3000, 8800]);
   });
 });
