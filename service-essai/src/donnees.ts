@@ -34,12 +34,24 @@ function egale(valeur: unknown, attendu: unknown): boolean {
 const correspond = (egal: Egal = {}) => (l: Ligne) => Object.entries(egal).every(([k, v]) => egale(l[k], v));
 
 export function donneesMemoire(base: () => Base, auth: () => Authentification): DonneesEssai {
-  const lignes = (table: string, egal?: Egal) => base().lignes(table).filter(correspond(egal));
+  const verifier = (table: string, noms: string[] = []) => {
+    if (!base().tables.has(table)) throw new Error(`Table inconnue : ${table}`);
+    const c = base().table(table).colonnes;
+    for (const k of noms) if (!c.has(k)) throw new Error(`Colonne inconnue : ${table}.${k}`);
+  };
+  const lignes = (table: string, egal: Egal = {}) => {
+    verifier(table, Object.keys(egal));
+    return base().lignes(table).filter(correspond(egal));
+  };
   return {
     async lignes(table, egal) { return lignes(table, egal).map((l) => ({ ...l })); },
-    async inserer(table, ligne) { return { ...base().inserer(table, ligne) }; },
+    async inserer(table, ligne) {
+      verifier(table, Object.keys(ligne));
+      return { ...base().inserer(table, ligne) };
+    },
     async modifier(table, egal, changements) {
       const b = base();
+      verifier(table, Object.keys(changements));
       return b.transaction(() => lignes(table, egal).map((l) => ({ ...b.modifier(table, l, changements) })));
     },
     async supprimer(table, egal) {
