@@ -228,7 +228,7 @@ describe('journal', () => {
     const debut = banc.service.maintenant() - 6 * 3600_000;
     for (let i = 0; i < 205; i++) {
       await banc.service.donnees.inserer('pos_sales', {
-        organization_id: banc.demo.organisation, user_id: gerant.id, session_id: session!.id, receipt_number: `ANCIEN-${String(i).padStart(4, '0')}`,
+        organization_id: banc.demo.organisation, user_id: gerant.id, session_id: session!.id, client_reference: `journal-ancien-${i}`, receipt_number: `ANCIEN-${String(i).padStart(4, '0')}`,
         subtotal: 100, total: 100, payment_method: 'card', sold_at: new Date(debut + i * 60_000).toISOString(),
       });
     }
@@ -375,7 +375,7 @@ describe('contrôle', () => {
     const { gerant, caissier } = banc.comptes as Record<string, Compte>;
     const maintenant = banc.service.iso();
     await banc.service.donnees.inserer('pos_sales', {
-      organization_id: banc.demo.organisation, user_id: caissier!.id, receipt_number: 'C0099-0001', status: 'voided', subtotal: 2000, discount: 200,
+      organization_id: banc.demo.organisation, user_id: caissier!.id, client_reference: `controle-annulee-${mois.courant}`, receipt_number: 'C0099-0001', status: 'voided', subtotal: 2000, discount: 200,
       total: 1800, payment_method: 'cash', sold_at: maintenant, voided_at: maintenant, voided_by: gerant!.id, void_reason: 'Doublon',
     });
     const contexte = await ouvrirContexte(banc);
