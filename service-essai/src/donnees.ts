@@ -63,10 +63,8 @@ export function donneesMemoire(base: () => Base, auth: () => Authentification): 
       });
     },
     async creerUtilisateur(email, motDePasse, nom, adhesion) {
-      const b = base();
-      const u = auth().creerUtilisateur(email, motDePasse, nom);
-      b.inserer('profiles', { id: u.id, full_name: nom || null });
-      if (adhesion) b.inserer('organization_members', { organization_id: adhesion.organisation, user_id: u.id, role: adhesion.role });
+      const u = await auth().creerCompte(email, motDePasse, nom);
+      if (adhesion) await this.inserer('organization_members', { organization_id: adhesion.organisation, user_id: u.id, role: adhesion.role });
       return { id: u.id, email: u.email };
     },
   };
@@ -132,9 +130,7 @@ export function donneesPg(pg: () => Promise<AdaptateurPg>, auth: () => Authentif
       return (await lignes(`delete from public.${q(table)} t where ${ou(c, table, egal, valeurs)} returning t.*`, valeurs)).length;
     },
     async creerUtilisateur(email, motDePasse, nom, adhesion) {
-      const a = auth();
-      const u = a.creerUtilisateur(email, motDePasse, nom);
-      await a.surInscription?.(u, nom);
+      const u = await auth().creerCompte(email, motDePasse, nom);
       if (adhesion) await this.inserer('organization_members', { organization_id: adhesion.organisation, user_id: u.id, role: adhesion.role });
       return { id: u.id, email: u.email };
     },

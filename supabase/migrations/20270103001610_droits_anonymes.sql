@@ -20,3 +20,7 @@ begin
     end if;
   end loop;
 end $$;
+
+-- The columns' default stamps read the service's clock: an anonymous write reaches row security
+-- only once they are computed.
+grant execute on function interne.maintenant() to anon;
