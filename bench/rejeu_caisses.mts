@@ -2,12 +2,14 @@
 // counter sales, each replayed by the till page's own queue controller under its own cashier, all
 // started together; then one till alone replaying 200. Each till's queue is its own station's
 // (`poste-commande --flux` on its own data folder) when build/poste-commande exists, else the
-// page's memory queue.
+// page's memory queue. The service keeps its database durable, as a shop's would be (a cluster in
+// the bench's folder, fsync on). Then record_pos_sale_offline alone in the database (pgbench,
+// bench/vente_base.sh) beside the service's cost per sale, so that the adapter's share shows.
 //   service-essai/node_modules/.bin/tsx bench/rejeu_caisses.mts [tills] [sales per till]
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { ChildProcess } from 'node:child_process';
+import { execFileSync, type ChildProcess } from 'node:child_process';
 import { demarrerServiceEssai, DEMO } from '../service-essai/src/index.ts';
 import { attendreMessage, construireCaisse, lancerCaisse, RACINE, type Caissier } from '../tests/rejeu/bundle.ts';
 
@@ -20,12 +22,14 @@ const CIBLE_SEUL = 40;
 const posteCommande = process.env.QUILLMARK_POSTE_COMMANDE ?? join(RACINE, 'build/poste-commande');
 const avecStation = existsSync(posteCommande);
 const dossier = mkdtempSync(join(tmpdir(), 'quillmark-rejeu-'));
+// The cluster's owner (postgres, when run as root) must reach its folder inside.
+chmodSync(dossier, 0o711);
 
 process.on('unhandledRejection', (e) => {
   console.error(`banc interrompu : ${e instanceof Error ? e.message : String(e)}`);
   process.exit(1);
 });
-const service = await demarrerServiceEssai();
+const service = await demarrerServiceEssai({ fichierDonnees: join(dossier, 'service') });
 const org = DEMO.organisation;
 // A shop that sells past its counted stock (the stock is not the subject here), and its cashiers.
 await service.donnees.modifier('inventory_settings', { organization_id: org }, { allow_negative_stock: true });
@@ -94,6 +98,8 @@ console.log(`service d'essai : ${(tenues.length / duree).toFixed(0)} ventes/s ; 
   + `caisse ${(cpuCaisses / toutes.length).toFixed(2)} ms (hors station)`);
 console.log(`par caisse (ventes/s) : ${fins.map((f) => (VENTES / ((f.fin - f.debut) / 1000)).toFixed(1)).join(', ')}`
   + ` ; relances ${fins.reduce((s, f) => s + f.relances, 0)}`);
+const msParVente = (duree * 1000) / tenues.length;
+const msAdaptateur = (user + system) / 1000 / tenues.length;
 
 // One till alone, 200 sales.
 const seul = lancer(0, 'seul');
@@ -107,4 +113,16 @@ console.log(`une caisse, ${SEUL} ventes : ${(SEUL / ((f.fin - f.debut) / 1000)).
 
 await service.arreter();
 rmSync(dossier, { recursive: true, force: true });
+
+// The function alone, on a durable cluster of its own, then side by side with the replay through the service.
+const ligne = execFileSync('bash', [join(RACINE, 'bench/vente_base.sh'), '5', '4'],
+  { encoding: 'utf8', env: { ...process.env, PGOPTIONS: '-c client_min_messages=warning' } }).trim();
+console.log(ligne);
+const seule = Number(/ventes nouvelles (\d+)\/s/.exec(ligne)?.[1] ?? NaN);
+if (Number.isFinite(seule) && seule > 0) {
+  const parService = tenues.length / duree;
+  console.log(`par vente : fonction seule ${(1000 / seule).toFixed(2)} ms (${seule} ventes/s, 4 connexions) ; à travers le service `
+    + `${msParVente.toFixed(2)} ms (${parService.toFixed(0)} ventes/s, ${CAISSES} caisses), ${((parService / seule) * 100).toFixed(0)} % du débit de la fonction seule ; `
+    + `l'adaptateur y ajoute ${msAdaptateur.toFixed(2)} ms de processeur par vente`);
+}
 process.exit(0);
