@@ -8,16 +8,13 @@
 # --sans-service opens the till without starting the stand-in (the offline demo). Other arguments
 # are passed to the station (e.g. a quillmark: link).
 #
-# On PostgreSQL (SERVICE_ESSAI_BASE=postgres, or base_service below) the demo shop's data stay
-# between runs in the user's own folder, ${XDG_DATA_HOME:-~/.local/share}/quillmark-poste/service-essai
-# (as root, /var/lib/quillmark-poste/service-essai: the cluster's owner, postgres, cannot enter
-# root's home); --boutique-neuve starts a fresh demo shop, the previous data moved aside to
-# service-essai.precedente. In memory the demo shop is fresh at each run.
+# The demo shop's data stay between runs in the user's own folder,
+# ${XDG_DATA_HOME:-~/.local/share}/quillmark-poste/service-essai (as root,
+# /var/lib/quillmark-poste/service-essai: the cluster's owner, postgres, cannot enter root's home);
+# --boutique-neuve starts a fresh demo shop, the previous data moved aside to service-essai.precedente.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Where the stand-in keeps its data: memoire or postgres.
-base_service="${SERVICE_ESSAI_BASE:-memoire}"
 if [ "$(id -u)" -eq 0 ]; then
   donnees_service=/var/lib/quillmark-poste/service-essai
 else
@@ -56,17 +53,13 @@ fi
 service=""
 if [ "$avec_service" -eq 1 ] && [ -d service-essai ] && [ -f scripts/service-essai.sh ] &&
    ! curl -s -o /dev/null --max-time 1 http://127.0.0.1:54321/; then
-  options_service=(--base "$base_service")
-  if [ "$base_service" = postgres ]; then
-    if [ "$boutique_neuve" -eq 1 ] && [ -e "$donnees_service" ]; then
-      rm -rf -- "$donnees_service.precedente"
-      mv -- "$donnees_service" "$donnees_service.precedente"
-    fi
-    mkdir -p "$donnees_service"
-    [ -d "$donnees_service/postgres" ] || echo "Première ouverture de la boutique de démonstration : sa base se prépare…" >&2
-    options_service+=(--donnees "$donnees_service")
+  if [ "$boutique_neuve" -eq 1 ] && [ -e "$donnees_service" ]; then
+    rm -rf -- "$donnees_service.precedente"
+    mv -- "$donnees_service" "$donnees_service.precedente"
   fi
-  exec {sortie_service}< <(exec bash scripts/service-essai.sh "${options_service[@]}")
+  mkdir -p "$donnees_service"
+  [ -d "$donnees_service/postgres" ] || echo "Première ouverture de la boutique de démonstration : sa base se prépare…" >&2
+  exec {sortie_service}< <(exec bash scripts/service-essai.sh --donnees "$donnees_service")
   service=$!
   trap 'kill "$service" 2>/dev/null && wait "$service" 2>/dev/null || true' EXIT
   if ! read -r -u "$sortie_service" _; then

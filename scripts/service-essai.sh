@@ -3,13 +3,11 @@
 # (the build's POSTE_SERVICE_URL). Prints one line on standard output once it listens; TERM or INT
 # stops it, and the PostgreSQL cluster it started with it.
 #
-#   scripts/service-essai.sh [--port N] [--donnees PLACE] [--vide] [--base memoire|postgres]
+#   scripts/service-essai.sh [--port N] [--donnees DOSSIER] [--vide]
 #
-# --donnees PLACE: where the data stay between runs. FICHIER.json: the in-memory data set, loaded,
-# or seeded and saved (then saved on POST /__essai/enregistrer). Any other path is a folder: on
-# PostgreSQL it keeps its own durable cluster there (the shop's database made from the demo the
-# first time, found again afterwards); in memory, its donnees.json. --vide: no demo data when the
-# data set is made. --base (or SERVICE_ESSAI_BASE): in memory (default) or on PostgreSQL.
+# The data live in a private PostgreSQL cluster the service starts. --donnees DOSSIER: the cluster
+# is kept there between runs (the shop's database made from the demo the first time, found again
+# afterwards); without it, a throwaway one. --vide: no demo data when the database is made.
 # Settings from the environment: SERVICE_ESSAI_JETON_ADMIN, SERVICE_ESSAI_SECRET_JWT, SERVICE_ESSAI_CLE.
 set -euo pipefail
 cd "$(dirname "$0")/.."

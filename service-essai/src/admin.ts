@@ -59,10 +59,6 @@ export async function routeAdmin(req: IncomingMessage, res: ServerResponse, serv
       }
       await service.reinitialiser('maintenant' in corps ? { maintenant: corps.maintenant as string | null } : {});
       return envoyer(res, 200, { reinitialise: true });
-    case 'POST /enregistrer':
-      if (!service.reglages.fichierDonnees) return envoyer(res, 409, { message: 'Aucun fichier de données configuré (--donnees).' });
-      service.enregistrer();
-      return envoyer(res, 200, { fichier: service.reglages.fichierDonnees });
     default:
       return envoyer(res, 404, { message: 'Route inconnue.' });
   }

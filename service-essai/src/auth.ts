@@ -1,14 +1,13 @@
 // /auth/v1: password, refresh and PKCE grants, the Google authorisation (no real provider: it
 // answers straight back with a code for the configured account), user, logout and health.
-// Users, sessions, refresh tokens (under their SHA-256) and PKCE flows live in the store given:
-// the in-memory base (saved with its data file) or the database's auth schema.
+// Users, sessions, refresh tokens (under their SHA-256) and PKCE flows live in the store given
+// (the database's auth schema).
 import { createHash, randomBytes, randomUUID } from 'node:crypto';
 import type { IncomingMessage, ServerResponse } from 'node:http';
-import type { SessionAuth, Utilisateur } from './base.ts';
 import type { Horloge } from './horloge.ts';
 import { envoyer, lireJson } from './http.ts';
 import { signer, verifier } from './jwt.ts';
-import { MagasinAuthMemoire, nouvelUtilisateur, type MagasinAuth, type OperationsAuth } from './magasin-auth.ts';
+import { nouvelUtilisateur, type MagasinAuth, type OperationsAuth, type SessionAuth, type Utilisateur } from './magasin-auth.ts';
 import { hacher, verifierMotDePasse } from './mots-de-passe.ts';
 import type { Reglages } from './reglages.ts';
 
@@ -35,13 +34,7 @@ export class Authentification {
 
   constructor(readonly magasin: MagasinAuth, private readonly reglages: Reglages, private readonly horloge: Horloge, private readonly adresse: () => string) {}
 
-  /** A user of the in-memory store, made at once (harnesses that fill that store by hand). */
-  creerUtilisateur(email: string, motDePasse: string, nom: string, id: string = randomUUID()): Utilisateur {
-    if (!(this.magasin instanceof MagasinAuthMemoire)) throw new Error('creerUtilisateur ne sert qu\'en mémoire : utilisez creerCompte');
-    return this.magasin.creerUtilisateur(nouvelUtilisateur(this.horloge, email, hacher(motDePasse), nom, id));
-  }
-
-  /** A user signing in with this password, and its profile row, in whichever store auth uses. */
+  /** A user signing in with this password, and its profile row. */
   async creerCompte(email: string, motDePasse: string, nom: string, id: string = randomUUID()): Promise<Utilisateur> {
     const u = nouvelUtilisateur(this.horloge, email, hacher(motDePasse), nom, id);
     await this.magasin.transaction((o) => o.inscrire(u, nom));

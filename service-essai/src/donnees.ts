@@ -1,9 +1,9 @@
-// The tests' way to the data, the same in both modes: rows read and written as the data's owner,
-// outside row security and the functions' rules, so that a test can set a scene or check a result
-// without depending on where the data lives. Never reached over HTTP.
+// The tests' way to the data: rows read and written as the database's owner, outside row security
+// and the functions' rules, so that a test can set a scene or check a result. Never reached over HTTP.
 import type { Authentification } from './auth.ts';
-import type { Base, Ligne } from './base.ts';
 import type { AdaptateurPg } from './postgres/adaptateur.ts';
+
+type Ligne = Record<string, unknown>;
 
 /** Column → value; a row matches when every column equals its value (null: the column is null). */
 export type Egal = Record<string, unknown>;
@@ -23,55 +23,8 @@ export interface DonneesEssai {
   creerUtilisateur(email: string, motDePasse: string, nom: string, adhesion?: { organisation: string; role: string }): Promise<UtilisateurEssai>;
 }
 
-/** Equal as the database compares a column with a bound value: 6 and "6" alike, dates by their text. */
-function egale(valeur: unknown, attendu: unknown): boolean {
-  if (attendu === null || attendu === undefined) return valeur === null || valeur === undefined;
-  if (valeur === null || valeur === undefined) return false;
-  if (typeof attendu === 'object') return JSON.stringify(valeur) === JSON.stringify(attendu);
-  return valeur === attendu || String(valeur) === String(attendu);
-}
-
-const correspond = (egal: Egal = {}) => (l: Ligne) => Object.entries(egal).every(([k, v]) => egale(l[k], v));
-
-export function donneesMemoire(base: () => Base, auth: () => Authentification): DonneesEssai {
-  const verifier = (table: string, noms: string[] = []) => {
-    if (!base().tables.has(table)) throw new Error(`Table inconnue : ${table}`);
-    const c = base().table(table).colonnes;
-    for (const k of noms) if (!c.has(k)) throw new Error(`Colonne inconnue : ${table}.${k}`);
-  };
-  const lignes = (table: string, egal: Egal = {}) => {
-    verifier(table, Object.keys(egal));
-    return base().lignes(table).filter(correspond(egal));
-  };
-  return {
-    async lignes(table, egal) { return lignes(table, egal).map((l) => ({ ...l })); },
-    async inserer(table, ligne) {
-      verifier(table, Object.keys(ligne));
-      return { ...base().inserer(table, ligne) };
-    },
-    async modifier(table, egal, changements) {
-      const b = base();
-      verifier(table, Object.keys(changements));
-      return b.transaction(() => lignes(table, egal).map((l) => ({ ...b.modifier(table, l, changements) })));
-    },
-    async supprimer(table, egal) {
-      const b = base();
-      return b.transaction(() => {
-        const parties = lignes(table, egal);
-        for (const l of parties) b.supprimer(table, l);
-        return parties.length;
-      });
-    },
-    async creerUtilisateur(email, motDePasse, nom, adhesion) {
-      const u = await auth().creerCompte(email, motDePasse, nom);
-      if (adhesion) await this.inserer('organization_members', { organization_id: adhesion.organisation, user_id: u.id, role: adhesion.role });
-      return { id: u.id, email: u.email };
-    },
-  };
-}
-
 /**
- * The same over PostgreSQL, as the database's owner (row security does not apply to it): every
+ * As the database's owner (row security does not apply to it): every
  * table and column checked against the catalogue and quoted, every value bound.
  */
 export function donneesPg(pg: () => Promise<AdaptateurPg>, auth: () => Authentification): DonneesEssai {

@@ -1,11 +1,11 @@
 // Command line: starts the stand-in service with the demo shop.
-//   tsx src/principal.ts [--port 54321] [--donnees fichier.json|DOSSIER] [--vide] [--maintenant 2027-03-15T09:00:00Z] [--base memoire|postgres]
-// --donnees: a .json file (in memory), or a folder (in memory its donnees.json, on PostgreSQL its
-// kept cluster). TERM or INT stops the service and the clusters it started.
+//   tsx src/principal.ts [--port 54321] [--donnees DOSSIER] [--vide] [--maintenant 2027-03-15T09:00:00Z]
+// --donnees: a folder where the cluster is kept between runs (without it, a throwaway one). TERM or
+// INT stops the service and the clusters it started.
 import { parseArgs } from 'node:util';
 import { reglagesEnvironnement } from './reglages.ts';
 import { arreterGrappe } from './postgres/grappe.ts';
-import { lieuDonnees, ServiceEssai } from './serveur.ts';
+import { dossierGrappe, ServiceEssai } from './serveur.ts';
 
 const { values } = parseArgs({
   options: {
@@ -27,18 +27,17 @@ if (values.maintenant !== undefined && Number.isNaN(Date.parse(values.maintenant
   console.error(`Instant invalide : ${values.maintenant} (attendu : ISO 8601, par exemple 2027-03-15T09:00:00Z)`);
   process.exit(2);
 }
-const base = values.base ?? process.env.SERVICE_ESSAI_BASE ?? 'memoire';
-if (base !== 'memoire' && base !== 'postgres') {
-  console.error(`Base inconnue : ${base} (attendu : memoire ou postgres)`);
+// The data live in PostgreSQL only; `--base postgres`, from when there was a choice, still means that.
+if (values.base !== undefined && values.base !== 'postgres') {
+  console.error(`Base inconnue : ${values.base} (le service d'essai tient ses données dans PostgreSQL seulement)`);
   process.exit(2);
 }
 const donnees = values.donnees ?? env.fichierDonnees;
-if (base === 'postgres' && donnees && !lieuDonnees(donnees).dossierGrappe) {
-  console.error(`Avec --base postgres, --donnees attend un dossier (le groupe PostgreSQL y est gardé), pas un fichier .json : ${donnees}`);
+if (donnees && !dossierGrappe(donnees)) {
+  console.error(`--donnees attend un dossier (le groupe PostgreSQL y est gardé), pas un fichier : ${donnees}`);
   process.exit(2);
 }
 const service = new ServiceEssai({
-  base,
   ...env, ...(port !== undefined ? { port } : {}),
   ...(values.donnees ? { fichierDonnees: values.donnees } : {}),
   ...(values.maintenant ? { maintenant: values.maintenant } : {}),

@@ -3,16 +3,13 @@
 // and change events: inserts and updates for the rows each channel's user may see and its filter
 // passes, deletes to every channel of the table with the key only (as with the default replica
 // identity, where a delete carries nothing to filter or check on). Where the changes come from and
-// who may see a row is the source's: the in-memory tables here, the database in postgres/temps-reel.ts.
+// who may see a row is the database's: postgres/temps-reel.ts.
 import { randomInt } from 'node:crypto';
 import type { IncomingMessage } from 'node:http';
 import type { Duplex } from 'node:stream';
 import { WebSocketServer, type WebSocket } from 'ws';
 import type { Authentification } from './auth.ts';
-import type { Base, Changement, Ligne } from './base.ts';
-import { appelant, visible } from './portee.ts';
-import { compiler, filtre, type Condition, type Filtre } from './postgrest/requete.ts';
-import { TABLES } from './schema.ts';
+import { filtre, type Filtre } from './postgrest/requete.ts';
 
 export interface Liaison { id: number; event: string; schema: string; table: string; filter?: string; filtre: Filtre | null }
 export interface Canal { topic: string; joinRef: string | null; liaisons: Liaison[]; userId: string | null }
@@ -24,10 +21,13 @@ export interface CatalogueTempsReel {
   verifier(table: string, f: Filtre): void;
 }
 
+export type GenreChangement = 'INSERT' | 'UPDATE' | 'DELETE';
+type Ligne = Record<string, unknown>;
+
 /** One change as the client receives it. */
 export interface DonneesChangement {
   table: string;
-  type: Changement['type'];
+  type: GenreChangement;
   commit_timestamp: string;
   columns: { name: string; type: string }[];
   record: Ligne | null;
@@ -37,7 +37,7 @@ export interface DonneesChangement {
 type Message = { join_ref: string | null; ref: string | null; topic: string; event: string; payload: Record<string, unknown> };
 
 /** The bindings of a channel that a change of `table` of this type concerns (filters aside). */
-export function concernees(canal: Canal, table: string, type: Changement['type']): Liaison[] {
+export function concernees(canal: Canal, table: string, type: GenreChangement): Liaison[] {
   return canal.liaisons.filter((l) => (l.table === '*' || l.table === table) && l.schema === 'public' && (l.event === '*' || l.event === type));
 }
 
@@ -180,44 +180,4 @@ export class Realtime {
       this.envoyer(c, { join_ref: m.join_ref, ref: null, topic: m.topic, event: 'system', payload: { status: 'ok', message: 'Subscribed to PostgreSQL', extension: 'postgres_changes', channel: m.topic.replace(/^realtime:/, '') } });
     }
   }
-}
-
-/** The in-memory tables' catalogue: a filter must compile against its table. */
-export const CATALOGUE_MEMOIRE: CatalogueTempsReel = {
-  existe: (table) => TABLES.has(table),
-  verifier: (table, f) => { compiler(TABLES.get(table)!, f); },
-};
-
-/** Delivers the in-memory tables' committed changes, each checked against the base's scopes. */
-export function diffuserDepuisMemoire(rt: Realtime, base: Base) {
-  const conditions = new WeakMap<Liaison, Map<string, Condition>>();
-  // A filter whose value the table's type refuses lets nothing through.
-  const passe = (l: Liaison, table: string, ligne: Ligne): boolean => {
-    if (!l.filtre) return true;
-    let parTable = conditions.get(l);
-    if (!parTable) conditions.set(l, parTable = new Map());
-    try {
-      let c = parTable.get(table);
-      if (!c) parTable.set(table, c = compiler(TABLES.get(table)!, l.filtre));
-      return c(ligne);
-    } catch {
-      return false;
-    }
-  };
-  base.ecouter((ch) => {
-    const t = TABLES.get(ch.table)!;
-    const suppression = ch.type === 'DELETE';
-    const ligne = (ch.record ?? ch.old_record)!;
-    const donnees: DonneesChangement = {
-      table: ch.table, type: ch.type, commit_timestamp: ch.commit_timestamp,
-      columns: [...t.colonnes.values()].map((col) => ({ name: col.nom, type: col.type })),
-      record: ch.record,
-      old_record: suppression ? Object.fromEntries(t.cle.map((c) => [c, ch.old_record![c]])) : ch.type === 'UPDATE' ? {} : null,
-    };
-    for (const canal of rt.canaux()) {
-      const ids = concernees(canal, ch.table, ch.type).filter((l) => suppression || passe(l, ch.table, ligne)).map((l) => l.id);
-      if (!ids.length || (!suppression && !visible(base, t, ligne, appelant(base, canal.userId)))) continue;
-      rt.envoyerChangement(canal, ids, donnees);
-    }
-  }, () => rt.ecoute);
 }

@@ -14,7 +14,7 @@ export interface Reglages {
   dureeJeton: number;
   /** Seconds during which a just-used refresh token still answers (a lost answer retried), as GoTrue's reuse interval. */
   reutilisationJeton: number;
-  /** JSON file the data set is loaded from and saved to, if any. */
+  /** Folder the cluster is kept in between runs (`--donnees`); none: a throwaway cluster. */
   fichierDonnees: string | null;
   /** E-mail of the account a Google sign-in resolves to (no real provider here). */
   compteGoogle: string;

@@ -1,85 +1,76 @@
 // The stand-in hosted service: one HTTP server on the loopback interface with auth, REST, RPC,
-// storage, realtime and the admin routes; owns the data, the faults and the listener (which a test
-// may close to make the service unreachable).
-import { existsSync, mkdirSync, statSync } from 'node:fs';
+// storage, realtime and the admin routes, over its own PostgreSQL database (every table, right and
+// rule is the database's); owns the faults and the listener (which a test may close to make the
+// service unreachable).
+import { existsSync, statSync } from 'node:fs';
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo, Socket } from 'node:net';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { setTimeout as attendre } from 'node:timers/promises';
 import { routeAdmin } from './admin.ts';
 import { Authentification } from './auth.ts';
-import { MagasinAuthMemoire } from './magasin-auth.ts';
 import { hacherUneFois } from './mots-de-passe.ts';
-import { Base, type Ligne } from './base.ts';
 import { Horloge } from './horloge.ts';
-import { ajouterProduits, COMPTES, DEMO, semerDemo } from './demo.ts';
+import { COMPTES, DEMO } from './demo.ts';
 import { ErreurService } from './erreurs.ts';
 import { entetesCors, envoyer, lireJson, prelire, repondrePreflight } from './http.ts';
 import { pannesVides, type Pannes } from './pannes.ts';
-import { appelant } from './portee.ts';
-import { routeTable, unSeul, veutObjet } from './postgrest/rest.ts';
-import { CATALOGUE_MEMOIRE, diffuserDepuisMemoire, Realtime } from './realtime.ts';
+import { introuvable } from './postgrest/introuvable.ts';
+import { unSeul, veutObjet } from './postgrest/rest.ts';
+import { Realtime } from './realtime.ts';
 import { REGLAGES_PAR_DEFAUT, type Reglages } from './reglages.ts';
-import { appeler, introuvable } from './rpc/index.ts';
-import type { Poste } from './rpc/outils.ts';
-import { objetsEnMemoire, routeStockage } from './stockage.ts';
+import { routeStockage } from './stockage.ts';
 import { objetsPg } from './postgres/stockage.ts';
 import { AdaptateurPg } from './postgres/adaptateur.ts';
 import { arreterGrappeGardee, baseGardee, nouvelleBase, supprimerBase } from './postgres/grappe.ts';
 import { MagasinAuthPg, reglerMotsDePasse } from './postgres/magasin-auth.ts';
 import { CataloguePg, TempsReelPg } from './postgres/temps-reel.ts';
-import { donneesMemoire, donneesPg, type DonneesEssai } from './donnees.ts';
+import { donneesPg, type DonneesEssai } from './donnees.ts';
 
 /**
- * Where `--donnees` keeps the data: a path ending in .json (or an existing file) is the in-memory
- * mode's JSON file; any other path is a folder, holding `donnees.json` in memory and the kept
- * cluster on PostgreSQL.
+ * The kept cluster's folder under `--donnees DOSSIER`: `DOSSIER/postgres`. Null for a data file (a
+ * `.json` path or an existing file, from when the data could live in memory): not a folder to keep.
  */
-export function lieuDonnees(chemin: string): { fichierJson: string; dossierGrappe: string | null } {
-  if (/\.json$/i.test(chemin) || (existsSync(chemin) && statSync(chemin).isFile())) return { fichierJson: chemin, dossierGrappe: null };
-  return { fichierJson: join(chemin, 'donnees.json'), dossierGrappe: join(chemin, 'postgres') };
+export function dossierGrappe(chemin: string): string | null {
+  if (/\.json$/i.test(chemin) || (existsSync(chemin) && statSync(chemin).isFile())) return null;
+  return join(chemin, 'postgres');
 }
 
 export interface OptionsService extends Partial<Reglages> {
-  /** "demo" (default): the demo shop; "vide": no data at all. Ignored when the data file or the kept database exists. */
+  /** "demo" (default): the demo shop; "vide": its tables with no rows. Ignored when the kept database exists. */
   donnees?: 'demo' | 'vide';
-  /** Where REST and RPC are answered: "memoire" (default) or "postgres" (a private cluster; SERVICE_ESSAI_BASE=postgres). */
-  base?: 'memoire' | 'postgres';
 }
+
+/** A station as the service last heard of it (`poste_signaler`). */
+export interface Poste { id: string; version: string; nom: string | null; organizationId: string | null; userId: string | null; vuLe: string }
 
 export class ServiceEssai {
   readonly reglages: Reglages;
   /** One clock for the service's life: starting the demo again does not set it back. */
   readonly horloge: Horloge;
-  base!: Base;
   auth!: Authentification;
   realtime!: Realtime;
   pannes: Pannes = pannesVides();
-  readonly postes = new Map<string, Poste>();
   private serveur: Server | null = null;
   private readonly connexions = new Set<Socket>();
   private port = 0;
   private reouverture: NodeJS.Timeout | null = null;
-  /** REST and RPC over PostgreSQL, in the database-backed mode. */
+  /** REST and RPC over the service's database. */
   pg: AdaptateurPg | null = null;
   private nomBasePg: string | null = null;
   private tempsReelPg: TempsReelPg | null = null;
   // Kept across resets (every copy has the same tables), so a channel joined meanwhile is judged.
   private readonly cataloguePg = new CataloguePg();
-  readonly surPostgres: boolean;
   /** Settles once the database is there again after a reset (callers need not wait for the reset itself). */
   private pret: Promise<void> = Promise.resolve();
-  /** For tests: the data read and written as its owner, wherever it lives. */
+  /** For tests: the data read and written as the database's owner. */
   readonly donnees: DonneesEssai;
 
   constructor(private readonly options: OptionsService = {}) {
     this.reglages = { ...REGLAGES_PAR_DEFAUT, ...Object.fromEntries(Object.entries(options).filter(([, v]) => v !== undefined)) } as Reglages;
     this.horloge = new Horloge(this.reglages.maintenant);
-    this.surPostgres = (options.base ?? (process.env.SERVICE_ESSAI_BASE === 'postgres' ? 'postgres' : 'memoire')) === 'postgres';
     this.remplir();
-    this.donnees = this.surPostgres
-      ? donneesPg(() => this.basePg(), () => this.auth)
-      : donneesMemoire(() => this.base, () => this.auth);
+    this.donnees = donneesPg(() => this.basePg(), () => this.auth);
   }
 
   /** The business clock, in milliseconds since 1970. */
@@ -90,32 +81,19 @@ export class ServiceEssai {
 
   get url() { return `http://127.0.0.1:${this.port}`; }
 
-  /** The in-memory mode's data file, if any. */
-  private get fichierJson(): string | null {
-    return this.reglages.fichierDonnees && !this.surPostgres ? lieuDonnees(this.reglages.fichierDonnees).fichierJson : null;
-  }
-
-  /** The folder of the kept cluster, in the database-backed mode with a data folder. */
+  /** The folder of the kept cluster, with a data folder. */
   private get dossierGrappe(): string | null {
-    return this.reglages.fichierDonnees && this.surPostgres ? lieuDonnees(this.reglages.fichierDonnees).dossierGrappe : null;
+    return this.reglages.fichierDonnees ? dossierGrappe(this.reglages.fichierDonnees) : null;
   }
 
   private remplir() {
-    const fichier = this.fichierJson;
-    this.base = fichier && existsSync(fichier) ? Base.depuisFichier(fichier, this.horloge) : new Base(this.horloge);
-    const magasin = this.surPostgres ? new MagasinAuthPg(() => this.basePg()) : new MagasinAuthMemoire(this.base);
-    this.auth = new Authentification(magasin, this.reglages, this.horloge, () => this.url);
+    this.auth = new Authentification(new MagasinAuthPg(() => this.basePg()), this.reglages, this.horloge, () => this.url);
     this.realtime?.fermerTout();
-    this.realtime = new Realtime(this.auth, this.reglages.clePublique, this.surPostgres ? this.cataloguePg : CATALOGUE_MEMOIRE);
-    if (!this.surPostgres) diffuserDepuisMemoire(this.realtime, this.base);
-    if (!(fichier && existsSync(fichier)) && this.options.donnees !== 'vide') {
-      semerDemo(this.base);
-      if (fichier) this.enregistrer();
-    }
+    this.realtime = new Realtime(this.auth, this.reglages.clePublique, this.cataloguePg);
   }
 
   async demarrer(): Promise<string> {
-    if (this.surPostgres) await this.ouvrirPg(this.horloge.iso(), true);
+    await this.ouvrirPg(this.horloge.iso(), true);
     await this.ecouter(this.reglages.port);
     return this.url;
   }
@@ -172,7 +150,7 @@ export class ServiceEssai {
   }
 
   /**
-   * The demo as it stands at `instant`, as the in-memory one is seeded. When the clock was just set to
+   * The demo as it stands at `instant` (its days before it). When the clock was just set to
    * an instant (`depart`), that instant's model is copied: tests come back to the same start often.
    * `neuve`: a kept database made again (a reset).
    */
@@ -189,7 +167,7 @@ export class ServiceEssai {
     await reglerMotsDePasse(this.pg, Object.values(COMPTES).map((c) => ({ id: c.id, hash: hacherUneFois(c.motDePasse) })));
   }
 
-  /** The database once any reset is over; never the in-memory tables in this mode. */
+  /** The database once any reset is over. */
   private async basePg(): Promise<AdaptateurPg> {
     await this.pret;
     if (!this.pg) throw new Error('la base PostgreSQL est arrêtée');
@@ -216,9 +194,9 @@ export class ServiceEssai {
     }
     if ('maintenance' in p) {
       const m = p.maintenance;
-      a.maintenance = m ? { message: (typeof m === 'object' && m.message) || 'Maintenance en cours. Le service revient très vite.', depuis: this.base.horloge.iso() } : null;
+      a.maintenance = m ? { message: (typeof m === 'object' && m.message) || 'Maintenance en cours. Le service revient très vite.', depuis: this.horloge.iso() } : null;
     }
-    if ('annonce' in p) a.annonce = p.annonce ? { message: String(p.annonce.message), level: p.annonce.level ?? 'info', updatedAt: this.base.horloge.iso() } : null;
+    if ('annonce' in p) a.annonce = p.annonce ? { message: String(p.annonce.message), level: p.annonce.level ?? 'info', updatedAt: this.horloge.iso() } : null;
     if ('posteRevoque' in p) a.posteRevoque = p.posteRevoque ? { motif: p.posteRevoque.motif ?? null, poste: p.posteRevoque.poste ?? null } : null;
     if ('versionMinimale' in p) a.versionMinimale = p.versionMinimale || null;
     if ('silenceApresVente' in p) a.silenceApresVente = p.silenceApresVente === true;
@@ -232,9 +210,8 @@ export class ServiceEssai {
     return this.pannes;
   }
 
-  /** What the admin routes read: the sales, stations or one table's rows, from wherever the data lives. */
+  /** What the admin routes read: the sales with their lines, oldest first (every workspace). */
   async lireVentes(reference?: string | null): Promise<unknown[]> {
-    if (!this.surPostgres) return this.ventes(reference);
     const [{ v }] = await (await this.basePg()).proprietaire<{ v: unknown[] }>(`select coalesce(json_agg(x order by x.recorded_at), '[]'::json) v from (
       select s.*, coalesce((select json_agg(i) from public.pos_sale_items i where i.sale_id = s.id), '[]'::json) items
       from public.pos_sales s where $1::text is null or s.client_reference = $1) x`, [reference ?? null]);
@@ -242,7 +219,6 @@ export class ServiceEssai {
   }
 
   async lirePostes(): Promise<Poste[]> {
-    if (!this.surPostgres) return [...this.postes.values()];
     const [{ v }] = await (await this.basePg()).proprietaire<{ v: Poste[] }>(`select coalesce(json_agg(json_build_object('id', id, 'version', version, 'nom', name,
       'organizationId', organization_id, 'userId', user_id, 'vuLe', last_seen_at) order by last_seen_at), '[]'::json) v from public.stations`);
     return v;
@@ -250,74 +226,49 @@ export class ServiceEssai {
 
   /** Null when there is no such table. */
   async lireLignes(table: string): Promise<unknown[] | null> {
-    if (!this.surPostgres) {
-      try { return this.base.lignes(table); } catch { return null; }
-    }
     return (await this.basePg()).lignes(table);
   }
 
-  /** Recorded sales with their lines, oldest first (every workspace). */
-  ventes(reference?: string | null): Ligne[] {
-    const ventes = this.base.filtrer('pos_sales', (v) => !reference || v.client_reference === reference)
-      .sort((a, b) => String(a.recorded_at).localeCompare(String(b.recorded_at)));
-    const lignes = new Map<unknown, Ligne[]>(ventes.map((v) => [v.id, []]));
-    for (const i of this.base.lignes('pos_sale_items')) lignes.get(i.sale_id)?.push(i);
-    return ventes.map((v) => ({ ...v, items: lignes.get(v.id)! }));
-  }
-
-  ajouterProduits(nombre: number, organisation = DEMO.organisation): Promise<void> | void {
-    if (this.surPostgres) {
-      return this.basePg().then((pg) => pg.proprietaire(`insert into public.products (organization_id, name, unit, unit_price)
-        select $1, format('Article d''essai %s', lpad((d.n + i)::text, 5, '0')), 'unité', 100 + ((d.n + i) % 50) * 10
-        from generate_series(1, $2::int) i, (select count(*)::int n from public.products where organization_id = $1) d`, [organisation, nombre])).then(() => undefined);
-    }
-    ajouterProduits(this.base, organisation, nombre);
+  /** Adds `nombre` plain products to an organisation (paging and volume tests). */
+  async ajouterProduits(nombre: number, organisation = DEMO.organisation): Promise<void> {
+    await (await this.basePg()).proprietaire(`insert into public.products (organization_id, name, unit, unit_price)
+      select $1, format('Article d''essai %s', lpad((d.n + i)::text, 5, '0')), 'unité', 100 + ((d.n + i) % 50) * 10
+      from generate_series(1, $2::int) i, (select count(*)::int n from public.products where organization_id = $1) d`, [organisation, nombre]);
   }
 
   /**
-   * Back to the demo shop (in memory, the data file as last saved; a kept database is made again
-   * from the model), faults off; open sockets are dropped. With `maintenant`,
-   * the business clock starts again from that instant (null: the machine's) and the demo's days follow it.
+   * Back to the demo shop (a kept database made again from the model), faults off; open sockets are
+   * dropped. With `maintenant`, the business clock starts again from that instant (null: the
+   * machine's) and the demo's days follow it.
    */
-  reinitialiser(options: { maintenant?: string | null } = {}): Promise<void> | void {
+  reinitialiser(options: { maintenant?: string | null } = {}): Promise<void> {
     if (options.maintenant !== undefined) {
       this.reglages.maintenant = options.maintenant;
       this.horloge.regler(options.maintenant);
     }
     this.pannes = pannesVides();
-    this.postes.clear();
     this.remplir();
-    if (this.surPostgres) {
-      const instant = this.horloge.iso();
-      const suite = this.pret.then(() => this.fermerPg()).then(() => this.ouvrirPg(instant, options.maintenant !== undefined, true));
-      this.pret = suite.catch(() => undefined);
-      return suite;
-    }
-  }
-
-  /** Writes the in-memory data file; on PostgreSQL every change is already kept. */
-  enregistrer() {
-    const fichier = this.fichierJson;
-    if (!fichier) return;
-    mkdirSync(dirname(fichier), { recursive: true });
-    this.base.enregistrer(fichier);
+    const instant = this.horloge.iso();
+    const suite = this.pret.then(() => this.fermerPg()).then(() => this.ouvrirPg(instant, options.maintenant !== undefined, true));
+    this.pret = suite.catch(() => undefined);
+    return suite;
   }
 
   private cleValide(req: IncomingMessage, params: URLSearchParams): boolean {
     return (req.headers.apikey ?? params.get('apikey')) === this.reglages.clePublique;
   }
 
-  /** The caller of a data route: anonymous with the key, or the user of a valid JWT. */
-  private qui(req: IncomingMessage) {
+  /** The caller of a data route: anonymous (null) with the key, or the user of a valid JWT. */
+  private qui(req: IncomingMessage): string | null {
     const jeton = /^Bearer (.+)$/i.exec(String(req.headers.authorization ?? ''))?.[1];
-    if (!jeton || jeton === this.reglages.clePublique) return appelant(this.base, null);
+    if (!jeton || jeton === this.reglages.clePublique) return null;
     const r = this.auth.sujet(jeton);
     if ('erreur' in r) {
       throw r.erreur === 'expire'
         ? new ErreurService('PGRST303', 'JWT expired', 401)
         : new ErreurService('PGRST301', 'No suitable key or wrong key type', 401);
     }
-    return appelant(this.base, r.userId);
+    return r.userId;
   }
 
   private async traiter(req: IncomingMessage, res: ServerResponse) {
@@ -341,18 +292,16 @@ export class ServiceEssai {
       if (chemin.startsWith('/auth/v1/')) return await this.auth.route(req, res, chemin.slice('/auth/v1'.length), params, entetes);
       if (chemin.startsWith('/storage/v1/')) {
         let userId: string | null = null;
-        try { userId = this.qui(req).userId; } catch { userId = null; }
-        const objets = this.surPostgres ? objetsPg(await this.basePg()) : objetsEnMemoire(this.base);
-        return await routeStockage(req, res, objets, userId, chemin.slice('/storage/v1'.length), entetes);
+        try { userId = this.qui(req); } catch { userId = null; }
+        return await routeStockage(req, res, objetsPg(await this.basePg()), userId, chemin.slice('/storage/v1'.length), entetes);
       }
       const rpc = /^\/rest\/v1\/rpc\/([\w]+)$/.exec(chemin);
       if (rpc) return await this.rpc(req, res, rpc[1], params, entetes);
       const table = /^\/rest\/v1\/([\w]+)$/.exec(chemin);
-      if (table && this.surPostgres) {
+      if (table) {
         const pg = await this.basePg();
-        return await this.avecErreurs(res, entetes, () => pg.rest(req, res, this.qui(req).userId, table[1], params));
+        return await this.avecErreurs(res, entetes, () => pg.rest(req, res, this.qui(req), table[1], params));
       }
-      if (table) return await this.avecErreurs(res, entetes, () => routeTable(req, res, this.base, this.qui(req), table[1], params));
       envoyer(res, 404, { message: 'no Route matched with those values' }, entetes);
     } catch (e) {
       if (res.headersSent) { res.destroy(); return; }
@@ -384,9 +333,7 @@ export class ServiceEssai {
       } else {
         throw new ErreurService('PGRST101', 'Only GET, HEAD or POST are allowed for RPC', 405);
       }
-      const resultat = this.surPostgres
-        ? await this.rpcPg(await this.basePg(), this.qui(req).userId, nom, args, req.method === 'POST')
-        : appeler({ base: this.base, qui: this.qui(req), pannes: this.pannes, postes: this.postes }, nom, args, req.method === 'POST');
+      const resultat = await this.rpcPg(await this.basePg(), this.qui(req), nom, args, req.method === 'POST');
       // The sale is recorded; the answer is lost, as when the network drops after the commit.
       if (nom === 'record_pos_sale_offline' && (this.pannes.silenceApresVente || this.pannes.silenceProchaineVente)) {
         this.pannes.silenceProchaineVente = false;

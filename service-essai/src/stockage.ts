@@ -1,8 +1,7 @@
 // /storage/v1: the storage protocol over a store of objects. Who may write or remove what is the
-// store's to decide (the database's policies; in memory, "a user writes under their own id").
+// store's to decide (the buckets' policies in the database: postgres/stockage.ts).
 import type { IncomingMessage, ServerResponse } from 'node:http';
 import { randomUUID } from 'node:crypto';
-import type { Base } from './base.ts';
 import { envoyer, lireCorps } from './http.ts';
 
 export interface ObjetStocke { type: string; octets: Buffer; maj: string }
@@ -15,35 +14,6 @@ export interface Objets {
   /** 'refuse' when the caller may not write there, 'existe' when the name is taken and not to be replaced. */
   ecrire(userId: string, seau: string, nom: string, objet: { type: string; octets: Buffer }, ecraser: boolean): Promise<'ecrit' | 'existe' | 'refuse'>;
   retirer(userId: string, seau: string, noms: string[]): Promise<ObjetRetire[]>;
-}
-
-const SEAUX = new Set(['avatars']);
-
-/** The objects of the in-memory tables: the "avatars" bucket, a user writing only under their own id. */
-export function objetsEnMemoire(base: Base): Objets {
-  const aLui = (userId: string, n: string) => n.startsWith(`${userId}/`) && !n.split('/').includes('..');
-  return {
-    async seauExiste(seau) { return SEAUX.has(seau); },
-    async lire(_userId, seau, nom) { return base.fichiers.get(`${seau}/${nom}`) ?? null; },
-    async ecrire(userId, seau, nom, objet, ecraser) {
-      if (!aLui(userId, nom)) return 'refuse';
-      const cle = `${seau}/${nom}`;
-      if (base.fichiers.has(cle) && !ecraser) return 'existe';
-      base.fichiers.set(cle, { ...objet, maj: base.horloge.iso() });
-      return 'ecrit';
-    },
-    async retirer(userId, seau, noms) {
-      const retires: ObjetRetire[] = [];
-      for (const n of noms) {
-        const cle = `${seau}/${n}`;
-        const f = base.fichiers.get(cle);
-        if (!f || !aLui(userId, n)) continue;
-        base.fichiers.delete(cle);
-        retires.push({ name: n, owner: userId, id: randomUUID(), maj: f.maj, type: f.type, taille: f.octets.length });
-      }
-      return retires;
-    },
-  };
 }
 
 function erreur(res: ServerResponse, entetes: Record<string, string>, statutHttp: number, statut: string, code: string, message: string) {

@@ -1,5 +1,5 @@
-// The tests' own way to the data: the same answers whether the service keeps it in memory or in
-// PostgreSQL, and no name that is not a table's or a column's reaching the database.
+// The tests' own way to the data: rows read and written as the database's owner, and no name that
+// is not a table's or a column's reaching the database.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { caissiere, connecte, DEMO, demarrerServiceEssai, type ServiceEssai } from './aide.ts';

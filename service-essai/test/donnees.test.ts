@@ -9,14 +9,12 @@ import { fileURLToPath } from 'node:url';
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import WebSocket from 'ws';
 import { caissiere, client, connecte, DEMO, demarrerServiceEssai, fermerClients } from './aide.ts';
-import { Base } from '../src/base.ts';
 import { REGLAGES_PAR_DEFAUT } from '../src/index.ts';
 import { reglagesEnvironnement } from '../src/reglages.ts';
 
 // The settings the command line starts with.
 const REGLAGES = { ...REGLAGES_PAR_DEFAUT, ...reglagesEnvironnement() };
 
-const surPostgres = process.env.SERVICE_ESSAI_BASE === 'postgres';
 const RACINE = join(dirname(fileURLToPath(import.meta.url)), '../..');
 const vendre = (c: SupabaseClient, reference: string) => c.rpc('record_pos_sale_offline', {
   p_client_reference: reference, p_org: DEMO.organisation, p_payment_method: 'card',
@@ -39,10 +37,10 @@ function fichiersContenant(dossier: string, texte: string): string[] {
     .filter((f) => readFileSync(f).includes(cherche));
 }
 
-// In memory the data set is a JSON file; on PostgreSQL a folder holding the kept cluster.
+// The data set is a folder holding the kept cluster.
 test('le jeu de données et les sessions sont gardés sans secret en clair, et retrouvés au redémarrage', async () => {
   const dossier = dossierEssai();
-  const lieu = join(dossier, surPostgres ? 'donnees' : 'donnees.json');
+  const lieu = join(dossier, 'donnees');
   try {
     const premier = await demarrerServiceEssai({ fichierDonnees: lieu });
     const c = await connecte(premier, caissiere);
@@ -50,7 +48,6 @@ test('le jeu de données et les sessions sont gardés sans secret en clair, et r
     const reference = randomUUID();
     const { data: vente } = await vendre(c, reference);
     const session = (await c.auth.getSession()).data.session!;
-    premier.enregistrer();
     await fermerClients();
     await premier.arreter();
     assert.deepEqual(fichiersContenant(dossier, session.refresh_token), []);
@@ -74,7 +71,7 @@ test('le jeu de données et les sessions sont gardés sans secret en clair, et r
 
 test('--vide : un jeu de données neuf sans boutique ni compte, gardé vide au redémarrage', async () => {
   const dossier = dossierEssai();
-  const lieu = join(dossier, surPostgres ? 'donnees' : 'donnees.json');
+  const lieu = join(dossier, 'donnees');
   try {
     for (const _ of [1, 2]) {
       const s = await demarrerServiceEssai({ fichierDonnees: lieu, donnees: 'vide' });
@@ -82,7 +79,6 @@ test('--vide : un jeu de données neuf sans boutique ni compte, gardé vide au r
         assert.deepEqual(await s.lireLignes('products'), []);
         const { error } = await client(s).auth.signInWithPassword({ email: caissiere.email, password: caissiere.motDePasse });
         assert.equal(error?.code, 'invalid_credentials');
-        s.enregistrer();
       } finally {
         await fermerClients();
         await s.arreter();
@@ -130,12 +126,9 @@ test('en ligne de commande : une ligne à l\'écoute, TERM arrête le service et
     await c.rpc('open_cash_session', { p_org: DEMO.organisation, p_opening_float: 5000 });
     const reference = randomUUID();
     const { data: vente } = await vendre(c, reference);
-    // The in-memory mode keeps its file when asked; on PostgreSQL every change is already kept.
-    const admin = { authorization: `Bearer ${REGLAGES.jetonAdmin}` };
-    assert.equal((await fetch(`${premier.url}/__essai/enregistrer`, { method: 'POST', headers: admin })).status, 200);
     assert.equal(await arreter(premier.processus), 0);
     // A cluster that stopped cleanly leaves no lock file behind.
-    if (surPostgres) assert.equal(existsSync(join(lieu, 'postgres', 'postmaster.pid')), false);
+    assert.equal(existsSync(join(lieu, 'postgres', 'postmaster.pid')), false);
 
     const second = await lancer();
     try {
@@ -153,37 +146,10 @@ test('en ligne de commande : une ligne à l\'écoute, TERM arrête le service et
   }
 });
 
-test('les index suivent chaque écriture et son annulation : référence de vente, unicité, clé étrangère', () => {
-  const b = new Base();
-  const parReference = (r: string) => b.trouverPar('pos_sales', ['client_reference'], [r]);
-  const annulee = (op: () => void) => assert.throws(() => b.transaction(() => {
-    op();
-    throw new Error('annulée');
-  }), /annulée/);
-  assert.equal(parReference('R-1'), undefined);
-  const v = b.inserer('pos_sales', { id: randomUUID(), client_reference: 'R-1', total: 1 });
-  assert.equal(parReference('R-1'), v);
-  assert.throws(() => b.inserer('pos_sales', { id: randomUUID(), client_reference: 'R-1' }), { code: '23505' });
-  // Undone inserts and updates leave the indexes as they were.
-  annulee(() => b.inserer('pos_sales', { id: randomUUID(), client_reference: 'R-2' }));
-  assert.equal(parReference('R-2'), undefined);
-  b.modifier('pos_sales', v, { client_reference: 'R-3' });
-  assert.deepEqual([parReference('R-1'), parReference('R-3')], [undefined, v]);
-  annulee(() => b.modifier('pos_sales', v, { client_reference: 'R-4' }));
-  assert.deepEqual([parReference('R-3'), parReference('R-4')], [v, undefined]);
-  b.inserer('pos_sales', { id: randomUUID(), client_reference: 'R-1' });
-  // A deleted sale frees its reference, and its lines can no longer name it.
-  b.inserer('pos_sale_items', { id: randomUUID(), sale_id: v.id, quantity: 1 });
-  b.supprimer('pos_sale_items', b.lignes('pos_sale_items')[0]!);
-  b.supprimer('pos_sales', v);
-  assert.equal(parReference('R-3'), undefined);
-  assert.throws(() => b.inserer('pos_sale_items', { id: randomUUID(), sale_id: v.id, quantity: 1 }), { code: '23503' });
-  b.inserer('pos_sales', { id: randomUUID(), client_reference: 'R-3' });
-});
-
 test('la ligne de commande refuse en une phrase ce qu\'elle ne peut pas servir', async () => {
   const cas: [string[], RegExp][] = [
-    [['--base', 'postgres', '--donnees', join(tmpdir(), 'donnees.json')], /^Avec --base postgres, --donnees attend un dossier/],
+    [['--donnees', join(tmpdir(), 'donnees.json')], /^--donnees attend un dossier/],
+    [['--base', 'memoire'], /^Base inconnue : memoire/],
     [['--base', 'autre'], /^Base inconnue : autre/],
     [['--port', 'x'], /^Port invalide : x/],
   ];

@@ -94,8 +94,7 @@ test('une suppression atteint tous les canaux de la table, filtre et organisatio
   for (const c of [g, v]) await c.removeAllChannels();
 });
 
-test('chaque changement validé arrive une fois, dans l\'ordre des validations, même une ligne trop grande pour un avis', async (t) => {
-  if (!service.surPostgres) return t.skip('les changements de la base PostgreSQL');
+test('chaque changement validé arrive une fois, dans l\'ordre des validations, même une ligne trop grande pour un avis', async () => {
   const g = await connecte(service, gerant);
   const salle = await abonner(g, `poste-salle:${DEMO.organisation}`, ['resto_tables'], `organization_id=eq.${DEMO.organisation}`);
   const { data } = await g.from('resto_tables').select('id').eq('organization_id', DEMO.organisation).order('label').limit(2);

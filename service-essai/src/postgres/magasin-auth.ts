@@ -4,8 +4,7 @@
 // service's clock, so a test's day holds here too.
 import type pg from 'pg';
 import { ErreurAuth } from '../auth.ts';
-import type { SessionAuth, Utilisateur } from '../base.ts';
-import type { FluxPkce, JetonStocke, MagasinAuth, OperationsAuth } from '../magasin-auth.ts';
+import type { FluxPkce, JetonStocke, MagasinAuth, OperationsAuth, SessionAuth, Utilisateur } from '../magasin-auth.ts';
 import type { AdaptateurPg } from './adaptateur.ts';
 
 const iso = (ms: number) => new Date(ms).toISOString();

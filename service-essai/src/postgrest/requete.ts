@@ -1,16 +1,13 @@
 // PostgREST's query language, as the client writes it: `select` with embedded resources, column
 // filters (`eq`, `is`, `in`, `not.…`, `or=(…)`), `order`, `limit` and `offset`, each optionally
-// prefixed by an embedded resource's name. Parsing only; rows are read by lecture.ts.
+// prefixed by an embedded resource's name. Parsing only; postgres/adaptateur.ts makes SQL of it.
 import { ErreurService } from '../erreurs.ts';
-import type { Ligne } from '../base.ts';
-import { comparer, NOM_TYPE, valeurFiltre, type Table, type TypeColonne } from '../schema.ts';
 
 export type Element =
   | { genre: 'colonne'; nom: string; alias: string }
   | { genre: 'tout' }
   | { genre: 'ressource'; table: string; alias: string; indice: string | null; interne: boolean; elements: Element[] };
 
-export type Condition = (l: Ligne) => boolean;
 export type Filtre =
   | { genre: 'colonne'; colonne: string; op: string; valeur: string; nie: boolean }
   | { genre: 'logique'; et: boolean; nie: boolean; membres: Filtre[] };
@@ -114,10 +111,6 @@ function logique(operateur: string, valeur: string): Filtre {
   return { genre: 'logique', et, nie, membres };
 }
 
-function sansGuillemets(v: string): string {
-  return v.length >= 2 && v.startsWith('"') && v.endsWith('"') ? v.slice(1, -1).replace(/\\(.)/g, '$1') : v;
-}
-
 const OPERATEURS = new Set(['eq', 'neq', 'gt', 'gte', 'lt', 'lte', 'is', 'like', 'ilike', 'in']);
 
 /** One `col=op.value` filter, parsed; its value is typed later against the column. */
@@ -132,60 +125,4 @@ export function filtre(colonne: string, expression: string): Filtre {
   if (op === 'is' && !['null', 'true', 'false', 'unknown'].includes(v.toLowerCase())) throw erreurAnalyse(`filter (${expression})`, `unexpected "${v}"`);
   if (op === 'in' && (!v.startsWith('(') || !v.endsWith(')'))) throw erreurAnalyse(`filter (${expression})`, `unexpected "${v}"`);
   return { genre: 'colonne', colonne, op, valeur: v, nie };
-}
-
-/** Columns a filter names (all must exist). */
-export function colonnesDe(f: Filtre): string[] {
-  return f.genre === 'colonne' ? [f.colonne] : f.membres.flatMap(colonnesDe);
-}
-
-/** The test of a filter on rows of `t`: values are converted to the column's type first, so a value
- * the type refuses fails the whole request, and instants, numbers and uuids compare as such. */
-export function compiler(t: Table, f: Filtre): Condition {
-  if (f.genre === 'logique') {
-    const membres = f.membres.map((m) => compiler(t, m));
-    const c: Condition = f.et ? (l) => membres.every((m) => m(l)) : (l) => membres.some((m) => m(l));
-    return f.nie ? (l) => !c(l) : c;
-  }
-  const colonne = t.colonnes.get(f.colonne);
-  if (!colonne) throw new ErreurService('42703', `column ${t.nom}.${f.colonne} does not exist`, 400);
-  const test = operateur(colonne.type, f.op, f.valeur);
-  const nom = f.colonne;
-  return f.nie ? (l) => !test(l[nom]) : (l) => test(l[nom]);
-}
-
-function operateur(type: TypeColonne, op: string, v: string): (x: unknown) => boolean {
-  const valeur = () => valeurFiltre(type, sansGuillemets(v));
-  const ordre = (garder: (c: number) => boolean) => {
-    const w = valeur();
-    return (x: unknown) => x != null && garder(comparer(type, x, w));
-  };
-  switch (op) {
-    case 'eq': return ordre((c) => c === 0);
-    case 'neq': return ordre((c) => c !== 0);
-    case 'gt': return ordre((c) => c > 0);
-    case 'gte': return ordre((c) => c >= 0);
-    case 'lt': return ordre((c) => c < 0);
-    case 'lte': return ordre((c) => c <= 0);
-    case 'is': {
-      const attendu = v.toLowerCase();
-      if (attendu === 'null' || attendu === 'unknown') return (x) => x == null;
-      if (type !== 'bool') throw new ErreurService('42804', `argument of IS ${attendu.toUpperCase()} must be type boolean, not type ${NOM_TYPE[type]}`, 400);
-      return attendu === 'true' ? (x) => x === true : (x) => x === false;
-    }
-    case 'like':
-    case 'ilike': {
-      if (type !== 'text') {
-        throw new ErreurService('42883', `operator does not exist: ${NOM_TYPE[type]} ${op === 'like' ? '~~' : '~~*'} unknown`, 404, null,
-          'No operator matches the given name and argument types. You might need to add explicit type casts.');
-      }
-      const motif = sansGuillemets(v).split(/[%*]/).map((p) => p.replace(/[.+?^${}()|[\]\\_]/g, (c) => (c === '_' ? '.' : `\\${c}`))).join('.*');
-      const re = new RegExp(`^${motif}$`, op === 'ilike' ? 'is' : 's');
-      return (x) => x != null && re.test(String(x));
-    }
-    default: {
-      const valeurs = v === '()' ? [] : decouper(v.slice(1, -1)).map((w) => valeurFiltre(type, sansGuillemets(w)));
-      return (x) => x != null && valeurs.some((w) => comparer(type, x, w) === 0);
-    }
-  }
 }

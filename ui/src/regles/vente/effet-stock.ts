@@ -1,6 +1,6 @@
-// What one sold line takes out of stock, per product. The counter's tiles and checks and the
-// service's stock moves both read it from here, so the counter never accepts a cart the service
-// would refuse. No imports: the stand-in service loads this file as it is.
+// What one sold line takes out of stock, per product, for the counter's tiles and checks. The
+// service's database moves stock by the same rule (its tests read the same case table), so the
+// counter never accepts a cart the service would refuse.
 
 export interface OptionStock {
   stockEffect: 'multiply' | 'add' | string;
