@@ -31,14 +31,3 @@ export const pannesVides = (): Pannes => ({
   posteRevoque: null, versionMinimale: null, modulesDesactives: [], silenceApresVente: false,
   silenceProchaineVente: false,
 });
-
-/** Compares dotted versions numerically ("0.10.0" > "0.9.3"); an empty version is the oldest. */
-export function comparerVersions(a: string, b: string): number {
-  const pa = a.split(/[.+-]/).map((x) => Number.parseInt(x, 10) || 0);
-  const pb = b.split(/[.+-]/).map((x) => Number.parseInt(x, 10) || 0);
-  for (let i = 0; i < Math.max(pa.length, pb.length); i++) {
-    const d = (pa[i] ?? 0) - (pb[i] ?? 0);
-    if (d) return d;
-  }
-  return 0;
-}
