@@ -1,5 +1,5 @@
 // The service's clock set by a test: the demo's days, a sale the till sends without a time, its
-// session and the shop's day all follow it, on the in-memory tables as in the database. The starts
+// session and the shop's day all follow it, in the database too. The starts
 // lie ahead of the machine's clock, so that the client never judges the service's tokens expired.
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';

@@ -1,7 +1,7 @@
 // Realtime over PostgreSQL: the published tables' triggers send each committed change as a notice
 // (the key, and the row when it fits); one listening connection hears them in commit order, and
 // each channel gets a change only when its user, under row security, reads the row through the
-// channel's filter. Deletes go to every channel of the table with the key only, as in memory.
+// channel's filter. Deletes go to every channel of the table with the key only (realtime.ts).
 import type { Horloge } from '../horloge.ts';
 import type { Filtre } from '../postgrest/requete.ts';
 import { concernees, type Canal, type CatalogueTempsReel, type DonneesChangement, type Realtime } from '../realtime.ts';
