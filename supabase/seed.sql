@@ -15,7 +15,8 @@ insert into public.profiles (id, full_name, avatar_url) values
   ('00000001-0000-4000-8000-000000000003', 'Clarisse Obiang', null),
   ('00000001-0000-4000-8000-000000000004', 'Junior Ella', null),
   ('00000001-0000-4000-8000-000000000005', 'Sandrine Nze', null),
-  ('00000001-0000-4000-8000-000000000006', 'Marc Essono', null);
+  ('00000001-0000-4000-8000-000000000006', 'Marc Essono', null)
+on conflict (id) do update set full_name = excluded.full_name, avatar_url = excluded.avatar_url;
 
 insert into public.organizations (id, name, created_by) values
   ('00000002-0000-4000-8000-000000000001', 'Maquis Le Baobab', '00000001-0000-4000-8000-000000000001'),

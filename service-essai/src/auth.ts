@@ -37,7 +37,7 @@ export class Authentification {
   /** A user signing in with this password, and its profile row. */
   async creerCompte(email: string, motDePasse: string, nom: string, id: string = randomUUID()): Promise<Utilisateur> {
     const u = nouvelUtilisateur(this.horloge, email, hacher(motDePasse), nom, id);
-    await this.magasin.transaction((o) => o.inscrire(u, nom));
+    await this.magasin.transaction((o) => o.inscrire(u));
     return u;
   }
 
@@ -179,8 +179,8 @@ export class Authentification {
 
   /**
    * A new account by e-mail and password, confirmed at once (as a project whose mails are
-   * auto-confirmed): the session comes back with it, and its profile row is made as the service's
-   * trigger makes it, from the `full_name` of the sign-up data.
+   * auto-confirmed): the session comes back with it; the database's trigger makes its profile row
+   * from the `full_name` of the sign-up data.
    */
   private async inscrire(corps: Record<string, unknown> | undefined): Promise<unknown> {
     const c = corps ?? {};
@@ -193,7 +193,7 @@ export class Authentification {
     const u = nouvelUtilisateur(this.horloge, email, hacher(mdp), nom, randomUUID());
     return this.magasin.transaction(async (o) => {
       if (await o.parEmail(email)) throw new ErreurAuth(422, 'user_already_exists', 'User already registered');
-      await o.inscrire(u, nom);
+      await o.inscrire(u);
       return this.ouvrirSession(o, u, 'password');
     });
   }

@@ -19,8 +19,8 @@ export interface FluxPkce { userId: string; defi: string; methode: string; creeL
 export interface OperationsAuth {
   utilisateur(id: string): Promise<Utilisateur | undefined>;
   parEmail(email: string): Promise<Utilisateur | undefined>;
-  /** A new account and its profile row, as the service's sign-up makes it. */
-  inscrire(u: Utilisateur, nom: string): Promise<void>;
+  /** A new account; the database makes its profile row from its `full_name`. */
+  inscrire(u: Utilisateur): Promise<void>;
   /** An open session, none once revoked. */
   session(id: string): Promise<SessionAuth | undefined>;
   ouvrirSession(s: SessionAuth): Promise<void>;

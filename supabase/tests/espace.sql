@@ -1,9 +1,9 @@
 -- A workspace's set-up and reads: a new organisation with its first rows, a product created once
 -- under the till's id with its opening stock, zones kept by managers, the catalogue as the
--- counter reads it, the members' names, what tables have reserved.
+-- counter reads it, the members' names, what tables have reserved, a new account's profile.
 set search_path = tests, public;
 begin;
-select plan(11);
+select plan(12);
 
 \set org '''00000002-0000-4000-8000-000000000001'''
 \set poulet '''00000005-0000-4000-8000-00000000001a'''
@@ -42,6 +42,13 @@ select throws_ok(format($$select public.save_prep_zone('Bar', 'bar', %L)$$, :org
   'une caissière ne touche pas aux zones');
 select is((select e -> 'reserved' from jsonb_array_elements(public.resto_reserved_quantities(:org)) e where e ->> 'product_id' = '00000005-0000-4000-8000-000000000002'),
   '3'::jsonb, 'les trois Castel servies à la table 3 sont réservées');
+
+reset role;
+insert into auth.users (id, email, raw_user_meta_data) values
+  ('e7100000-0000-4000-8000-000000000001', 'nouveau@essai.cm', '{"full_name": " Léa Mintsa "}'),
+  ('e7100000-0000-4000-8000-000000000002', 'sans-nom@essai.cm', '{}');
+select is((select jsonb_agg(full_name order by id) from profiles where id::text like 'e7100000-%'), '["Léa Mintsa", null]'::jsonb,
+  'un compte nouveau a son profil, nommé comme à l''inscription');
 
 select * from finish();
 rollback;

@@ -32,12 +32,12 @@ class OperationsPg implements OperationsAuth {
   async parEmail(email: string) {
     return utilisateur((await this.lignes<LigneUtilisateur>(`select ${COLONNES_UTILISATEUR} from auth.users where email = $1`, [email.trim().toLowerCase()]))[0]);
   }
-  async inscrire(u: Utilisateur, nom: string) {
+  async inscrire(u: Utilisateur) {
     // Two sign-ups of one address at once: the second meets the first's row here.
     const { rowCount } = await this.c.query(`insert into auth.users (id, email, encrypted_password, email_confirmed_at, raw_user_meta_data, created_at, updated_at)
       values ($1, $2, $3, $4, $5, $4, $4) on conflict (email) do nothing`, [u.id, u.email, u.hash, u.created_at, JSON.stringify(u.user_metadata)]);
+    // The database's trigger makes its profile row.
     if (!rowCount) throw new ErreurAuth(422, 'user_already_exists', 'User already registered');
-    await this.c.query('insert into public.profiles (id, full_name) values ($1, $2) on conflict (id) do nothing', [u.id, nom || null]);
   }
 
   async session(id: string): Promise<SessionAuth | undefined> {
