@@ -5,22 +5,26 @@
 # and started again on the same folder finds its data. Prints one line when it accepts
 # connections ("postgres prêt : host=DOSSIER user=postgres"); TERM or INT stops it.
 #
-#   scripts/postgres-prive.sh --donnees DOSSIER [--jetable]
+#   scripts/postgres-prive.sh --donnees DOSSIER [--jetable] [--tant-que-entree]
 #
 # --jetable trades durability for speed (no fsync): for test clusters thrown away afterwards.
+# --tant-que-entree stops the cluster too when standard input closes: a program that starts it
+# with a pipe there takes it along when it ends, however it ends (even killed outright).
 # As root (CI, these machines), the server runs as the `postgres` user that Debian's package
 # creates, on a folder it owns: PostgreSQL refuses to run as root.
 set -euo pipefail
 
-donnees="" jetable=0
+donnees="" jetable=0 tant_que_entree=0
+usage="usage : $0 --donnees DOSSIER [--jetable] [--tant-que-entree]"
 while [ $# -gt 0 ]; do
   case "$1" in
     --donnees) donnees="${2:?}"; shift 2 ;;
     --jetable) jetable=1; shift ;;
-    *) echo "usage : $0 --donnees DOSSIER [--jetable]" >&2; exit 2 ;;
+    --tant-que-entree) tant_que_entree=1; shift ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
-[ -n "$donnees" ] || { echo "usage : $0 --donnees DOSSIER [--jetable]" >&2; exit 2; }
+[ -n "$donnees" ] || { echo "$usage" >&2; exit 2; }
 
 bin=""
 for d in /usr/lib/postgresql/15/bin $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -rV); do
@@ -76,4 +80,8 @@ until "$bin/pg_isready" -q -h "$donnees" -U postgres; do
   sleep 0.1
 done
 echo "postgres prêt : host=$donnees user=postgres"
+if [ "$tant_que_entree" -eq 1 ]; then
+  # Standard input given explicitly: a background job would otherwise read /dev/null.
+  { cat >/dev/null; kill -TERM $$; } <&0 &
+fi
 wait "$serveur"

@@ -3,6 +3,7 @@
 // each service given its own database copied from it, with the demo seeded at the service's clock.
 // A service given a data folder keeps its database instead in a durable cluster of that folder.
 import { spawn, type ChildProcess } from 'node:child_process';
+import type { Socket } from 'node:net';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -33,13 +34,23 @@ function lancer(commande: string, args: string[], env: NodeJS.ProcessEnv): Promi
 
 /** Starts scripts/postgres-prive.sh on `donnees`; `pret` settles on its "ready" line. */
 function lancerGrappe(donnees: string, jetable: boolean): { processus: ChildProcess; pret: Promise<Grappe> } {
-  const p = spawn('bash', [join(RACINE, 'scripts/postgres-prive.sh'), '--donnees', donnees, ...(jetable ? ['--jetable'] : [])], { stdio: ['ignore', 'pipe', 'pipe'] });
+  // Its standard input is a pipe held by this process only: when the process ends, however it
+  // ends, the cluster stops too.
+  const p = spawn('bash', [join(RACINE, 'scripts/postgres-prive.sh'), '--donnees', donnees, ...(jetable ? ['--jetable'] : []), '--tant-que-entree'],
+    { stdio: ['pipe', 'pipe', 'pipe'] });
   const pret = new Promise<Grappe>((resoudre, rejeter) => {
     let erreurs = '';
     p.stderr!.on('data', (d) => { erreurs += d; });
     p.stdout!.on('data', (d) => {
       const m = /postgres prêt : host=(\S+) user=(\S+)/.exec(String(d));
-      if (m) resoudre({ hote: m[1], utilisateur: m[2] });
+      if (!m) return;
+      // The cluster never keeps the process alive: a harness that has stopped its services ends on
+      // its own, and the exit hooks stop the cluster.
+      p.unref();
+      (p.stdin as unknown as Socket).unref();
+      (p.stdout as unknown as Socket).unref();
+      (p.stderr as unknown as Socket).unref();
+      resoudre({ hote: m[1], utilisateur: m[2] });
     });
     p.on('exit', (code) => rejeter(new Error(erreurs.trim() || `Le groupe PostgreSQL s'est arrêté (${code}).`)));
   });
