@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { spawn, type ChildProcess } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { test } from 'node:test';
@@ -165,3 +165,28 @@ test('la ligne de commande refuse en une phrase ce qu\'elle ne peut pas servir',
   }
 });
 
+
+test('un programme qui a arrêté son service se termine de lui-même ; tué net, il emporte son groupe PostgreSQL', async () => {
+  const dossier = dossierEssai();
+  try {
+    for (const arrete of [true, false]) {
+      const programme = join(dossier, `programme-${arrete}.mjs`);
+      writeFileSync(programme, `import { demarrerServiceEssai } from ${JSON.stringify(join(RACINE, 'service-essai/src/index.ts'))};
+import { grappe } from ${JSON.stringify(join(RACINE, 'service-essai/src/postgres/grappe.ts'))};
+const s = await demarrerServiceEssai();
+console.log((await grappe()).hote);
+${arrete ? 'await s.arreter();' : 'setInterval(() => undefined, 60000);'}
+`);
+      const p = spawn(process.execPath, ['--import', 'tsx', programme], { cwd: join(RACINE, 'service-essai'), stdio: ['ignore', 'pipe', 'inherit'] });
+      const fin = new Promise<number | null>((r) => p.once('exit', (code) => r(code)));
+      const grappeDe = await new Promise<string>((r) => { let t = ''; p.stdout!.on('data', (d) => { t += d; if (t.includes('\n')) r(t.split('\n')[0]); }); });
+      if (!arrete) p.kill('SIGKILL');
+      assert.equal(await fin, arrete ? 0 : null, arrete ? 'arrêté' : 'tué');
+      // Its cluster stops: the server's pid file goes.
+      while (existsSync(join(grappeDe, 'postmaster.pid'))) await new Promise((r) => setTimeout(r, 50));
+      rmSync(grappeDe, { recursive: true, force: true });
+    }
+  } finally {
+    rmSync(dossier, { recursive: true, force: true });
+  }
+});

@@ -167,9 +167,10 @@ export async function supprimerBase(base: string) {
   await sql(await grappe(), 'postgres', `drop database if exists "${base}" with (force)`);
 }
 
-/** Resolves once `p` has exited (at once if it already has). */
+/** Resolves once `p` has exited (at once if it already has); the process waits for that. */
 function fin(p: ChildProcess): Promise<void> {
   if (p.exitCode !== null || p.signalCode !== null) return Promise.resolve();
+  p.ref();
   return new Promise((r) => p.once('exit', () => r()));
 }
 
