@@ -129,6 +129,11 @@ export class AdaptateurPg {
     return (await this.transaction('', [], (c) => c.query<T>(sql, valeurs))).rows;
   }
 
+  /** One transaction as the database's owner, on the service's clock (auth's own bookkeeping). */
+  enTantQueProprietaire<T>(op: (c: pg.PoolClient) => Promise<T>): Promise<T> {
+    return this.transaction('', [], op);
+  }
+
   /** Every transaction runs on the service's clock, set locally like the caller's settings after it. */
   private async transaction<T>(reglages: string, valeurs: unknown[], op: (c: pg.PoolClient) => Promise<T>): Promise<T> {
     const c = await this.pool.connect();

@@ -92,18 +92,7 @@ export class MagasinAuthPg implements MagasinAuth {
   constructor(private readonly base: () => Promise<AdaptateurPg>) {}
 
   async transaction<T>(op: (o: OperationsAuth) => Promise<T>): Promise<T> {
-    const c = await (await this.base()).pool.connect();
-    try {
-      await c.query('begin');
-      const r = await op(new OperationsPg(c));
-      await c.query('commit');
-      return r;
-    } catch (e) {
-      await c.query('rollback').catch(() => undefined);
-      throw e;
-    } finally {
-      c.release();
-    }
+    return (await this.base()).enTantQueProprietaire((c) => op(new OperationsPg(c)));
   }
 }
 
