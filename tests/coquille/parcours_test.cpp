@@ -58,10 +58,20 @@ class Parcours : public ::testing::Test {
   ASSERT_TRUE(s.attendre_texte("Connexion au poste", 30s)) << s.texte();
   se_connecter(s, "proprietaire@maquis-essai.cm", "Baobab-Proprio-1");
   ASSERT_TRUE(s.attendre_texte("En ligne", 30s)) << s.texte();
+  ASSERT_NO_FATAL_FAILURE(choisir_le_baobab(s));
+  ASSERT_NO_FATAL_FAILURE(verrouiller_avec_un_nouveau_pin(s));
+  }
+
+  // The workspace, picked from the chooser.
+  static void choisir_le_baobab(SessionWebDriver& s) {
   s.cliquer(bouton("Changer d'espace"));
   ASSERT_TRUE(s.attendre_texte("Quel comptoir tenez-vous ?")) << s.texte();
   s.cliquer("//*[contains(@class,'espaces')]//button[normalize-space()='Maquis Le Baobab']");
   ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
+  }
+
+  // Locking without a PIN asks the owner for one first, twice: 2468.
+  static void verrouiller_avec_un_nouveau_pin(SessionWebDriver& s) {
   s.cliquer(bouton_contenant("Changer de caissier"));
   ASSERT_TRUE(s.attendre_texte("Votre code PIN, Awa Ndong")) << s.texte();
   ASSERT_NO_FATAL_FAILURE(creer_pin(s, "2468"));
@@ -117,17 +127,8 @@ TEST_F(Parcours, ConnexionEspaceVerrouPinEtChangementDeCaissier) {
   ASSERT_TRUE(s.attendre_texte("En ligne", 30s)) << s.texte() << service_->journal();
   EXPECT_TRUE(s.attendre_texte("Maquis Le Baobab"));
 
-  // The workspace, picked from the chooser.
-  s.cliquer(bouton("Changer d'espace"));
-  ASSERT_TRUE(s.attendre_texte("Quel comptoir tenez-vous ?")) << s.texte();
-  s.cliquer("//*[contains(@class,'espaces')]//button[normalize-space()='Maquis Le Baobab']");
-  ASSERT_TRUE(s.attendre_texte("Changer de caissier")) << s.texte();
-
-  // Locking without a PIN asks for one first, twice.
-  s.cliquer(bouton_contenant("Changer de caissier"));
-  ASSERT_TRUE(s.attendre_texte("Votre code PIN, Awa Ndong")) << s.texte();
-  ASSERT_NO_FATAL_FAILURE(creer_pin(s, "2468"));
-  ASSERT_TRUE(s.attendre_texte("Poste verrouillé")) << s.texte();
+  ASSERT_NO_FATAL_FAILURE(choisir_le_baobab(s));
+  ASSERT_NO_FATAL_FAILURE(verrouiller_avec_un_nouveau_pin(s));
 
   // Another seeded cashier signs in with the password and sets a PIN at the welcome.
   s.cliquer(bouton("Se connecter avec un mot de passe"));
